@@ -1,0 +1,3 @@
+namespace pebblecove {
+const char* GameName() { return "Pebblecove"; }
+}  // namespace pebblecove
