@@ -1,0 +1,198 @@
+#include "engine/content/ContentLibrary.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/Template.h"
+#include "engine/core/Log.h"
+
+namespace pc {
+namespace fs = std::filesystem;
+
+ContentLibrary::ContentLibrary(fs::path root, const ComponentRegistry& registry)
+    : root_(std::move(root)), registry_(&registry) {}
+
+ContentLibrary::~ContentLibrary() = default;
+
+bool ContentLibrary::IsSafeResourcePath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+      path.find('\0') != std::string_view::npos) {
+    return false;
+  }
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const std::string_view segment =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+bool ContentLibrary::TemplateExists(std::string_view resourcePath) const {
+  if (!IsSafeResourcePath(resourcePath)) return false;
+  if (memoryTemplates_.find(resourcePath) != memoryTemplates_.end()) return true;
+  std::error_code ec;
+  return fs::is_regular_file(root_ / "Resources" / (std::string(resourcePath) + ".json"), ec);
+}
+
+std::shared_ptr<const Template> ContentLibrary::ParseFile(const fs::path& file,
+                                                          std::string sourceName, bool isScene) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Error(sourceName + ": cannot be read");
+    return nullptr;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+  if (json.is_discarded()) {
+    Log::Error(sourceName + ": not valid JSON");
+    return nullptr;
+  }
+  std::string error;
+  auto tmpl = Template::Parse(json, sourceName, isScene, *this, *registry_, error);
+  if (!tmpl) Log::Error(error);
+  return tmpl;
+}
+
+std::shared_ptr<const Template> ContentLibrary::LoadTemplate(std::string_view resourcePath) {
+  if (auto it = templates_.find(resourcePath); it != templates_.end()) return it->second;
+  if (!IsSafeResourcePath(resourcePath)) {
+    Log::Warning("\"" + std::string(resourcePath) + "\" is not a resource path inside the content folder");
+    return nullptr;
+  }
+  std::shared_ptr<const Template> tmpl;
+  const std::string key(resourcePath);
+  if (auto mem = memoryTemplates_.find(resourcePath); mem != memoryTemplates_.end()) {
+    std::string error;
+    tmpl = Template::Parse(mem->second, key, false, *this, *registry_, error);
+    if (!tmpl) Log::Error(error);
+  } else {
+    const fs::path file = root_ / "Resources" / (key + ".json");
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return nullptr;
+    tmpl = ParseFile(file, file.string(), false);
+  }
+  // Broken ones are remembered too, so their error is logged once.
+  templates_[key] = tmpl;
+  return tmpl;
+}
+
+std::optional<fs::path> ContentLibrary::SceneFile(int buildIndex) const {
+  std::error_code ec;
+  const fs::path dir = root_ / "Scenes";
+  if (!fs::is_directory(dir, ec)) return std::nullopt;
+  const std::string prefix = std::to_string(buildIndex) + "-";
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".json" && name.rfind(prefix, 0) == 0) return entry.path();
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<const Template> ContentLibrary::LoadScene(int buildIndex) {
+  if (auto it = scenes_.find(buildIndex); it != scenes_.end()) return it->second;
+  std::shared_ptr<const Template> scene;
+  if (auto mem = memoryScenes_.find(buildIndex); mem != memoryScenes_.end()) {
+    std::string error;
+    scene = Template::Parse(mem->second, "scene " + std::to_string(buildIndex), true, *this,
+                            *registry_, error);
+    if (!scene) Log::Error(error);
+  } else if (auto file = SceneFile(buildIndex)) {
+    scene = ParseFile(*file, file->string(), true);
+  } else {
+    Log::Error("No scene with build index " + std::to_string(buildIndex) + " in " +
+               (root_ / "Scenes").string());
+  }
+  scenes_[buildIndex] = scene;
+  return scene;
+}
+
+int ContentLibrary::SceneCountInBuild() const {
+  int count = 0;
+  for (const auto& [index, json] : memoryScenes_) count = std::max(count, index + 1);
+  std::error_code ec;
+  const fs::path dir = root_ / "Scenes";
+  if (!fs::is_directory(dir, ec)) return count;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    const size_t dash = name.find('-');
+    if (dash == std::string::npos || entry.path().extension() != ".json") continue;
+    try {
+      count = std::max(count, std::stoi(name.substr(0, dash)) + 1);
+    } catch (const std::exception&) {
+      // A file that is not named "<index>-<name>.json" is not a scene of the build.
+    }
+  }
+  return count;
+}
+
+std::optional<std::string> ContentLibrary::ReadText(std::string_view resourcePath) const {
+  if (!IsSafeResourcePath(resourcePath)) return std::nullopt;
+  const fs::path base = root_ / "Resources" / std::string(resourcePath);
+  std::error_code ec;
+  fs::path file = base;
+  if (!fs::is_regular_file(file, ec)) {
+    // Named without its extension: take the first file of that name.
+    file.clear();
+    const fs::path dir = base.parent_path();
+    if (fs::is_directory(dir, ec)) {
+      for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.is_regular_file(ec) && entry.path().stem() == base.filename()) {
+          file = entry.path();
+          break;
+        }
+      }
+    }
+    if (file.empty()) return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void ContentLibrary::AddTemplateJson(std::string resourcePath, nlohmann::json json) {
+  templates_.erase(resourcePath);
+  memoryTemplates_[std::move(resourcePath)] = std::move(json);
+}
+
+void ContentLibrary::AddSceneJson(int buildIndex, nlohmann::json json) {
+  scenes_.erase(buildIndex);
+  memoryScenes_[buildIndex] = std::move(json);
+}
+
+std::vector<std::string> ContentLibrary::ValidateAll() {
+  std::vector<std::string> errors;
+  const int sink = Log::AddSink([&](const LogLine& line) {
+    if (line.level == LogLevel::Error) errors.push_back(line.text);
+  });
+  std::error_code ec;
+  if (!fs::is_directory(root_, ec)) {
+    errors.push_back(root_.string() + ": not a content folder");
+  } else {
+    const int scenes = SceneCountInBuild();
+    for (int i = 0; i < scenes; ++i) LoadScene(i);
+    const fs::path resources = root_ / "Resources";
+    if (fs::is_directory(resources, ec)) {
+      for (const auto& entry : fs::recursive_directory_iterator(resources, ec)) {
+        if (!entry.is_regular_file(ec) || entry.path().extension() != ".json") continue;
+        fs::path rel = fs::relative(entry.path(), resources, ec);
+        rel.replace_extension();
+        const std::string path = rel.generic_string();
+        // Config texts are read as text, not as templates.
+        if (path.rfind("Config/", 0) == 0) continue;
+        LoadTemplate(path);
+      }
+    }
+  }
+  Log::RemoveSink(sink);
+  return errors;
+}
+
+}  // namespace pc

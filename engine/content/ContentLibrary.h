@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace pc {
+
+class ComponentRegistry;
+class Template;
+
+// The content folder: scenes "Scenes/<index>-<name>.json" and resources
+// "Resources/<path>.json" (templates) or "Resources/<path>[.ext]" (texts). Parsed templates
+// are kept for the whole run.
+class ContentLibrary {
+ public:
+  ContentLibrary(std::filesystem::path root, const ComponentRegistry& registry);
+  ~ContentLibrary();
+
+  const std::filesystem::path& Root() const { return root_; }
+  const ComponentRegistry& Registry() const { return *registry_; }
+
+  // nullptr when there is no such template (quietly) or when it is broken (logged once).
+  std::shared_ptr<const Template> LoadTemplate(std::string_view resourcePath);
+  bool TemplateExists(std::string_view resourcePath) const;
+  std::shared_ptr<const Template> LoadScene(int buildIndex);
+  // Highest build index + 1 of the scene files present.
+  int SceneCountInBuild() const;
+  // A text resource; the name may carry its extension or not.
+  std::optional<std::string> ReadText(std::string_view resourcePath) const;
+
+  // In-memory content for tests and tools; takes precedence over files.
+  void AddTemplateJson(std::string resourcePath, nlohmann::json json);
+  void AddSceneJson(int buildIndex, nlohmann::json json);
+
+  // Reads every scene and template; returns one line per broken file.
+  std::vector<std::string> ValidateAll();
+
+  // Resource paths are relative, with no "..", no backslash and no empty segment, so that
+  // content can never name a file outside the content folder.
+  static bool IsSafeResourcePath(std::string_view path);
+
+ private:
+  std::optional<std::filesystem::path> SceneFile(int buildIndex) const;
+  std::shared_ptr<const Template> ParseFile(const std::filesystem::path& file,
+                                            std::string sourceName, bool isScene);
+
+  std::filesystem::path root_;
+  const ComponentRegistry* registry_;
+  std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates_;
+  std::map<int, std::shared_ptr<const Template>> scenes_;
+  std::map<std::string, nlohmann::json, std::less<>> memoryTemplates_;
+  std::map<int, nlohmann::json> memoryScenes_;
+};
+
+}  // namespace pc

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "engine/core/Math.h"
+
+namespace pc {
+
+class SceneObject;
+
+// Pose of a scene object and its place in the hierarchy. The hierarchy itself (who owns
+// whom) lives in SceneObject; a Transform is the view of it that game code moves around.
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  SceneObject& Object() const { return *owner_; }
+  std::weak_ptr<const void> LifetimeToken() const;
+
+  // --- local pose (relative to the parent)
+  Vec3 LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  Quat LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+  Vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
+  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = QuatFromEuler(degrees); }
+  Vec3 LocalScale() const { return localScale_; }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+
+  // --- world pose
+  Vec3 Position() const;
+  void SetPosition(Vec3 p);
+  Quat Rotation() const;
+  void SetRotation(Quat q);
+  Vec3 EulerAngles() const { return EulerFromQuat(Rotation()); }
+  void SetEulerAngles(Vec3 degrees) { SetRotation(QuatFromEuler(degrees)); }
+  Vec3 LossyScale() const;
+  Mat4 LocalMatrix() const;
+  Mat4 LocalToWorld() const;
+  Mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+
+  Vec3 Forward() const { return Rotation() * kForward; }
+  Vec3 Up() const { return Rotation() * kUp; }
+  Vec3 Right() const { return Rotation() * kRight; }
+
+  // Moves along the object's own axes (delta is in its local frame, unscaled).
+  void Translate(Vec3 delta) { SetPosition(Position() + Rotation() * delta); }
+  void TranslateWorld(Vec3 delta) { SetPosition(Position() + delta); }
+  void LookAt(Vec3 target, Vec3 up = kUp);
+
+  // --- hierarchy
+  Transform* Parent() const;
+  // keepWorldPose: the object stays where it is in the world and its local pose changes;
+  // otherwise the local pose is kept and the object moves with its new parent.
+  void SetParent(Transform* parent, bool keepWorldPose = true);
+  int ChildCount() const;
+  Transform* GetChild(int index) const;
+  // A direct child by name, or a relative path "a/b/c" of names; nullptr if none.
+  Transform* Find(std::string_view relativePath) const;
+  int SiblingIndex() const;
+  void SetSiblingIndex(int index);
+  Transform& Root();
+  bool IsChildOf(const Transform& ancestor) const;
+
+ private:
+  SceneObject* owner_;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 localScale_{1.0f};
+};
+
+}  // namespace pc

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+
+namespace pc {
+
+class ContentLibrary;
+class SaveStore;
+class Template;
+class World;
+
+// A subsystem that takes part in the frame (physics, tweens, animation, input, drawing).
+// Each hook runs at its fixed place in the frame order; see World::Frame.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void OnInput(World& world) { (void)world; }
+  // After the physics-step hooks of one fixed step: simulate, then report contacts.
+  virtual void OnPhysicsSimulate(World& world, float dt) { (void)world, (void)dt; }
+  virtual void OnTweens(World& world, float dt) { (void)world, (void)dt; }
+  virtual void OnAnimation(World& world, float dt) { (void)world, (void)dt; }
+  virtual void OnDraw(World& world) { (void)world; }
+  // Called before a scene object is deleted (after its destroyed hooks).
+  virtual void OnObjectDeleted(SceneObject& object) { (void)object; }
+};
+
+struct WorldSettings {
+  ContentLibrary* content = nullptr;
+  SaveStore* save = nullptr;
+  uint32_t seed = 1;
+};
+
+// One running game: scenes and their objects, the lifecycle of components, time, timed
+// routines, the engine systems, and the frame loop that ties them together.
+class World {
+ public:
+  static constexpr float kPhysicsStep = 0.02f;
+  static constexpr float kMaxPhysicsPerFrame = 0.1f;
+
+  explicit World(WorldSettings settings = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // --- services
+  ContentLibrary* Content() const { return settings_.content; }
+  SaveStore* Save() const { return settings_.save; }
+  Random& Rng() { return random_; }
+
+  // --- objects
+  // A new empty object, active, under `parent` or as a root of the newest scene.
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+  // Copies a template under `parent` (or at the root): builds the tree, binds it, names the
+  // root "<template>(Clone)", then runs the created and enabled hooks before returning.
+  SceneObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
+  // Deferred to the end of the frame; the object keeps working until then.
+  void Destroy(SceneObject& object);
+  void Destroy(Component& component);
+  // Active objects only.
+  SceneObject* Find(std::string_view name) const;
+  SceneObject* FindWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+  // "Root/Child/Grandchild" from the scene roots; finds inactive objects too.
+  SceneObject* FindByPath(std::string_view path) const;
+  template <class T>
+  std::vector<T*> FindComponents(bool includeInactive = false) const {
+    std::vector<T*> found;
+    for (const auto& root : roots_) {
+      auto part = root->GetComponentsInChildren<T>(includeInactive);
+      found.insert(found.end(), part.begin(), part.end());
+    }
+    return found;
+  }
+  const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
+  void MarkSurvivesSceneLoads(SceneObject& root) { root.survivesSceneLoads_ = true; }
+
+  // --- scenes (by build index)
+  int SceneCount() const { return static_cast<int>(loadedScenes_.size()); }
+  bool IsSceneLoaded(int buildIndex) const;
+  // Loads at once (boot, tests). Returns false if the scene cannot be read.
+  bool LoadSceneNow(int buildIndex, bool additive = true);
+  // Loads at the end of the frame.
+  void LoadScene(int buildIndex, bool additive);
+
+  // --- time
+  // Game time and delta of the current phase: inside physics steps and contact reports the
+  // fixed step, elsewhere the frame's.
+  double Time() const { return inPhysics_ ? physicsTime_ : time_; }
+  float DeltaTime() const { return inPhysics_ ? kPhysicsStep : deltaTime_; }
+  int64_t FrameCount() const { return frameCount_; }
+  bool InPhysicsStep() const { return inPhysics_; }
+
+  // --- timed routines
+  // Calls `action` once, when `wait` seconds of game time have passed, and never in the frame
+  // that started it. Dropped if the owner is destroyed or its object deactivated first.
+  uint64_t StartRoutine(Component& owner, float wait, std::function<void()> action);
+  void StopRoutine(uint64_t id);
+  int PendingRoutineCount() const { return static_cast<int>(routines_.size()); }
+
+  // --- frame
+  void Frame(float dt);
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+  // Quit hooks of every component on an active object, in scene order.
+  void RunQuitPass();
+  // Disables and destroys everything now (after the quit pass, or from the destructor).
+  void Teardown();
+
+  // --- systems
+  template <class T, class... Args>
+  T& AddSystem(Args&&... args) {
+    auto system = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *system;
+    systemIndex_[std::type_index(typeid(T))] = system.get();
+    systems_.push_back(std::move(system));
+    return ref;
+  }
+  template <class T>
+  T* GetSystem() const {
+    auto it = systemIndex_.find(std::type_index(typeid(T)));
+    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Used by SceneObject, Component and Transform.
+  void Reparent(SceneObject& object, SceneObject* newParent);
+  void MoveSibling(SceneObject& object, int index);
+  int RootIndex(const SceneObject& root) const;
+  void OnComponentAdded(Component& component);
+  void OnActiveChanged(SceneObject& object);
+  void OnEnabledChanged(Component& component);
+  int NewestSceneIndex() const;
+
+ private:
+  struct Routine {
+    uint64_t id = 0;
+    Ref<Component> owner;
+    double resumeAt = 0.0;
+    int64_t startFrame = 0;
+    std::function<void()> action;
+  };
+  struct SceneLoad {
+    int buildIndex = 0;
+    bool additive = true;
+  };
+  using HookList = std::vector<Component*>;
+
+  void PhysicsStep();
+  void StartFlush();
+  void RunHookList(HookList& list, void (Component::*hook)());
+  void ResumeRoutines();
+  void EndOfFrame();
+  void ActivateTree(SceneObject& object);
+  void DeactivateTree(SceneObject& object);
+  void MakeLive(Component& component);
+  void MakeNotLive(Component& component);
+  void DestroyNow(SceneObject& object);
+  void DestroyComponentNow(Component& component);
+  void RunDestroyedHooks(SceneObject& object);
+  std::unique_ptr<SceneObject> Detach(SceneObject& object);
+  void Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int sceneIndex);
+  void UnloadOtherScenes();
+
+  WorldSettings settings_;
+  Random random_;
+
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<int> loadedScenes_;
+  std::vector<SceneLoad> pendingLoads_;
+
+  HookList frameHooks_;
+  HookList physicsHooks_;
+  HookList lateHooks_;
+  std::vector<Ref<Component>> pendingStarts_;
+
+  std::vector<Ref<SceneObject>> destroyQueue_;
+  std::vector<Ref<Component>> destroyComponentQueue_;
+
+  std::vector<Routine> routines_;
+  uint64_t nextRoutineId_ = 1;
+
+  double time_ = 0.0;
+  double physicsTime_ = 0.0;
+  double accumulator_ = 0.0;
+  float deltaTime_ = 0.0f;
+  int64_t frameCount_ = 0;
+  bool inPhysics_ = false;
+  bool quitRequested_ = false;
+  bool tornDown_ = false;
+
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unordered_map<std::type_index, EngineSystem*> systemIndex_;
+};
+
+}  // namespace pc
