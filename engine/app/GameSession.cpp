@@ -1,0 +1,84 @@
+#include "engine/app/GameSession.h"
+
+#include <variant>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/save/SaveStore.h"
+
+namespace pc {
+
+std::unique_ptr<GameSession> GameSession::Create(const Options& options, const GameHooks& hooks,
+                                                 std::string& error) {
+  std::unique_ptr<GameSession> session(new GameSession());
+  session->options_ = options;
+  session->hooks_ = hooks;
+  session->registry_ = std::make_unique<ComponentRegistry>();
+  if (hooks.registerComponents) hooks.registerComponents(*session->registry_);
+  session->content_ = std::make_unique<ContentLibrary>(options.contentDir, *session->registry_);
+  // Broken content is refused before the save file is opened, so nothing can be lost to it.
+  std::vector<std::string> problems = session->content_->ValidateAll();
+  if (problems.empty() && session->content_->SceneCountInBuild() == 0) {
+    problems.push_back(options.contentDir.string() + ": no scenes in this content folder");
+  }
+  if (!problems.empty()) {
+    error = problems.front();
+    if (problems.size() > 1) error += " (and " + std::to_string(problems.size() - 1) + " more)";
+    return nullptr;
+  }
+  session->save_ = SaveStore::Open(options.saveDir, &error);
+  if (!session->save_) return nullptr;
+  session->world_ = std::make_unique<World>(WorldSettings{
+      .content = session->content_.get(), .save = session->save_.get(), .seed = options.seed});
+  if (hooks.install) hooks.install(*session->world_);
+  return session;
+}
+
+GameSession::~GameSession() {
+  if (world_) world_->Teardown();
+  world_.reset();
+  if (hooks_.shutdown) hooks_.shutdown();
+}
+
+bool GameSession::Boot() { return world_->LoadSceneNow(0, true); }
+
+void GameSession::Frame(float dt) { world_->Frame(dt); }
+
+void GameSession::RunFor(double seconds, const std::function<bool()>& stop) {
+  const double end = world_->Time() + seconds;
+  // Half a frame of slack: the frame that reaches the end time is the last one.
+  while (world_->Time() + options_.frameTime * 0.5 < end && !world_->QuitRequested()) {
+    if (stop && stop()) break;
+    Frame();
+  }
+}
+
+void GameSession::Quit() {
+  if (quitDone_) return;
+  quitDone_ = true;
+  // All keys of the quit pass land together or not at all.
+  if (save_) save_->BeginBatch();
+  world_->RunQuitPass();
+  if (save_) save_->CommitBatch();
+}
+
+nlohmann::json GameSession::DumpState() {
+  nlohmann::json state;
+  state["time"] = world_->Time();
+  state["frames"] = world_->FrameCount();
+  nlohmann::json save = nlohmann::json::object();
+  if (save_) {
+    for (const SaveEntry& e : save_->Entries()) {
+      nlohmann::json value;
+      std::visit([&](const auto& v) { value = v; }, e.value);
+      save[e.key] = {{"type", std::string(SaveTypeName(e.type))}, {"value", value}};
+    }
+  }
+  state["save"] = save;
+  if (hooks_.dumpState) hooks_.dumpState(*world_, state);
+  return state;
+}
+
+}  // namespace pc

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/Options.h"
+
+namespace pc {
+
+class ComponentRegistry;
+class ContentLibrary;
+class SaveStore;
+class World;
+
+// What the game adds to the engine's run.
+struct GameHooks {
+  std::function<void(ComponentRegistry&)> registerComponents;
+  // After the world exists, before the boot scene loads: systems, singletons.
+  std::function<void(World&)> install;
+  // Adds the game's part of the state dump.
+  std::function<void(World&, nlohmann::json&)> dumpState;
+  // After teardown: forget process-wide game state.
+  std::function<void()> shutdown;
+};
+
+// One run of the game, shared by the runners, the tests and the benchmarks: content, save
+// file, world, boot, frames and the orderly quit.
+class GameSession {
+ public:
+  // Checks the content and opens the save file; on failure returns nullptr and a one-line
+  // error, having touched no save.
+  static std::unique_ptr<GameSession> Create(const Options& options, const GameHooks& hooks,
+                                             std::string& error);
+  ~GameSession();
+
+  World& GetWorld() { return *world_; }
+  SaveStore* Save() { return save_.get(); }
+  ContentLibrary& Content() { return *content_; }
+  const Options& GetOptions() const { return options_; }
+
+  // Loads the boot scene (build index 0).
+  bool Boot();
+  void Frame() { Frame(options_.frameTime); }
+  void Frame(float dt);
+  // Runs until `seconds` of game time have passed, a quit was requested, or `stop` says so.
+  void RunFor(double seconds, const std::function<bool()>& stop = {});
+  // The quit pass inside one save transaction. Idempotent.
+  void Quit();
+  nlohmann::json DumpState();
+
+ private:
+  GameSession() = default;
+
+  Options options_;
+  GameHooks hooks_;
+  std::unique_ptr<ComponentRegistry> registry_;
+  std::unique_ptr<ContentLibrary> content_;
+  std::unique_ptr<SaveStore> save_;
+  std::unique_ptr<World> world_;
+  bool quitDone_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace pc {
+
+// The command line of the game executable.
+struct Options {
+  bool headless = false;
+  std::optional<double> seconds;
+  std::filesystem::path saveDir;
+  std::filesystem::path contentDir;
+  uint32_t seed = 1;
+  std::filesystem::path script;
+  bool autoplay = false;
+  std::filesystem::path dumpState;
+  std::filesystem::path screenshot;
+  bool frameStats = false;
+  float frameTime = 1.0f / 60.0f;
+};
+
+// Parses argv. On a bad flag returns nullopt with a one-line `error`; `exitNow` is set for
+// --help (the text is in `error`, and the exit is a success).
+std::optional<Options> ParseOptions(int argc, char** argv, const std::filesystem::path& defaultContent,
+                                    std::string& error, bool& exitNow);
+
+// The user's data folder for saves: $XDG_DATA_HOME/pebblecove or ~/.local/share/pebblecove.
+std::filesystem::path DefaultSaveDir();
+
+}  // namespace pc

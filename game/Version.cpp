@@ -1,3 +1,0 @@
-namespace pebblecove {
-const char* GameName() { return "Pebblecove"; }
-}  // namespace pebblecove

@@ -1,0 +1,33 @@
+#include "game/gameplay/levels/LevelBase.h"
+
+#include "engine/core/World.h"
+#include "game/helpers/TransformHelper.h"
+#include "game/managers/LevelStageMgr.h"
+
+namespace Pebblecove::GameLogic::Level {
+
+namespace {
+constexpr const char* kFirstIslandName = "Level0";
+}
+
+void LevelBase::OnStartLevel() {
+  if (Object().Name() == kFirstIslandName) {
+    // The guide arrow leads the way on the first island only. It hangs under the player's
+    // "ArrowParent"; activating that object switches the arrow on.
+    if (pc::SceneObject* player = GetWorld().FindWithTag("Player")) {
+      if (pc::Transform* arrowParent = player->GetTransform().Find("ArrowParent")) {
+        arrowParent->Object().SetActive(true);
+      }
+    }
+  }
+}
+
+void LevelBase::OnFinishedLevel() {
+  if (auto* effect = Helper::TransformHelper::FindDeepTransform<pc::SceneObject>(GetTransform(), "WinEffect")) {
+    effect->SetActive(true);
+  }
+}
+
+void LevelBase::SetLevelTubeEnemy() { Mgr::LevelStageMgr::Instance().SetStage(this); }
+
+}  // namespace Pebblecove::GameLogic::Level

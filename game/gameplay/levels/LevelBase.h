@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+
+namespace Pebblecove::GameLogic {
+class CharacterCtr;
+class AreaBase;
+}  // namespace Pebblecove::GameLogic
+
+namespace Pebblecove::GameLogic::Level {
+
+// On the root of every island template: sets the freshly built island up.
+class LevelBase : public pc::Component {
+ public:
+  std::vector<pc::Ref<pc::Transform>> arrowArea;
+  pc::Ref<CharacterCtr> characterCtr;
+  std::vector<pc::Ref<AreaBase>> areaBases;
+
+  virtual void OnStartLevel();
+  virtual void OnFinishedLevel();
+  virtual void OnRestartLevel() {}
+  virtual void SetLevelTubeEnemy();
+};
+
+}  // namespace Pebblecove::GameLogic::Level

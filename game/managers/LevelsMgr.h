@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace Pebblecove::GameLogic::Level {
+class LevelBase;
+}
+
+namespace Mgr {
+
+// Owns the list of islands and builds the current one under "Levels". The current index is
+// the only progress it keeps, written at quit.
+class LevelsMgr : public pc::Component {
+ public:
+  static LevelsMgr* Instance() { return instance_.Get(); }
+
+  int startLevel = 0;
+  int currentLevelIndex = 0;
+  pc::Ref<pc::SceneObject> LevelsParentGo;
+  pc::Ref<pc::SceneObject> currentLevelGo;
+  std::vector<pc::TemplateRef> levelsGo;
+
+  // Restores the saved index and builds that island.
+  void StartLevel();
+  // Next island; after the last, the second (the first island is never revisited).
+  void StartNextLevel();
+  // Rebuilds the current island.
+  void RestartLevel();
+  // Runs the current island's start-up again without rebuilding it.
+  void OnStart();
+  Pebblecove::GameLogic::Level::LevelBase* GetLevel() const;
+
+ protected:
+  void OnCreated() override;
+  void OnApplicationQuit() override;
+
+ private:
+  void CloneLevel();
+  bool IsValidIndex(int index) const {
+    return index >= 0 && index < static_cast<int>(levelsGo.size());
+  }
+
+  static inline pc::Ref<LevelsMgr> instance_;
+};
+
+}  // namespace Mgr
