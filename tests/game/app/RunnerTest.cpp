@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/save/SaveStore.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // standard error and output together
+};
+
+RunResult RunGame(const std::string& args) {
+  const std::string command = std::string(PEBBLECOVE_BINARY) + " " + args + " 2>&1";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 512> buffer{};
+  while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) result.output += buffer.data();
+  const int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+nlohmann::json ReadJson(const fs::path& file) {
+  std::ifstream in(file);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+class RunnerTest : public testing::Test {
+ protected:
+  std::string Flags(const std::string& extra = "") const {
+    return "--headless --seconds 2 --save-dir " + SaveDir().string() + " --dump-state " +
+           Dump().string() + " " + extra;
+  }
+  fs::path SaveDir() const { return dir_.Path() / "save"; }
+  fs::path Dump() const { return dir_.Path() / "state.json"; }
+
+  pctest::TempDir dir_;
+};
+
+TEST_F(RunnerTest, HeadlessRunWritesTheQuitKeysAndTheDump) {
+  const RunResult r = RunGame(Flags());
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string error;
+  auto save = pc::SaveStore::Open(SaveDir(), &error);
+  ASSERT_TRUE(save) << error;
+  EXPECT_EQ(save->GetInt("CurrentLevelIndex"), 0);
+  EXPECT_EQ(save->GetBool("IsFirstEnterGame"), true);
+  const nlohmann::json dump = ReadJson(Dump());
+  ASSERT_FALSE(dump.is_discarded());
+  EXPECT_NEAR(dump["time"].get<double>(), 2.0, 1e-3);
+  EXPECT_EQ(dump["level"]["index"], 0);
+  EXPECT_EQ(dump["level"]["root"], "Level0");
+  EXPECT_EQ(dump["save"]["CurrentLevelIndex"]["type"], "int");
+  EXPECT_EQ(dump["save"]["IsFirstEnterGame"]["value"], true);
+}
+
+TEST_F(RunnerTest, SavedIndexOneBuildsLevelOne) {
+  {
+    std::string error;
+    auto save = pc::SaveStore::Open(SaveDir(), &error);
+    ASSERT_TRUE(save) << error;
+    save->SetInt("CurrentLevelIndex", 1);
+  }
+  const RunResult r = RunGame(Flags());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(ReadJson(Dump())["level"]["root"], "Level1");
+}
+
+TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {
+  for (const std::string bad : {"--no-such-flag", "--seconds -3", "--seconds abc", "--seed x"}) {
+    const RunResult r = RunGame(Flags(bad));
+    EXPECT_NE(r.status, 0) << bad;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << bad << ": " << r.output;
+    EXPECT_FALSE(fs::exists(SaveDir())) << bad;
+  }
+}
+
+TEST_F(RunnerTest, UnreadableScriptOrContentFailsBeforeTheSave) {
+  RunResult r = RunGame(Flags("--script " + (dir_.Path() / "missing.jsonl").string()));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("cannot read script"), std::string::npos) << r.output;
+  r = RunGame(Flags("--content " + (dir_.Path() / "nowhere").string()));
+  EXPECT_NE(r.status, 0);
+  EXPECT_FALSE(fs::exists(SaveDir()));
+}
+
+TEST_F(RunnerTest, BrokenContentNamesTheFileAndPathAndLosesNothing) {
+  const fs::path content = dir_.Path() / "content";
+  fs::copy(PEBBLECOVE_CONTENT_DIR, content, fs::copy_options::recursive);
+  {
+    std::ofstream level(content / "Resources/Levels/Level1.json");
+    level << R"({"name": "Level1", "components": [{"type": "LevelBase", "bogus": 3}]})";
+  }
+  const RunResult r = RunGame(Flags("--content " + content.string()));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("Level1.json: $.components[0].bogus: unknown field \"bogus\" of LevelBase"),
+            std::string::npos)
+      << r.output;
+  EXPECT_FALSE(fs::exists(SaveDir()));
+}
+
+TEST_F(RunnerTest, CorruptSaveIsMovedAsideAndTheGameStartsFresh) {
+  fs::create_directories(SaveDir());
+  const std::string garbage = "this is not a save file, just words\n";
+  { std::ofstream(SaveDir() / "Pebblecove.db") << garbage; }
+  const RunResult r = RunGame(Flags());
+  ASSERT_EQ(r.status, 0) << r.output;
+  int moved = 0;
+  for (const auto& entry : fs::directory_iterator(SaveDir())) {
+    if (entry.path().filename().string().rfind("Pebblecove.db.corrupt-", 0) == 0) {
+      ++moved;
+      std::ifstream in(entry.path());
+      std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(kept, garbage);
+    }
+  }
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(ReadJson(Dump())["save"]["CurrentLevelIndex"]["value"], 0);
+}
+
+}  // namespace

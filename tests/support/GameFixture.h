@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/GameSession.h"
+#include "engine/core/World.h"
+#include "engine/save/SaveStore.h"
+#include "game/GameComponents.h"
+#include "support/TempDir.h"
+
+namespace pctest {
+
+// The real game on the real content, headless, with a save folder of its own.
+class GameFixture : public testing::Test {
+ protected:
+  static constexpr float kFrame = 1.0f / 60.0f;
+
+  pc::Options MakeOptions() const {
+    pc::Options options;
+    options.headless = true;
+    options.contentDir = PEBBLECOVE_CONTENT_DIR;
+    options.saveDir = saveDir_.Path();
+    return options;
+  }
+
+  // Starts a run; `boot` loads the boot scene and runs one frame (the game scene loads at its
+  // end, and starts on the next).
+  void StartGame(bool boot = true) {
+    session_.reset();
+    std::string error;
+    session_ = pc::GameSession::Create(MakeOptions(), Pebblecove::MakeGameHooks(), error);
+    ASSERT_TRUE(session_) << error;
+    if (boot) {
+      ASSERT_TRUE(session_->Boot());
+      session_->Frame(kFrame);
+      session_->Frame(kFrame);
+    }
+  }
+
+  // Orderly quit and end of the run; the save folder stays for the next StartGame.
+  void QuitGame() {
+    if (!session_) return;
+    session_->Quit();
+    session_.reset();
+  }
+
+  // Writes keys straight into the save file between runs.
+  std::unique_ptr<pc::SaveStore> OpenSave() {
+    std::string error;
+    return pc::SaveStore::Open(saveDir_.Path(), &error);
+  }
+
+  pc::World& World() { return session_->GetWorld(); }
+
+  void TearDown() override { session_.reset(); }
+
+  TempDir saveDir_;
+  std::unique_ptr<pc::GameSession> session_;
+};
+
+}  // namespace pctest
