@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
@@ -143,6 +145,8 @@ struct RemovalCase {
   std::vector<std::string> calls;  // expected deliveries
 };
 
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.what; }
+
 class RemovalDuringDelivery : public MsgDispatcherTest,
                               public testing::WithParamInterface<RemovalCase> {};
 
@@ -165,8 +169,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RemovalCase{"removes itself", 3, {3}, {"L3.first", "L2.first", "L1.first", "L0.first"}},
         RemovalCase{"removes two not yet called", 3, {1, 0}, {"L3.first", "L2.first"}},
-        RemovalCase{"removes two already called", 1, {3, 2}, {"L3.first", "L2.first", "L1.first", "L0.first"}},
-        RemovalCase{"removes everyone", 2, {0, 1, 2, 3}, {"L3.first", "L2.first"}}));
+        RemovalCase{"removes two already called",
+                    1,
+                    {3, 2},
+                    {"L3.first", "L2.first", "L1.first", "L0.first"}},
+        RemovalCase{"removes everyone", 2, {0, 1, 2, 3}, {"L3.first", "L2.first"}}),
+    [](const testing::TestParamInfo<RemovalCase>& info) {
+      std::string name;
+      for (char ch : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
 
 TEST_F(MsgDispatcherTest, UnregisterAllInsideDeliveryStopsTheRest) {
   Listener& a = Make("A");
@@ -186,7 +199,8 @@ TEST_F(MsgDispatcherTest, NestedSendCompletesBeforeTheOuterContinues) {
   Listener& b = Make("B");
   MsgDispatcher::RegisterLogicMsg(&a, kName, a.FirstCb());
   MsgDispatcher::RegisterLogicMsg(&b, kName, b.FirstCb());
-  MsgDispatcher::RegisterLogicMsg(&a, MsgRegisterName::UnlockArea, MsgCallback::Bind(&a, &Listener::Record));
+  MsgDispatcher::RegisterLogicMsg(&a, MsgRegisterName::UnlockArea,
+                                  MsgCallback::Bind(&a, &Listener::Record));
   b.onFirst = [&] { MsgDispatcher::SendLogicMsg(&b, MsgRegisterName::UnlockArea, MsgArgs::Of(3)); };
   MsgDispatcher::SendLogicMsg(&a, kName);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"B.first", "A:3", "A.first"}));

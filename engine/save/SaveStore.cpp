@@ -1,0 +1,628 @@
+#include "engine/save/SaveStore.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "engine/core/Log.h"
+
+namespace pc {
+
+namespace save_internal {
+void CloseDb::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void FinalizeStatement::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+}  // namespace save_internal
+
+namespace {
+
+namespace fs = std::filesystem;
+using save_internal::Db;
+using save_internal::Statement;
+using Value = decltype(SaveEntry::value);
+
+constexpr const char* kFileName = "Pebblecove.db";
+constexpr int kReadWrite = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+    "value NOT NULL)";
+constexpr std::array<SaveType, 4> kTypes = {SaveType::Int, SaveType::Bool, SaveType::Float,
+                                            SaveType::String};
+
+// Appended piece by piece: "\"" + std::string trips a false -Wrestrict in optimised g++ 12 builds.
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.push_back('"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
+}
+
+void SetError(std::string* error, std::string text) {
+  if (error != nullptr) *error = std::move(text);
+}
+
+// "an int", "a bool": the form warnings name a type in.
+std::string WithArticle(SaveType type) {
+  return (type == SaveType::Int ? "an " : "a ") + std::string(SaveTypeName(type));
+}
+
+// A statement left mid-result keeps a read lock that blocks every commit; text is bound
+// without a copy, so its bindings must not outlive the call that made them.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StatementUse() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  // A null pointer would bind SQL NULL instead of an empty text.
+  const char* data = text.data() != nullptr ? text.data() : "";
+  return sqlite3_bind_text64(statement, index, data, text.size(), nullptr, SQLITE_UTF8);
+}
+
+int BindValue(sqlite3_stmt* statement, int index, const Value& value) {
+  if (const auto* number = std::get_if<int32_t>(&value)) {
+    return sqlite3_bind_int(statement, index, *number);
+  }
+  if (const auto* flag = std::get_if<bool>(&value)) {
+    return sqlite3_bind_int(statement, index, *flag ? 1 : 0);
+  }
+  if (const auto* real = std::get_if<float>(&value)) {
+    return sqlite3_bind_double(statement, index, *real);
+  }
+  return BindText(statement, index, *std::get_if<std::string>(&value));
+}
+
+// The alternatives of Value are listed in SaveType order.
+SaveType TypeOf(const Value& value) { return kTypes[value.index()]; }
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  if (text == nullptr) return {};
+  return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+std::optional<SaveType> ParseType(std::string_view name) {
+  for (SaveType type : kTypes) {
+    if (SaveTypeName(type) == name) return type;
+  }
+  return std::nullopt;
+}
+
+std::optional<int64_t> ColumnInteger(sqlite3_stmt* statement, int column, int64_t low,
+                                     int64_t high) {
+  if (sqlite3_column_type(statement, column) != SQLITE_INTEGER) return std::nullopt;
+  const int64_t number = sqlite3_column_int64(statement, column);
+  if (number < low || number > high) return std::nullopt;
+  return number;
+}
+
+std::optional<float> ColumnFloat(sqlite3_stmt* statement, int column) {
+  if (sqlite3_column_type(statement, column) != SQLITE_FLOAT) return std::nullopt;
+  const double real = sqlite3_column_double(statement, column);
+  // Converting a finite double beyond the float range is undefined behaviour.
+  if (std::isfinite(real) && std::abs(real) > std::numeric_limits<float>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<float>(real);
+}
+
+// Built in place: moving a finished variant into the optional trips a false uninitialised-use
+// warning in optimised builds.
+template <typename T>
+std::optional<Value> Held(T value) {
+  return std::optional<Value>(std::in_place, std::in_place_type<T>, std::move(value));
+}
+
+// Null when the stored value does not have the storage class its type column names.
+std::optional<Value> DecodeValue(sqlite3_stmt* statement, int column, SaveType type) {
+  constexpr auto kIntLow = std::numeric_limits<int32_t>::min();
+  constexpr auto kIntHigh = std::numeric_limits<int32_t>::max();
+  switch (type) {
+    case SaveType::Int: {
+      const auto number = ColumnInteger(statement, column, kIntLow, kIntHigh);
+      return number ? Held(static_cast<int32_t>(*number)) : std::nullopt;
+    }
+    case SaveType::Bool: {
+      const auto flag = ColumnInteger(statement, column, 0, 1);
+      return flag ? Held(*flag == 1) : std::nullopt;
+    }
+    case SaveType::Float: {
+      const auto real = ColumnFloat(statement, column);
+      return real ? Held(*real) : std::nullopt;
+    }
+    case SaveType::String:
+      if (sqlite3_column_type(statement, column) != SQLITE_TEXT) return std::nullopt;
+      return Held(ColumnText(statement, column));
+  }
+  return std::nullopt;
+}
+
+// Reads the type column at typeColumn and the value right after it.
+std::optional<SaveEntry> DecodeRow(sqlite3_stmt* statement, int typeColumn, std::string key) {
+  const std::string typeName = ColumnText(statement, typeColumn);
+  const std::optional<SaveType> type = ParseType(typeName);
+  if (!type) {
+    Log::Warning("Save key " + Quoted(key) + " has unknown type " + Quoted(typeName) +
+                 "; reading it as absent");
+    return std::nullopt;
+  }
+  std::optional<Value> value = DecodeValue(statement, typeColumn + 1, *type);
+  if (!value) {
+    Log::Warning("Save key " + Quoted(key) + " is marked " + typeName + " but holds no valid " +
+                 typeName + "; reading it as absent");
+    return std::nullopt;
+  }
+  return SaveEntry{std::move(key), *type, std::move(*value)};
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string* error) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  SetError(error, sqlite3_errmsg(db));
+  return false;
+}
+
+Db OpenConnection(const fs::path& file, int flags, std::string* error) {
+  sqlite3* raw = nullptr;
+  const int result = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+  // Owned even on failure: SQLite hands back a handle that only carries the error.
+  Db db(raw);
+  if (result == SQLITE_OK) return db;
+  SetError(error, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(result));
+  return nullptr;
+}
+
+// Runs one query and collects the first column of every row; returns the SQLite result code.
+int QueryTexts(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
+  sqlite3_stmt* raw = nullptr;
+  int result = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  const Statement statement(raw);
+  if (result != SQLITE_OK) return result;
+  while ((result = sqlite3_step(raw)) == SQLITE_ROW) rows->push_back(ColumnText(raw, 0));
+  return result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+enum class Health { Readable, NeedsRecovery, InUse, Unreadable };
+
+struct Verdict {
+  Health health = Health::Readable;
+  std::string reason;
+};
+
+Verdict FromFailure(sqlite3* db, int result) {
+  switch (result & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return {Health::InUse, sqlite3_errmsg(db)};
+    case SQLITE_READONLY:
+      // A hot journal left by a write cut short, which only a writable connection plays back.
+      return {Health::NeedsRecovery, sqlite3_errmsg(db)};
+    default:
+      return {Health::Unreadable, sqlite3_errmsg(db)};
+  }
+}
+
+Verdict ExamineIntegrity(sqlite3* db) {
+  std::vector<std::string> report;
+  const int result = QueryTexts(db, "PRAGMA quick_check", &report);
+  if (result != SQLITE_OK) return FromFailure(db, result);
+  if (report == std::vector<std::string>{"ok"}) return {};
+  return {Health::Unreadable,
+          "integrity check failed: " + (report.empty() ? std::string("no answer") : report[0])};
+}
+
+Verdict ExamineSchema(sqlite3* db, bool hasTables) {
+  if (!hasTables) return {};
+  std::vector<std::string> columns;
+  const int result =
+      QueryTexts(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", &columns);
+  if (result != SQLITE_OK) return FromFailure(db, result);
+  if (columns == std::vector<std::string>{"key", "type", "value"}) return {};
+  return {Health::Unreadable, "it holds tables but no kv table of key, type and value"};
+}
+
+Verdict Examine(sqlite3* db) {
+  std::vector<std::string> tables;
+  const int result = QueryTexts(db, "SELECT name FROM sqlite_master WHERE type = 'table'", &tables);
+  if (result != SQLITE_OK) return FromFailure(db, result);
+  Verdict verdict = ExamineIntegrity(db);
+  if (verdict.health != Health::Readable) return verdict;
+  return ExamineSchema(db, !tables.empty());
+}
+
+bool PathTaken(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+Verdict ProbeFile(const fs::path& file) {
+  // A missing file is a new save; SQLite itself reads an empty file as an empty database.
+  if (!PathTaken(file)) return {};
+  std::string error;
+  // Read-only, so that a damaged file is never written to before it is moved aside.
+  const Db db = OpenConnection(file, SQLITE_OPEN_READONLY, &error);
+  if (!db) return {Health::Unreadable, error};
+  return Examine(db.get());
+}
+
+std::string UtcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::array<char, 32> text{};
+  std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &utc);
+  return text.data();
+}
+
+fs::path FreeAsideName(const fs::path& file) {
+  const std::string base = file.string() + ".corrupt-" + UtcStamp();
+  std::string name = base;
+  for (int count = 1; PathTaken(name); ++count) name = base + "-" + std::to_string(count);
+  return name;
+}
+
+constexpr std::array<const char*, 3> kSidecars = {"-journal", "-wal", "-shm"};
+
+fs::path WithSuffix(const fs::path& file, const char* suffix) { return file.string() + suffix; }
+
+// A journal belongs with the file it restores: left behind, SQLite would delete it or play it
+// into the fresh save.
+void MoveSidecars(const fs::path& file, const fs::path& aside) {
+  for (const char* suffix : kSidecars) {
+    std::error_code error;
+    const fs::path sidecar = WithSuffix(file, suffix);
+    if (PathTaken(sidecar)) fs::rename(sidecar, WithSuffix(aside, suffix), error);
+  }
+}
+
+void RemoveWithSidecars(const fs::path& file) {
+  std::error_code error;
+  fs::remove(file, error);
+  for (const char* suffix : kSidecars) fs::remove(WithSuffix(file, suffix), error);
+}
+
+bool CopyWithSidecars(const fs::path& from, const fs::path& to, std::error_code* error) {
+  constexpr auto kReplace = fs::copy_options::overwrite_existing;
+  fs::copy_file(from, to, kReplace, *error);
+  // The shared-memory index is rebuilt from the log, so it is not worth copying.
+  for (const char* suffix : {"-journal", "-wal"}) {
+    if (*error) return false;
+    if (PathTaken(WithSuffix(from, suffix))) {
+      fs::copy_file(WithSuffix(from, suffix), WithSuffix(to, suffix), kReplace, *error);
+    }
+  }
+  return !*error;
+}
+
+bool MoveAside(const fs::path& file, const std::string& reason, std::string* error) {
+  const fs::path aside = FreeAsideName(file);
+  std::error_code failure;
+  fs::rename(file, aside, failure);
+  if (failure) {
+    SetError(error, "Cannot move the unreadable save file " + Quoted(file.string()) +
+                        " aside: " + failure.message());
+    return false;
+  }
+  MoveSidecars(file, aside);
+  Log::Warning("Save file " + Quoted(file.string()) + " is not a readable save (" + reason +
+               "); moved it to " + Quoted(aside.string()) + " and starting a fresh save");
+  return true;
+}
+
+// Keeps the connection in *db when the file proves readable.
+Verdict ExamineWritable(const fs::path& file, Db* db) {
+  std::string error;
+  *db = OpenConnection(file, SQLITE_OPEN_READWRITE, &error);
+  if (!*db) return {Health::Unreadable, error};
+  Verdict verdict = Examine(db->get());
+  if (verdict.health != Health::Readable) db->reset();
+  return verdict;
+}
+
+// Playing back a journal writes to the file, so it is first done on a copy: a file that proves
+// unreadable must reach its aside name untouched.
+Verdict ExamineRecoveredCopy(const fs::path& file) {
+  const fs::path copy = WithSuffix(file, ".check");
+  std::error_code failure;
+  Verdict verdict{Health::NeedsRecovery, "cannot copy it to check it"};
+  RemoveWithSidecars(copy);
+  if (CopyWithSidecars(file, copy, &failure)) {
+    Db db;
+    verdict = ExamineWritable(copy, &db);
+  } else {
+    verdict.reason += ": " + failure.message();
+  }
+  RemoveWithSidecars(copy);
+  return verdict;
+}
+
+// Leaves *db open when the check had to open the file writable anyway.
+Verdict Diagnose(const fs::path& file, Db* db) {
+  Verdict verdict = ProbeFile(file);
+  if (verdict.health != Health::NeedsRecovery) return verdict;
+  Verdict copyVerdict = ExamineRecoveredCopy(file);
+  if (copyVerdict.health != Health::Readable) return copyVerdict;
+  return ExamineWritable(file, db);
+}
+
+bool CheckFile(const fs::path& file, Db* db, std::string* error) {
+  const Verdict verdict = Diagnose(file, db);
+  switch (verdict.health) {
+    case Health::Readable:
+      return true;
+    case Health::Unreadable:
+      return MoveAside(file, verdict.reason, error);
+    case Health::InUse:
+      SetError(error, "The save file " + Quoted(file.string()) +
+                          " is in use by another process: " + verdict.reason);
+      return false;
+    case Health::NeedsRecovery:
+      break;
+  }
+  SetError(error, "Cannot read the save file " + Quoted(file.string()) + ": " + verdict.reason);
+  return false;
+}
+
+Db OpenSaveFile(const fs::path& file, std::string* error) {
+  Db db;
+  if (!CheckFile(file, &db, error)) return nullptr;
+  std::string reason;
+  if (!db) db = OpenConnection(file, kReadWrite, &reason);
+  if (db && Exec(db.get(), kCreateTable, &reason)) return db;
+  SetError(error, "Cannot create the save file " + Quoted(file.string()) + ": " + reason);
+  return nullptr;
+}
+
+template <typename T>
+std::optional<T> Take(std::optional<Value> value) {
+  if (!value) return std::nullopt;
+  if (T* held = std::get_if<T>(&*value)) return std::move(*held);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view SaveTypeName(SaveType type) {
+  switch (type) {
+    case SaveType::Int:
+      return "int";
+    case SaveType::Bool:
+      return "bool";
+    case SaveType::Float:
+      return "float";
+    case SaveType::String:
+      return "string";
+  }
+  return "int";
+}
+
+std::unique_ptr<SaveStore> SaveStore::Open(const fs::path& folder, std::string* error) {
+  std::error_code failure;
+  fs::create_directories(folder, failure);
+  if (failure) {
+    SetError(error,
+             "Cannot create the save folder " + Quoted(folder.string()) + ": " + failure.message());
+    return nullptr;
+  }
+  fs::path file = folder / kFileName;
+  Db db = OpenSaveFile(file, error);
+  if (!db) return nullptr;
+  std::unique_ptr<SaveStore> store(new SaveStore(std::move(file), std::move(db)));
+  if (!store->PrepareStatements(error)) return nullptr;
+  return store;
+}
+
+SaveStore::SaveStore(fs::path path, Db db) : path_(std::move(path)), db_(std::move(db)) {}
+
+SaveStore::~SaveStore() {
+  // Rolled back, never committed: a quit pass cut short must leave the previous save whole.
+  if (!InBatch() || lostBatchReason_) return;
+  Log::Warning("Save store closed inside an uncommitted save batch; rolling the batch back");
+  RollbackTransaction();
+}
+
+bool SaveStore::PrepareStatements(std::string* error) {
+  const std::array<std::pair<Statement*, const char*>, 4> statements = {{
+      {&select_, "SELECT type, value FROM kv WHERE key = ?1"},
+      {&upsert_,
+       "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3) "
+       "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+      {&delete_, "DELETE FROM kv WHERE key = ?1"},
+      {&entries_, "SELECT key, type, value FROM kv ORDER BY key"},
+  }};
+  for (const auto& [statement, sql] : statements) {
+    sqlite3_stmt* raw = nullptr;
+    const int result =
+        sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    statement->reset(raw);
+    if (result != SQLITE_OK) {
+      SetError(error, "Cannot read the save file " + Quoted(path_.string()) + ": " +
+                          sqlite3_errmsg(db_.get()));
+      return false;
+    }
+  }
+  return true;
+}
+
+const fs::path& SaveStore::Path() const { return path_; }
+
+bool SaveStore::HasKey(std::string_view key) {
+  sqlite3_stmt* statement = select_.get();
+  const StatementUse use(statement);
+  BindText(statement, 1, key);
+  const int result = sqlite3_step(statement);
+  if (result != SQLITE_ROW && result != SQLITE_DONE) {
+    Log::Warning("Could not read save key " + Quoted(key) + ": " + sqlite3_errmsg(db_.get()));
+  }
+  return result == SQLITE_ROW;
+}
+
+std::optional<SaveStore::Value> SaveStore::Read(std::string_view key, SaveType wanted) {
+  sqlite3_stmt* statement = select_.get();
+  const StatementUse use(statement);
+  BindText(statement, 1, key);
+  const int result = sqlite3_step(statement);
+  if (result == SQLITE_DONE) return std::nullopt;
+  if (result != SQLITE_ROW) {
+    Log::Warning("Could not read save key " + Quoted(key) + ": " + sqlite3_errmsg(db_.get()));
+    return std::nullopt;
+  }
+  std::optional<SaveEntry> entry = DecodeRow(statement, 0, std::string(key));
+  if (!entry) return std::nullopt;
+  if (entry->type != wanted) {
+    Log::Warning("Save key " + Quoted(key) + " holds " + WithArticle(entry->type) + ", not " +
+                 WithArticle(wanted) + "; reading it as absent");
+    return std::nullopt;
+  }
+  return std::move(entry->value);
+}
+
+std::optional<int32_t> SaveStore::GetInt(std::string_view key) {
+  return Take<int32_t>(Read(key, SaveType::Int));
+}
+
+std::optional<bool> SaveStore::GetBool(std::string_view key) {
+  return Take<bool>(Read(key, SaveType::Bool));
+}
+
+std::optional<float> SaveStore::GetFloat(std::string_view key) {
+  return Take<float>(Read(key, SaveType::Float));
+}
+
+std::optional<std::string> SaveStore::GetString(std::string_view key) {
+  return Take<std::string>(Read(key, SaveType::String));
+}
+
+void SaveStore::SetInt(std::string_view key, int32_t value) {
+  Write(key, Value(std::in_place_type<int32_t>, value));
+}
+
+void SaveStore::SetBool(std::string_view key, bool value) {
+  Write(key, Value(std::in_place_type<bool>, value));
+}
+
+void SaveStore::SetFloat(std::string_view key, float value) {
+  Write(key, Value(std::in_place_type<float>, value));
+}
+
+void SaveStore::SetString(std::string_view key, std::string_view value) {
+  Write(key, Value(std::in_place_type<std::string>, value));
+}
+
+void SaveStore::Write(std::string_view key, const Value& value) {
+  if (DropIfBatchLost("save key", key)) return;
+  sqlite3_stmt* statement = upsert_.get();
+  const StatementUse use(statement);
+  int result = BindText(statement, 1, key);
+  if (result == SQLITE_OK) result = BindText(statement, 2, SaveTypeName(TypeOf(value)));
+  if (result == SQLITE_OK) result = BindValue(statement, 3, value);
+  if (result == SQLITE_OK) result = sqlite3_step(statement);
+  if (result != SQLITE_DONE) WarnFailedWrite("save key", key);
+}
+
+void SaveStore::DeleteKey(std::string_view key) {
+  if (DropIfBatchLost("delete save key", key)) return;
+  sqlite3_stmt* statement = delete_.get();
+  const StatementUse use(statement);
+  int result = BindText(statement, 1, key);
+  if (result == SQLITE_OK) result = sqlite3_step(statement);
+  if (result != SQLITE_DONE) WarnFailedWrite("delete save key", key);
+}
+
+bool SaveStore::DropIfBatchLost(std::string_view action, std::string_view key) const {
+  if (!lostBatchReason_) return false;
+  Log::Warning("Could not " + std::string(action) + " " + Quoted(key) +
+               ": its save batch was abandoned (" + *lostBatchReason_ + ")");
+  return true;
+}
+
+void SaveStore::WarnFailedWrite(std::string_view action, std::string_view key) {
+  const std::string reason = sqlite3_errmsg(db_.get());
+  Log::Warning("Could not " + std::string(action) + " " + Quoted(key) + ": " + reason);
+  // After a full disk or an I/O error SQLite drops the whole transaction; committing the rest
+  // of the batch without the writes before it would leave a half-written save.
+  if (InBatch() && sqlite3_get_autocommit(db_.get()) != 0) LoseBatch(reason);
+}
+
+void SaveStore::LoseBatch(std::string reason) {
+  lostBatchReason_ = std::move(reason);
+  RollbackTransaction();
+}
+
+void SaveStore::RollbackTransaction() {
+  if (sqlite3_get_autocommit(db_.get()) != 0) return;
+  std::string error;
+  if (!Exec(db_.get(), "ROLLBACK", &error)) {
+    Log::Warning("Could not roll back the save batch: " + error);
+  }
+}
+
+void SaveStore::BeginBatch() {
+  if (batchDepth_++ > 0) return;
+  std::string error;
+  // IMMEDIATE takes the write lock now, so a batch that cannot be written fails before any of
+  // it is queued rather than halfway through.
+  if (Exec(db_.get(), "BEGIN IMMEDIATE", &error)) return;
+  Log::Warning("Could not start a save batch: " + error);
+  LoseBatch(error);
+}
+
+void SaveStore::CommitBatch() {
+  if (batchDepth_ == 0) {
+    Log::Warning("CommitBatch called with no save batch open; ignoring it");
+    return;
+  }
+  if (--batchDepth_ > 0) return;
+  if (lostBatchReason_) {
+    Log::Warning("Save batch not committed (" + *lostBatchReason_ + "); the previous save is kept");
+    lostBatchReason_.reset();
+    return;
+  }
+  std::string error;
+  if (Exec(db_.get(), "COMMIT", &error)) return;
+  Log::Warning("Could not commit the save batch (" + error + "); the previous save is kept");
+  RollbackTransaction();
+}
+
+void SaveStore::RollbackBatch() {
+  if (batchDepth_ == 0) {
+    Log::Warning("RollbackBatch called with no save batch open; ignoring it");
+    return;
+  }
+  if (!lostBatchReason_) LoseBatch("an inner save batch was rolled back");
+  if (--batchDepth_ == 0) lostBatchReason_.reset();
+}
+
+bool SaveStore::InBatch() const { return batchDepth_ > 0; }
+
+std::vector<SaveEntry> SaveStore::Entries() {
+  std::vector<SaveEntry> entries;
+  sqlite3_stmt* statement = entries_.get();
+  const StatementUse use(statement);
+  int result = SQLITE_OK;
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    if (auto entry = DecodeRow(statement, 1, ColumnText(statement, 0))) {
+      entries.push_back(std::move(*entry));
+    }
+  }
+  if (result != SQLITE_DONE) {
+    Log::Warning("Could not list the save entries: " + std::string(sqlite3_errmsg(db_.get())));
+  }
+  return entries;
+}
+
+}  // namespace pc

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pc {
+
+namespace save_internal {
+// Out of line so that only SaveStore.cpp needs the SQLite header.
+struct CloseDb {
+  void operator()(sqlite3* db) const;
+};
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const;
+};
+using Db = std::unique_ptr<sqlite3, CloseDb>;
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+}  // namespace save_internal
+
+enum class SaveType { Int, Bool, Float, String };
+
+// The names written in the type column of the save file.
+std::string_view SaveTypeName(SaveType type);
+
+struct SaveEntry {
+  std::string key;
+  SaveType type = SaveType::Int;
+  std::variant<int32_t, bool, float, std::string> value;
+};
+
+// The game's key-value save, one SQLite file in the save folder. Nothing here throws: failures
+// are logged as warnings and the game keeps running on what could be read.
+class SaveStore {
+ public:
+  // Returns null only when not even a fresh save file can be made; *error (if given) then holds
+  // one line saying why. A file that is not a readable save is kept aside, never overwritten.
+  static std::unique_ptr<SaveStore> Open(const std::filesystem::path& folder, std::string* error);
+  ~SaveStore();
+
+  const std::filesystem::path& Path() const;
+
+  // True for any row under the key, even one that no getter can read.
+  bool HasKey(std::string_view key);
+
+  // Absent (with a warning) when the key holds another type than asked for.
+  std::optional<int32_t> GetInt(std::string_view key);
+  std::optional<bool> GetBool(std::string_view key);
+  std::optional<float> GetFloat(std::string_view key);
+  std::optional<std::string> GetString(std::string_view key);
+
+  // A write replaces whatever the key held, whatever its type.
+  void SetInt(std::string_view key, int32_t value);
+  void SetBool(std::string_view key, bool value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+  void DeleteKey(std::string_view key);
+
+  // Writes between the outermost Begin and its Commit land together or not at all, so a quit
+  // pass cut short leaves the previous save whole. Nested calls are counted; rolling back at
+  // any depth abandons the whole batch, and its later writes are dropped with a warning.
+  void BeginBatch();
+  void CommitBatch();
+  void RollbackBatch();
+  bool InBatch() const;
+
+  // Every readable row, sorted by key; unreadable rows are left out with a warning.
+  std::vector<SaveEntry> Entries();
+
+ private:
+  using Value = decltype(SaveEntry::value);
+
+  SaveStore(std::filesystem::path path, save_internal::Db db);
+  bool PrepareStatements(std::string* error);
+  std::optional<Value> Read(std::string_view key, SaveType wanted);
+  void Write(std::string_view key, const Value& value);
+  bool DropIfBatchLost(std::string_view action, std::string_view key) const;
+  void WarnFailedWrite(std::string_view action, std::string_view key);
+  void LoseBatch(std::string reason);
+  void RollbackTransaction();
+
+  std::filesystem::path path_;
+  save_internal::Db db_ = nullptr;
+  save_internal::Statement select_ = nullptr;
+  save_internal::Statement upsert_ = nullptr;
+  save_internal::Statement delete_ = nullptr;
+  save_internal::Statement entries_ = nullptr;
+  int batchDepth_ = 0;
+  // Set while the open batch can no longer land whole; says why.
+  std::optional<std::string> lostBatchReason_;
+};
+
+}  // namespace pc

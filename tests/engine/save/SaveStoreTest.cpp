@@ -1,0 +1,1001 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/save/SaveStore.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using Value = decltype(SaveEntry::value);
+
+constexpr const char* kCreateKv =
+    "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL)";
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string RandomBytes(size_t count, unsigned seed) {
+  std::mt19937 engine(seed);
+  std::uniform_int_distribution<int> byte(1, 255);
+  std::string bytes(count, '\0');
+  for (char& c : bytes) c = static_cast<char>(byte(engine));
+  return bytes;
+}
+
+std::string UtcStamp(std::time_t time) {
+  std::tm utc{};
+  gmtime_r(&time, &utc);
+  std::array<char, 32> text{};
+  std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &utc);
+  return text.data();
+}
+
+fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
+  return file.string() + suffix;
+}
+
+// A folder of its own per test; ctest runs tests as parallel processes, hence the pid.
+class TempFolder {
+ public:
+  TempFolder() {
+    static int count = 0;
+    path_ = fs::temp_directory_path() /
+            ("pebblecove-save-test-" + std::to_string(getpid()) + "-" + std::to_string(count++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct CloseDb {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+// A second connection that stands for another process, and shows what really reached the file.
+class RawDb {
+ public:
+  explicit RawDb(const fs::path& file) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(file.c_str(), &raw);
+    db_.reset(raw);
+  }
+
+  // Only for fixed SQL written out in the tests.
+  void Exec(const char* sql) {
+    ASSERT_EQ(sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(db_.get());
+  }
+
+  // -1 when the query fails, e.g. because the kv table is gone.
+  int64_t RowsWithKey(std::string_view key) {
+    return Count("SELECT count(*) FROM kv WHERE key = ?1", key);
+  }
+  // "type storage-class value", to see how a row is really kept.
+  std::optional<std::string> Storage(std::string_view key) {
+    const auto statement =
+        Prepare("SELECT type || ' ' || typeof(value) || ' ' || value FROM kv WHERE key = ?1");
+    if (!statement) return std::nullopt;
+    sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), nullptr);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+    return reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+  }
+
+  int64_t Rows() { return Count("SELECT count(*) FROM kv", std::nullopt); }
+
+  std::optional<int64_t> IntValue(std::string_view key) {
+    const auto statement = Prepare("SELECT value FROM kv WHERE key = ?1");
+    if (!statement) return std::nullopt;
+    sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), nullptr);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+    return sqlite3_column_int64(statement.get(), 0);
+  }
+
+ private:
+  std::unique_ptr<sqlite3_stmt, FinalizeStatement> Prepare(const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr);
+    return std::unique_ptr<sqlite3_stmt, FinalizeStatement>(raw);
+  }
+
+  int64_t Count(const char* sql, std::optional<std::string_view> key) {
+    const auto statement = Prepare(sql);
+    if (!statement) return -1;
+    if (key) {
+      sqlite3_bind_text(statement.get(), 1, key->data(), static_cast<int>(key->size()), nullptr);
+    }
+    if (sqlite3_step(statement.get()) != SQLITE_ROW) return -1;
+    return sqlite3_column_int64(statement.get(), 0);
+  }
+
+  std::unique_ptr<sqlite3, CloseDb> db_;
+};
+
+SaveType TypeOfValue(const Value& value) {
+  if (std::holds_alternative<int32_t>(value)) return SaveType::Int;
+  if (std::holds_alternative<bool>(value)) return SaveType::Bool;
+  if (std::holds_alternative<float>(value)) return SaveType::Float;
+  return SaveType::String;
+}
+
+void SetValue(SaveStore& store, std::string_view key, const Value& value) {
+  if (const auto* number = std::get_if<int32_t>(&value)) store.SetInt(key, *number);
+  if (const auto* flag = std::get_if<bool>(&value)) store.SetBool(key, *flag);
+  if (const auto* real = std::get_if<float>(&value)) store.SetFloat(key, *real);
+  if (const auto* text = std::get_if<std::string>(&value)) store.SetString(key, *text);
+}
+
+template <typename T>
+std::optional<Value> AsValue(std::optional<T> held) {
+  if (!held) return std::nullopt;
+  return Value(std::in_place_type<T>, std::move(*held));
+}
+
+std::optional<Value> GetValue(SaveStore& store, std::string_view key, SaveType type) {
+  switch (type) {
+    case SaveType::Int:
+      return AsValue(store.GetInt(key));
+    case SaveType::Bool:
+      return AsValue(store.GetBool(key));
+    case SaveType::Float:
+      return AsValue(store.GetFloat(key));
+    case SaveType::String:
+      return AsValue(store.GetString(key));
+  }
+  return std::nullopt;
+}
+
+// Floats compare by bits, so that -0.0 and the sign of infinity count.
+bool SameValue(const Value& a, const Value& b) {
+  const auto* x = std::get_if<float>(&a);
+  const auto* y = std::get_if<float>(&b);
+  if (x != nullptr && y != nullptr)
+    return std::bit_cast<uint32_t>(*x) == std::bit_cast<uint32_t>(*y);
+  return a == b;
+}
+
+std::string Describe(const Value& value) {
+  std::ostringstream out;
+  out << SaveTypeName(TypeOfValue(value)) << " ";
+  std::visit([&out](const auto& held) { out << held; }, value);
+  return out.str();
+}
+
+constexpr std::array<SaveType, 4> kAllTypes = {SaveType::Int, SaveType::Bool, SaveType::Float,
+                                               SaveType::String};
+
+class SaveStoreTest : public testing::Test {
+ protected:
+  fs::path File() const { return folder_.Path() / "Pebblecove.db"; }
+
+  std::unique_ptr<SaveStore> OpenStore() {
+    std::string error;
+    auto store = SaveStore::Open(folder_.Path(), &error);
+    EXPECT_NE(store, nullptr) << error;
+    return store;
+  }
+
+  std::vector<fs::path> AsideFiles() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("Pebblecove.db.corrupt-", 0) == 0) found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  // Writes a few values through a store of its own, closed again on return.
+  void SeedSave() {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("Coin", 1);
+    store->SetBool("Flag", true);
+    store->SetString("Name", "Wren");
+  }
+
+  TempFolder folder_;
+};
+
+template <typename Param>
+class SaveStoreParamTest : public SaveStoreTest, public testing::WithParamInterface<Param> {};
+
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+// --- Values -------------------------------------------------------------------------------------
+
+struct ValueCase {
+  const char* name = "";
+  Value value;
+};
+
+const std::vector<ValueCase>& ValueCases() {
+  static const std::vector<ValueCase> cases = {
+      {"IntZero", int32_t{0}},
+      {"IntNegative", int32_t{-42}},
+      {"IntMin", std::numeric_limits<int32_t>::min()},
+      {"IntMax", std::numeric_limits<int32_t>::max()},
+      {"BoolTrue", true},
+      {"BoolFalse", false},
+      {"FloatFraction", 0.1f},
+      {"FloatNegativeZero", -0.0f},
+      {"FloatMax", std::numeric_limits<float>::max()},
+      {"FloatSubnormal", std::numeric_limits<float>::denorm_min()},
+      {"FloatNegativeInfinity", -std::numeric_limits<float>::infinity()},
+      {"StringEmpty", ""s},
+      {"StringChinese", "珊瑚礁的小岛"s},
+      {"StringEmbeddedNul", "left\0right"s},
+      {"StringSqlText", "it's \"x\"'); DROP TABLE kv; --"s},
+      {"StringLong", std::string(100000, 'w')},
+  };
+  return cases;
+}
+
+using ValueTest = SaveStoreParamTest<ValueCase>;
+
+TEST_P(ValueTest, RoundTripsWithItsTypeAndNoWarning) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  LogCapture capture;
+  const ValueCase& c = GetParam();
+  SetValue(*store, c.name, c.value);
+
+  const std::optional<Value> read = GetValue(*store, c.name, TypeOfValue(c.value));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(SameValue(*read, c.value)) << Describe(*read) << " vs " << Describe(c.value);
+  EXPECT_TRUE(store->HasKey(c.name));
+
+  const std::vector<SaveEntry> entries = store->Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].key, c.name);
+  EXPECT_EQ(entries[0].type, TypeOfValue(c.value));
+  EXPECT_TRUE(SameValue(entries[0].value, c.value));
+  EXPECT_TRUE(capture.Lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveStore, ValueTest, testing::ValuesIn(ValueCases()),
+                         CaseName<ValueCase>);
+
+TEST_F(SaveStoreTest, EveryValueSurvivesReopening) {
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    for (const ValueCase& c : ValueCases()) SetValue(*store, c.name, c.value);
+  }
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  for (const ValueCase& c : ValueCases()) {
+    const std::optional<Value> read = GetValue(*store, c.name, TypeOfValue(c.value));
+    ASSERT_TRUE(read.has_value()) << c.name;
+    EXPECT_TRUE(SameValue(*read, c.value)) << c.name << ": " << Describe(*read);
+  }
+  EXPECT_EQ(store->Entries().size(), ValueCases().size());
+}
+
+TEST_F(SaveStoreTest, FileKeepsEachTypeNameWithItsStorageClass) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->SetInt("Coin", 7);
+  store->SetBool("Flag", true);
+  store->SetFloat("Speed", 2.0f);
+  store->SetString("Name", "Wren");
+  RawDb raw(File());
+  EXPECT_EQ(raw.Storage("Coin"), "int integer 7");
+  EXPECT_EQ(raw.Storage("Flag"), "bool integer 1");
+  EXPECT_EQ(raw.Storage("Speed"), "float real 2.0");
+  EXPECT_EQ(raw.Storage("Name"), "string text Wren");
+}
+
+TEST_F(SaveStoreTest, DefaultStringViewsAreEmptyTextNotMissingValues) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  LogCapture capture;
+  store->SetString("Name", std::string_view{});
+  store->SetInt(std::string_view{}, 3);
+  EXPECT_EQ(store->GetString("Name"), "");
+  EXPECT_EQ(store->GetInt(""), 3);
+  EXPECT_TRUE(capture.Lines().empty());
+}
+
+TEST_F(SaveStoreTest, MissingKeysReadAsAbsentWithoutWarnings) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->SetInt("Coin", 5);
+  LogCapture capture;
+  // Near misses: another case, a prefix, and pattern characters that LIKE would match.
+  for (const char* key : {"coin", "Coi", "Coin ", "%", "C_in", "Missing"}) {
+    EXPECT_FALSE(store->HasKey(key)) << key;
+    for (SaveType type : kAllTypes) EXPECT_FALSE(GetValue(*store, key, type)) << key;
+  }
+  EXPECT_TRUE(capture.Lines().empty());
+}
+
+TEST_F(SaveStoreTest, WritingAKeyAgainReplacesItsOneRow) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->SetInt("Coin", 1);
+  store->SetInt("Coin", 2);
+  EXPECT_EQ(store->GetInt("Coin"), 2);
+  store->SetString("Coin", "gold");
+  EXPECT_EQ(store->GetString("Coin"), "gold");
+
+  RawDb raw(File());
+  EXPECT_EQ(raw.RowsWithKey("Coin"), 1);
+  const std::vector<SaveEntry> entries = store->Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].type, SaveType::String);
+}
+
+TEST_F(SaveStoreTest, DeleteRemovesOnlyThatKeyAndStaysDeleted) {
+  SeedSave();
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    LogCapture capture;
+    store->DeleteKey("Coin");
+    store->DeleteKey("NeverWritten");
+    EXPECT_FALSE(store->HasKey("Coin"));
+    EXPECT_EQ(store->GetInt("Coin"), std::nullopt);
+    EXPECT_EQ(store->GetBool("Flag"), true);
+    EXPECT_TRUE(capture.Lines().empty());
+  }
+  RawDb raw(File());
+  EXPECT_EQ(raw.RowsWithKey("Coin"), 0);
+  EXPECT_EQ(raw.Rows(), 2);
+}
+
+TEST_F(SaveStoreTest, WritesOutsideABatchReachTheFileAtOnce) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  RawDb raw(File());
+  store->SetInt("Coin", 4);
+  EXPECT_EQ(raw.IntValue("Coin"), 4);
+  store->DeleteKey("Coin");
+  EXPECT_EQ(raw.RowsWithKey("Coin"), 0);
+}
+
+TEST_F(SaveStoreTest, EntriesAreSortedByKeyWithTheirTypes) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->SetInt("Zeta", 26);
+  store->SetString("alpha", "a");
+  store->SetBool("Beta", false);
+  store->SetFloat("gamma", 0.5f);
+
+  const std::vector<SaveEntry> entries = store->Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  // Byte order: capitals sort before lower case.
+  EXPECT_EQ(entries[0].key, "Beta");
+  EXPECT_EQ(entries[1].key, "Zeta");
+  EXPECT_EQ(entries[2].key, "alpha");
+  EXPECT_EQ(entries[3].key, "gamma");
+  EXPECT_EQ(entries[0].type, SaveType::Bool);
+  EXPECT_EQ(entries[1].value, Value(int32_t{26}));
+  EXPECT_EQ(entries[2].value, Value("a"s));
+  EXPECT_EQ(entries[3].value, Value(0.5f));
+}
+
+TEST_F(SaveStoreTest, KeysWithQuotesAndSqlTextAreJustKeys) {
+  const std::vector<std::string> keys = {
+      "x'); DROP TABLE kv; --", "Robert\"); DELETE FROM kv; --", "' OR '1'='1", "?1", "a\0b"s, "a",
+  };
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->SetInt("Coin", 9);
+  for (const std::string& key : keys) store->SetString(key, key);
+
+  RawDb raw(File());
+  EXPECT_EQ(raw.Rows(), static_cast<int64_t>(keys.size()) + 1);
+  for (const std::string& key : keys) {
+    EXPECT_EQ(store->GetString(key), key);
+    EXPECT_EQ(raw.RowsWithKey(key), 1);
+  }
+  EXPECT_EQ(store->GetInt("Coin"), 9);
+  store->DeleteKey("' OR '1'='1");
+  EXPECT_EQ(raw.Rows(), static_cast<int64_t>(keys.size()));
+}
+
+// --- Wrong types and odd rows --------------------------------------------------------------------
+
+std::string MismatchWarning(std::string_view key, SaveType held, SaveType asked) {
+  auto article = [](SaveType type) { return type == SaveType::Int ? "an " : "a "; };
+  return "Save key \"" + std::string(key) + "\" holds " + article(held) +
+         std::string(SaveTypeName(held)) + ", not " + article(asked) +
+         std::string(SaveTypeName(asked)) + "; reading it as absent";
+}
+
+TEST_F(SaveStoreTest, WrongTypeWarningReadsPlainly) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->SetString("Coin", "gold");
+  LogCapture capture;
+  EXPECT_EQ(store->GetInt("Coin"), std::nullopt);
+  EXPECT_EQ(capture.Count("Save key \"Coin\" holds a string, not an int; reading it as absent"), 1);
+}
+
+struct StoredCase {
+  const char* name = "";
+  Value value;
+};
+
+using WrongTypeTest = SaveStoreParamTest<StoredCase>;
+
+TEST_P(WrongTypeTest, ReadsAsAbsentWithOneWarningAndKeepsTheValue) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  const Value& stored = GetParam().value;
+  const SaveType held = TypeOfValue(stored);
+  SetValue(*store, "Coin", stored);
+  for (SaveType asked : kAllTypes) {
+    if (asked == held) continue;
+    LogCapture capture;
+    EXPECT_FALSE(GetValue(*store, "Coin", asked)) << SaveTypeName(asked);
+    ASSERT_EQ(capture.Lines().size(), 1u) << SaveTypeName(asked);
+    EXPECT_EQ(capture.Lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(capture.Lines()[0].text, MismatchWarning("Coin", held, asked));
+  }
+  const std::optional<Value> read = GetValue(*store, "Coin", held);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(SameValue(*read, stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveStore, WrongTypeTest,
+                         testing::Values(StoredCase{"Int", int32_t{1}}, StoredCase{"Bool", true},
+                                         StoredCase{"Float", 1.0f}, StoredCase{"String", "1"s}),
+                         CaseName<StoredCase>);
+
+// Rows another tool could have written; the store must not guess at them.
+struct OddRowCase {
+  const char* name = "";
+  const char* insert = "";
+  const char* key = "";
+  SaveType asked = SaveType::Int;
+  const char* warning = "";
+};
+
+using OddRowTest = SaveStoreParamTest<OddRowCase>;
+
+TEST_P(OddRowTest, ReadsAsAbsentWithOneWarningAndIsLeftOutOfEntries) {
+  const OddRowCase& c = GetParam();
+  SeedSave();
+  {
+    RawDb raw(File());
+    raw.Exec(c.insert);
+  }
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  LogCapture capture;
+  EXPECT_FALSE(GetValue(*store, c.key, c.asked));
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].text, c.warning);
+  EXPECT_TRUE(store->HasKey(c.key));
+
+  capture.Clear();
+  const std::vector<SaveEntry> entries = store->Entries();
+  EXPECT_EQ(entries.size(), 3u);
+  for (const SaveEntry& entry : entries) EXPECT_NE(entry.key, c.key);
+  EXPECT_EQ(capture.Count(c.warning), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveStore, OddRowTest,
+    testing::Values(
+        OddRowCase{"UnknownType", "INSERT INTO kv VALUES('Gem', 'long', 5)", "Gem", SaveType::Int,
+                   "Save key \"Gem\" has unknown type \"long\"; reading it as absent"},
+        OddRowCase{"TypeNameInCapitals", "INSERT INTO kv VALUES('Gem', 'INT', 5)", "Gem",
+                   SaveType::Int,
+                   "Save key \"Gem\" has unknown type \"INT\"; reading it as absent"},
+        OddRowCase{"IntHoldingText", "INSERT INTO kv VALUES('Gem', 'int', 'five')", "Gem",
+                   SaveType::Int,
+                   "Save key \"Gem\" is marked int but holds no valid int; reading it as absent"},
+        OddRowCase{"IntBeyond32Bits", "INSERT INTO kv VALUES('Gem', 'int', 3000000000)", "Gem",
+                   SaveType::Int,
+                   "Save key \"Gem\" is marked int but holds no valid int; reading it as absent"},
+        OddRowCase{"BoolOfTwo", "INSERT INTO kv VALUES('Lit', 'bool', 2)", "Lit", SaveType::Bool,
+                   "Save key \"Lit\" is marked bool but holds no valid bool; reading it as absent"},
+        OddRowCase{"FloatHeldAsInteger", "INSERT INTO kv VALUES('Speed', 'float', 3)", "Speed",
+                   SaveType::Float,
+                   "Save key \"Speed\" is marked float but holds no valid float; reading it as "
+                   "absent"},
+        OddRowCase{"FloatBeyondFloatRange", "INSERT INTO kv VALUES('Speed', 'float', 1e300)",
+                   "Speed", SaveType::Float,
+                   "Save key \"Speed\" is marked float but holds no valid float; reading it as "
+                   "absent"},
+        OddRowCase{"StringHeldAsBlob", "INSERT INTO kv VALUES('Title', 'string', x'414243')",
+                   "Title", SaveType::String,
+                   "Save key \"Title\" is marked string but holds no valid string; reading it as "
+                   "absent"}),
+    CaseName<OddRowCase>);
+
+// --- Opening ------------------------------------------------------------------------------------
+
+TEST_F(SaveStoreTest, OpenMakesMissingFoldersAndNamesTheFile) {
+  const fs::path folder = folder_.Path() / "profiles" / "slot 1";
+  std::string error;
+  auto store = SaveStore::Open(folder, &error);
+  ASSERT_NE(store, nullptr) << error;
+  EXPECT_EQ(store->Path(), folder / "Pebblecove.db");
+  EXPECT_TRUE(fs::is_regular_file(folder / "Pebblecove.db"));
+}
+
+TEST_F(SaveStoreTest, OpenFailsWithOneLineWhenNoFileCanBeMade) {
+  const fs::path blocker = folder_.Path() / "blocker";
+  WriteBytes(blocker, "a file where the save folder should go");
+  const fs::path folder = blocker / "saves";
+  std::string error;
+  EXPECT_EQ(SaveStore::Open(folder, &error), nullptr);
+  EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  EXPECT_EQ(ReadBytes(blocker), "a file where the save folder should go");
+  EXPECT_EQ(SaveStore::Open(folder, nullptr), nullptr);
+}
+
+struct NewSaveCase {
+  const char* name = "";
+  bool emptyFileFirst = false;
+};
+
+using NewSaveTest = SaveStoreParamTest<NewSaveCase>;
+
+TEST_P(NewSaveTest, StartsEmptyWithoutWarningOrAsideFile) {
+  if (GetParam().emptyFileFirst) WriteBytes(File(), "");
+  LogCapture capture;
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->Entries().empty());
+  store->SetInt("Coin", 2);
+  EXPECT_EQ(store->GetInt("Coin"), 2);
+  EXPECT_TRUE(AsideFiles().empty());
+  EXPECT_TRUE(capture.Lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveStore, NewSaveTest,
+                         testing::Values(NewSaveCase{"MissingFile", false},
+                                         NewSaveCase{"EmptyFile", true}),
+                         CaseName<NewSaveCase>);
+
+void MakeSqlite(const fs::path& file, const std::vector<const char*>& statements) {
+  RawDb raw(file);
+  for (const char* sql : statements) raw.Exec(sql);
+}
+
+// A real save whose third page is overwritten: the header and schema still read fine.
+void MakeDamagedSave(const fs::path& file) {
+  MakeSqlite(file, {kCreateKv,
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                    "INSERT INTO kv SELECT 'key' || i, 'string', printf('%.100c', 'x') FROM n"});
+  std::string bytes = ReadBytes(file);
+  constexpr size_t kPage = 4096;
+  ASSERT_GT(bytes.size(), 3 * kPage);
+  bytes.replace(2 * kPage, kPage, std::string(kPage, '\xA5'));
+  WriteBytes(file, bytes);
+}
+
+struct UnreadableCase {
+  const char* name = "";
+  std::function<void(const fs::path&)> make;
+};
+
+using UnreadableTest = SaveStoreParamTest<UnreadableCase>;
+
+TEST_P(UnreadableTest, IsMovedAsideUnchangedAndAFreshSaveStarts) {
+  GetParam().make(File());
+  const std::string before = ReadBytes(File());
+  ASSERT_FALSE(before.empty());
+
+  LogCapture capture;
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  const std::vector<fs::path> aside = AsideFiles();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
+                               std::regex(R"(Pebblecove\.db\.corrupt-\d{8}T\d{6}Z)")))
+      << aside[0];
+  EXPECT_EQ(ReadBytes(aside[0]), before);
+
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  const LogLine& line = capture.Lines()[0];
+  EXPECT_EQ(line.level, LogLevel::Warning);
+  EXPECT_NE(line.text.find("\"" + File().string() + "\""), std::string::npos) << line.text;
+  EXPECT_NE(line.text.find("\"" + aside[0].string() + "\""), std::string::npos) << line.text;
+
+  EXPECT_TRUE(store->Entries().empty());
+  store->SetInt("Coin", 3);
+  store.reset();
+  store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("Coin"), 3);
+  EXPECT_EQ(AsideFiles().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveStore, UnreadableTest,
+    testing::Values(
+        UnreadableCase{"RandomBytes",
+                       [](const fs::path& file) { WriteBytes(file, RandomBytes(8192, 7)); }},
+        UnreadableCase{"TextFile",
+                       [](const fs::path& file) { WriteBytes(file, "Coin=5\nName=Wren\n"); }},
+        UnreadableCase{"SqliteMagicThenGarbage",
+                       [](const fs::path& file) {
+                         WriteBytes(file, "SQLite format 3\0"s + RandomBytes(4080, 11));
+                       }},
+        UnreadableCase{"DamagedPages", MakeDamagedSave},
+        UnreadableCase{"ForeignTable",
+                       [](const fs::path& file) {
+                         MakeSqlite(file, {"CREATE TABLE scores(name TEXT, points INTEGER)",
+                                           "INSERT INTO scores VALUES('Wren', 40)"});
+                       }},
+        UnreadableCase{"KvWithoutTypeColumn",
+                       [](const fs::path& file) {
+                         MakeSqlite(file, {"CREATE TABLE kv(key TEXT PRIMARY KEY, value)",
+                                           "INSERT INTO kv VALUES('Coin', 5)"});
+                       }},
+        UnreadableCase{"KvWithExtraColumn",
+                       [](const fs::path& file) {
+                         MakeSqlite(file, {"CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type "
+                                           "TEXT NOT NULL, value NOT NULL, stamp INTEGER)",
+                                           "INSERT INTO kv VALUES('Coin', 'int', 5, 0)"});
+                       }}),
+    CaseName<UnreadableCase>);
+
+TEST_F(SaveStoreTest, SaveWithAnExtraTableBesideKvIsKept) {
+  SeedSave();
+  MakeSqlite(File(), {"CREATE TABLE notes(text TEXT)"});
+  LogCapture capture;
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("Coin"), 1);
+  EXPECT_TRUE(AsideFiles().empty());
+  EXPECT_TRUE(capture.Lines().empty());
+}
+
+TEST_F(SaveStoreTest, AsideNameCountsUpWhenTheStampedNameIsTaken) {
+  WriteBytes(File(), "not a save");
+  // Both the plain and the -1 name are taken for every second this test can run in, so the
+  // name must come from counting on, whichever second Open sees.
+  const std::time_t start = std::time(nullptr);
+  for (std::time_t t = start; t <= start + 120; ++t) {
+    const fs::path base = WithSuffix(File(), ".corrupt-" + UtcStamp(t));
+    WriteBytes(base, "older");
+    WriteBytes(WithSuffix(base, "-1"), "older");
+  }
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+
+  std::vector<fs::path> moved;
+  for (const fs::path& file : AsideFiles()) {
+    if (ReadBytes(file) != "older") moved.push_back(file);
+  }
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(ReadBytes(moved[0]), "not a save");
+  const std::string name = moved[0].filename().string();
+  ASSERT_TRUE(std::regex_match(name, std::regex(R"(Pebblecove\.db\.corrupt-\d{8}T\d{6}Z-2)")))
+      << name;
+  EXPECT_EQ(AsideFiles().size(), 2u * 121u + 1u);
+}
+
+TEST_F(SaveStoreTest, UnreadableFileTakesItsJournalAlongUntouched) {
+  WriteBytes(File(), "Coin=5\n");
+  const std::string journal = RandomBytes(2048, 3);
+  WriteBytes(WithSuffix(File(), "-journal"), journal);
+
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  const std::vector<fs::path> aside = AsideFiles();
+  ASSERT_EQ(aside.size(), 2u);
+  EXPECT_EQ(ReadBytes(aside[0]), "Coin=5\n");
+  EXPECT_EQ(aside[1], WithSuffix(aside[0], "-journal"));
+  EXPECT_EQ(ReadBytes(aside[1]), journal);
+  EXPECT_FALSE(fs::exists(WithSuffix(File(), "-journal")));
+  EXPECT_TRUE(store->Entries().empty());
+}
+
+TEST_F(SaveStoreTest, WriteCutShortByAKillIsRolledBackNotMovedAside) {
+  // The files a process killed mid-commit leaves behind: changed pages already in the save, the
+  // old ones in a hot journal beside it. Copying them while the write is open makes that state.
+  TempFolder live;
+  const fs::path liveFile = live.Path() / "Pebblecove.db";
+  {
+    auto store = SaveStore::Open(live.Path(), nullptr);
+    ASSERT_NE(store, nullptr);
+    store->SetInt("Coin", 5);
+  }
+  const std::string whole = ReadBytes(liveFile);
+  RawDb writer(liveFile);
+  writer.Exec("PRAGMA cache_size = 1");
+  writer.Exec("BEGIN");
+  writer.Exec("UPDATE kv SET value = 6 WHERE key = 'Coin'");
+  writer.Exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+      "INSERT INTO kv SELECT 'filler' || i, 'string', hex(randomblob(300)) FROM n");
+  ASSERT_NE(ReadBytes(liveFile), whole) << "the open write never reached the file";
+  fs::copy_file(liveFile, File());
+  fs::copy_file(WithSuffix(liveFile, "-journal"), WithSuffix(File(), "-journal"));
+  writer.Exec("ROLLBACK");
+
+  LogCapture capture;
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("Coin"), 5);
+  EXPECT_FALSE(store->HasKey("filler1"));
+  EXPECT_TRUE(AsideFiles().empty());
+  EXPECT_FALSE(fs::exists(WithSuffix(File(), "-journal")));
+  EXPECT_TRUE(capture.Lines().empty());
+}
+
+TEST_F(SaveStoreTest, SaveLockedByAnotherProcessIsNeitherOpenedNorMoved) {
+  SeedSave();
+  const std::string before = ReadBytes(File());
+  RawDb other(File());
+  other.Exec("BEGIN EXCLUSIVE");
+  std::string error;
+  EXPECT_EQ(SaveStore::Open(folder_.Path(), &error), nullptr);
+  EXPECT_NE(error.find("in use"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  other.Exec("ROLLBACK");
+
+  EXPECT_TRUE(AsideFiles().empty());
+  EXPECT_EQ(ReadBytes(File()), before);
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("Coin"), 1);
+}
+
+// --- Failing writes -----------------------------------------------------------------------------
+
+TEST_F(SaveStoreTest, FailedWritesWarnWithKeyAndReasonAndTheStoreGoesOn) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  {
+    RawDb other(File());
+    other.Exec("BEGIN EXCLUSIVE");
+    LogCapture capture;
+    store->SetInt("Coin", 9);
+    store->DeleteKey("Flag");
+    EXPECT_EQ(capture.Count("Could not save key \"Coin\": database is locked"), 1);
+    EXPECT_EQ(capture.Count("Could not delete save key \"Flag\": database is locked"), 1);
+    EXPECT_EQ(capture.Lines().size(), 2u);
+    other.Exec("ROLLBACK");
+  }
+  EXPECT_EQ(store->GetInt("Coin"), 1);
+  EXPECT_EQ(store->GetBool("Flag"), true);
+  store->SetInt("Coin", 9);
+  EXPECT_EQ(store->GetInt("Coin"), 9);
+}
+
+TEST_F(SaveStoreTest, NotANumberIsRefusedAndThePreviousValueKept) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->SetFloat("Speed", 1.5f);
+  LogCapture capture;
+  store->SetFloat("Speed", std::numeric_limits<float>::quiet_NaN());
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].text.rfind("Could not save key \"Speed\": ", 0), 0u)
+      << capture.Lines()[0].text;
+  EXPECT_EQ(store->GetFloat("Speed"), 1.5f);
+}
+
+// --- Batches ------------------------------------------------------------------------------------
+
+TEST_F(SaveStoreTest, CommittedBatchLandsWholeAndOnlyAtCommit) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  RawDb raw(File());
+  store->BeginBatch();
+  EXPECT_TRUE(store->InBatch());
+  store->SetInt("Coin", 2);
+  store->SetString("Gem", "ruby");
+  store->DeleteKey("Flag");
+  // Readers inside the game see the batch; the file does not until it commits.
+  EXPECT_EQ(store->GetInt("Coin"), 2);
+  EXPECT_EQ(raw.IntValue("Coin"), 1);
+  EXPECT_EQ(raw.RowsWithKey("Gem"), 0);
+
+  store->CommitBatch();
+  EXPECT_FALSE(store->InBatch());
+  EXPECT_EQ(raw.IntValue("Coin"), 2);
+  EXPECT_EQ(raw.RowsWithKey("Gem"), 1);
+  EXPECT_EQ(raw.RowsWithKey("Flag"), 0);
+}
+
+TEST_F(SaveStoreTest, NestedBatchesCommitOnlyAtTheOutermost) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  RawDb raw(File());
+  store->BeginBatch();
+  store->BeginBatch();
+  store->SetInt("Coin", 2);
+  store->CommitBatch();
+  EXPECT_TRUE(store->InBatch());
+  EXPECT_EQ(raw.IntValue("Coin"), 1);
+  store->SetInt("Gem", 3);
+  store->CommitBatch();
+  EXPECT_FALSE(store->InBatch());
+  EXPECT_EQ(raw.IntValue("Coin"), 2);
+  EXPECT_EQ(raw.IntValue("Gem"), 3);
+}
+
+struct UnfinishedBatchCase {
+  const char* name = "";
+  std::function<void(std::unique_ptr<SaveStore>&)> end;
+};
+
+using UnfinishedBatchTest = SaveStoreParamTest<UnfinishedBatchCase>;
+
+TEST_P(UnfinishedBatchTest, LeavesThePreviousSaveWhole) {
+  SeedSave();
+  {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    store->BeginBatch();
+    store->SetInt("Coin", 2);
+    store->SetInt("Gem", 5);
+    store->DeleteKey("Flag");
+    GetParam().end(store);
+  }
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("Coin"), 1);
+  EXPECT_FALSE(store->HasKey("Gem"));
+  EXPECT_EQ(store->GetBool("Flag"), true);
+  EXPECT_EQ(store->GetString("Name"), "Wren");
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveStore, UnfinishedBatchTest,
+                         testing::Values(UnfinishedBatchCase{"RolledBack",
+                                                             [](std::unique_ptr<SaveStore>& store) {
+                                                               store->RollbackBatch();
+                                                               EXPECT_FALSE(store->InBatch());
+                                                               EXPECT_EQ(store->GetInt("Coin"), 1);
+                                                             }},
+                                         UnfinishedBatchCase{"DestroyedUncommitted",
+                                                             [](std::unique_ptr<SaveStore>& store) {
+                                                               LogCapture capture;
+                                                               store.reset();
+                                                               EXPECT_EQ(capture.Lines().size(),
+                                                                         1u);
+                                                             }}),
+                         CaseName<UnfinishedBatchCase>);
+
+TEST_F(SaveStoreTest, InnerRollbackAbandonsTheWholeBatch) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->BeginBatch();
+  store->SetInt("Coin", 2);
+  store->BeginBatch();
+  store->SetInt("Gem", 3);
+  store->RollbackBatch();
+  EXPECT_TRUE(store->InBatch());
+  EXPECT_EQ(store->GetInt("Coin"), 1);
+  {
+    LogCapture capture;
+    store->SetInt("Pearl", 4);
+    EXPECT_EQ(capture.Count("Could not save key \"Pearl\": its save batch was abandoned (an inner "
+                            "save batch was rolled back)"),
+              1);
+    store->CommitBatch();
+    EXPECT_EQ(capture.Lines().size(), 2u);
+  }
+  EXPECT_FALSE(store->InBatch());
+  EXPECT_FALSE(store->HasKey("Gem"));
+  EXPECT_FALSE(store->HasKey("Pearl"));
+
+  RawDb raw(File());
+  store->SetInt("Pearl", 4);
+  EXPECT_EQ(raw.IntValue("Pearl"), 4);
+}
+
+TEST_F(SaveStoreTest, BatchThatCannotCommitIsRolledBackAndTheStoreGoesOn) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  RawDb reader(File());
+  // An open read elsewhere keeps the file from being rewritten, so the commit is refused.
+  reader.Exec("BEGIN");
+  reader.Exec("SELECT count(*) FROM kv");
+  store->BeginBatch();
+  store->SetInt("Coin", 2);
+  store->SetInt("Gem", 5);
+  {
+    LogCapture capture;
+    store->CommitBatch();
+    EXPECT_EQ(capture.Count("Could not commit the save batch (database is locked); the previous "
+                            "save is kept"),
+              1);
+  }
+  EXPECT_FALSE(store->InBatch());
+  reader.Exec("COMMIT");
+  EXPECT_EQ(store->GetInt("Coin"), 1);
+  EXPECT_FALSE(store->HasKey("Gem"));
+  store->SetInt("Coin", 3);
+  EXPECT_EQ(reader.IntValue("Coin"), 3);
+}
+
+TEST_F(SaveStoreTest, BatchThatCannotStartDropsItsWritesAndSaysSo) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  RawDb other(File());
+  other.Exec("BEGIN EXCLUSIVE");
+  LogCapture capture;
+  store->BeginBatch();
+  EXPECT_EQ(capture.Count("Could not start a save batch: database is locked"), 1);
+  other.Exec("ROLLBACK");
+  // The lock is gone, yet the rest of this batch must not land without its start.
+  store->SetInt("Coin", 2);
+  EXPECT_EQ(capture.Count("Could not save key \"Coin\": its save batch was abandoned (database is "
+                          "locked)"),
+            1);
+  store->CommitBatch();
+  EXPECT_EQ(capture.Count("Save batch not committed (database is locked); the previous save is "
+                          "kept"),
+            1);
+  EXPECT_EQ(store->GetInt("Coin"), 1);
+  store->SetInt("Coin", 2);
+  EXPECT_EQ(other.IntValue("Coin"), 2);
+}
+
+TEST_F(SaveStoreTest, UnmatchedCommitAndRollbackAreIgnoredWithAWarning) {
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  LogCapture capture;
+  store->CommitBatch();
+  store->RollbackBatch();
+  EXPECT_EQ(capture.Count("CommitBatch called with no save batch open; ignoring it"), 1);
+  EXPECT_EQ(capture.Count("RollbackBatch called with no save batch open; ignoring it"), 1);
+  EXPECT_FALSE(store->InBatch());
+  RawDb raw(File());
+  store->SetInt("Coin", 6);
+  EXPECT_EQ(raw.IntValue("Coin"), 6);
+}
+
+}  // namespace
+}  // namespace pc
