@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
@@ -24,6 +25,7 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
       .Field("length", &pc::AudioSource::length)
       .Field("volume", &pc::AudioSource::volume)
       .Field("loop", &pc::AudioSource::loop);
+  pc::RegisterRenderComponents(r);
 }
 
 void RegisterManagers(pc::ComponentRegistry& r) {
