@@ -65,9 +65,11 @@ bool FontAtlas::Load(const std::filesystem::path& file, std::string& error) {
     return false;
   }
   const std::vector<unsigned char> ttf{std::istreambuf_iterator<char>(in), {}};
+  // stb_truetype trusts its input: only a file with a font header gets that far.
+  constexpr size_t kHeaderSize = 12;
+  const int offset = ttf.size() < kHeaderSize ? -1 : stbtt_GetFontOffsetForIndex(ttf.data(), 0);
   stbtt_fontinfo info;
-  if (ttf.empty() ||
-      stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)) == 0) {
+  if (offset < 0 || stbtt_InitFont(&info, ttf.data(), offset) == 0) {
     error = "not a TrueType font: " + file.string();
     return false;
   }

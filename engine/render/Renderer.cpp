@@ -84,7 +84,7 @@ constexpr float kSeaSize = 1600.0f;
 // Only wide, flat-topped shapes catch blob shadows (ground, plateaus, wharfs), never the
 // caster's own limbs or small props.
 constexpr float kMinSurfaceWidth = 2.0f;
-constexpr float kShadowAlpha = 0.32f;
+constexpr float kShadowAlpha = 0.4f;
 // A shadow fades out as its caster rises this high above the surface.
 constexpr float kShadowFadeHeight = 6.0f;
 constexpr float kShadowLift = 0.03f;
@@ -261,7 +261,7 @@ void Renderer::DrawShadows(const std::vector<MeshRenderer*>& renderers,
       ground = std::max(ground, high.y);
     }
     const Vec3 scale = caster->GetTransform().LossyScale();
-    const float radius = 0.6f * std::max(std::abs(scale.x), std::abs(scale.z));
+    const float radius = 0.9f * std::max(std::abs(scale.x), std::abs(scale.z));
     const float fade = 1.0f - std::clamp((at.y - ground) / kShadowFadeHeight, 0.0f, 0.8f);
     quads_.AddRect(Vec3(at.x, ground + kShadowLift, at.z), kRight, kForward, Vec2(radius),
                    Color{0.05f, 0.1f, 0.15f, kShadowAlpha * fade}, radius, radius * 0.6f);
