@@ -2,11 +2,44 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string_view>
+
 namespace pc {
+namespace {
+
+// SDL falls back to drivers that show nothing when no display answers. A player would see
+// the game run without a window, so those count as "no display" unless asked for by name
+// (SDL_VIDEODRIVER=offscreen draws screenshots and tests without a display).
+bool ShowsNothing(std::string_view driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && driver == asked) return false;
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+constexpr const char* kNoDisplay =
+    "cannot open a window: no display (run with --headless, or set DISPLAY)";
+
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
+  // Probing for a window system that is not there only prints noise of its own.
+  if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+    error = kNoDisplay;
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver == nullptr || ShowsNothing(driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = kNoDisplay;
     return nullptr;
   }
   std::unique_ptr<Window> window(new Window());

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <set>
+
+#include "engine/save/SaveStore.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the game binary with `environment` ("NAME=value ..." or "env -u NAME") before it.
+RunResult RunGame(const std::string& environment, const std::string& args) {
+  const std::string command = environment + " " + PEBBLECOVE_BINARY + " " + args + " 2>&1";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 512> buffer{};
+  while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr)
+    result.output += buffer.data();
+  const int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+TEST(WindowedRunner, WithoutADisplayItSaysSoInOneLineAndTouchesNoSave) {
+  pctest::TempDir dir;
+  const RunResult r = RunGame("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                              "--seconds 1 --save-dir " + (dir.Path() / "save").string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.output,
+            "pebblecove: cannot open a window: no display (run with --headless, or set DISPLAY)\n");
+  EXPECT_FALSE(fs::exists(dir.Path() / "save"));
+}
+
+TEST(WindowedRunner, OffscreenRunWritesAScreenshotFrameStatsAndQuitsOrderly) {
+  pctest::TempDir dir;
+  const fs::path shot = dir.Path() / "shot.png";
+  const RunResult r =
+      RunGame("SDL_VIDEODRIVER=offscreen", "--seconds 0.5 --frame-stats --save-dir " +
+                                               (dir.Path() / "save").string() + " --screenshot " +
+                                               shot.string());
+  if (r.status == 2 && r.output.find("cannot") != std::string::npos) {
+    GTEST_SKIP() << "no offscreen video device: " << r.output;
+  }
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("frame time: median "), std::string::npos) << r.output;
+
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(pixels, nullptr) << "the screenshot is a PNG";
+  EXPECT_EQ(w, 540);
+  EXPECT_EQ(h, 960);
+  // Sea, sand, grass and the player: a real picture has many colours, a blank one a few.
+  std::set<uint32_t> colours;
+  for (int i = 0; i < w * h; i += 97) {
+    colours.insert(pixels[i * 4] << 16 | pixels[i * 4 + 1] << 8 | pixels[i * 4 + 2]);
+  }
+  stbi_image_free(pixels);
+  EXPECT_GT(colours.size(), 20u);
+
+  std::string error;
+  auto save = pc::SaveStore::Open(dir.Path() / "save", &error);
+  ASSERT_TRUE(save) << error;
+  EXPECT_EQ(save->GetBool("IsFirstEnterGame"), true) << "the quit pass ran";
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+// What a player sees: every island and the game scene are drawn from known shapes.
+class LookTest : public pctest::GameFixture {};
+
+TEST_F(LookTest, EveryIslandTemplateNamesKnownMeshesOnly) {
+  StartGame();
+  for (const char* level : {"Levels/Level0", "Levels/Level1", "Levels/Level2"}) {
+    const auto tmpl = World().Content()->LoadTemplate(level);
+    ASSERT_NE(tmpl, nullptr) << level;
+    pc::SceneObject* island = World().Instantiate(*tmpl);
+    ASSERT_NE(island, nullptr);
+    const auto renderers = island->GetComponentsInChildren<pc::MeshRenderer>(true);
+    EXPECT_GT(renderers.size(), 50u) << level << " has scenery";
+    for (const pc::MeshRenderer* r : renderers) {
+      EXPECT_TRUE(pc::MeshShapeFromName(r->mesh).has_value())
+          << r->Object().Path() << ": " << r->mesh;
+    }
+    ASSERT_NE(island->GetTransform().Find("Ground"), nullptr);
+    EXPECT_NE(island->GetTransform().Find("Ground")->Object().GetComponent<pc::MeshRenderer>(),
+              nullptr);
+    World().Destroy(*island);
+    World().Frame(kFrame);
+  }
+}
+
+TEST_F(LookTest, PlayerModelHasItsPartsAndTheCameraLooksDownAtIt) {
+  StartGame();
+  for (const char* part : {"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"}) {
+    pc::SceneObject* object = World().FindByPath(std::string("Player/ModelRoot/") + part);
+    ASSERT_NE(object, nullptr) << part;
+    EXPECT_FALSE(object->GetComponentsInChildren<pc::MeshRenderer>().empty())
+        << part << " is visible";
+  }
+  const auto* body = World().FindByPath("Player/ModelRoot/Body")->GetComponent<pc::MeshRenderer>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(body->castShadow);
+
+  pc::Camera* camera = pc::Camera::Main(World());
+  ASSERT_NE(camera, nullptr);
+  EXPECT_TRUE(camera->Object().CompareTag("MainCamera"));
+  const pc::Vec3 player = World().FindWithTag("Player")->GetTransform().Position();
+  const pc::Vec3 view = camera->WorldToViewport(player);
+  EXPECT_NEAR(view.x, 0.5f, 0.05f);
+  EXPECT_GT(view.y, 0.3f);
+  EXPECT_LT(view.y, 0.7f);
+  EXPECT_LT(camera->GetTransform().Forward().y, -0.5f) << "looks down at the island";
+}
+
+}  // namespace
