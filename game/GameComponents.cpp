@@ -4,6 +4,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/tween/TweenSystem.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
@@ -58,6 +59,7 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
 
 void InstallGame(pc::World& world) {
   world.AddSystem<pc::AudioSystem>(std::make_unique<pc::SilentAudioBackend>());
+  pc::InstallTweens(world);
   Mgr::ResourceMgr::Instance().Attach(world);
 }
 
