@@ -1,5 +1,6 @@
 #include "game/GameComponents.h"
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
@@ -27,6 +28,7 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
       .Field("volume", &pc::AudioSource::volume)
       .Field("loop", &pc::AudioSource::loop);
   pc::RegisterRenderComponents(r);
+  pc::RegisterAnimationComponents(r);
 }
 
 void RegisterManagers(pc::ComponentRegistry& r) {
@@ -60,6 +62,7 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
 void InstallGame(pc::World& world) {
   world.AddSystem<pc::AudioSystem>(std::make_unique<pc::SilentAudioBackend>());
   pc::InstallTweens(world);
+  pc::InstallAnimation(world);
   Mgr::ResourceMgr::Instance().Attach(world);
 }
 
