@@ -4,6 +4,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UiModule.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
@@ -26,6 +27,7 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
       .Field("volume", &pc::AudioSource::volume)
       .Field("loop", &pc::AudioSource::loop);
   pc::RegisterRenderComponents(r);
+  pc::RegisterUiComponents(r);
 }
 
 void RegisterManagers(pc::ComponentRegistry& r) {
@@ -57,6 +59,7 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
 }
 
 void InstallGame(pc::World& world) {
+  pc::InstallUi(world);
   world.AddSystem<pc::AudioSystem>(std::make_unique<pc::SilentAudioBackend>());
   Mgr::ResourceMgr::Instance().Attach(world);
 }
