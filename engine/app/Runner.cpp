@@ -32,7 +32,8 @@ std::string CheckFiles(const Options& options) {
   if (!options.dumpState.empty()) {
     const auto dir = std::filesystem::absolute(options.dumpState, ec).parent_path();
     if (!std::filesystem::is_directory(dir, ec)) {
-      return "cannot write state dump " + options.dumpState.string() + ": no folder " + dir.string();
+      return "cannot write state dump " + options.dumpState.string() + ": no folder " +
+             dir.string();
     }
   }
   if (!std::filesystem::is_directory(options.contentDir, ec)) {
@@ -72,7 +73,8 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  if (!session->Boot()) return Fail("cannot load the boot scene from " + options->contentDir.string());
+  if (!session->Boot())
+    return Fail("cannot load the boot scene from " + options->contentDir.string());
 
   const double limit = options->seconds.value_or(1e300);
   session->RunFor(limit, [] { return g_quitSignal.load(); });
@@ -80,7 +82,8 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
 
   int status = 0;
   if (!options->dumpState.empty() && !WriteDump(*session, options->dumpState)) {
-    std::fprintf(stderr, "pebblecove: cannot write state dump %s\n", options->dumpState.string().c_str());
+    std::fprintf(stderr, "pebblecove: cannot write state dump %s\n",
+                 options->dumpState.string().c_str());
     status = 1;
   }
   session.reset();
