@@ -23,7 +23,8 @@ class UIEventSystemTest : public testing::Test {
     first_ = &scene_.MakeElement(*panel_, "First", {100, 100}, {300, 200});
     second_ = &scene_.MakeElement(*panel_, "Second", {300, 100}, {300, 200});
     popup_ = &scene_.MakeElement(front, "Popup", {500, 250}, {200, 200});
-    for (pc::SceneObject* o : {panel_, first_, second_, popup_}) o->AddComponent<pctest::PointerLog>(&events_);
+    for (pc::SceneObject* o : {panel_, first_, second_, popup_})
+      o->AddComponent<pctest::PointerLog>(&events_);
   }
 
   pc::SceneObject* HitAt(Vec2 p) { return world_.GetSystem<pc::UIEventSystem>()->Hit(world_, p); }
@@ -99,7 +100,7 @@ TEST_F(UIEventSystemTest, TheMouseEntersAndLeavesElementsAsItMoves) {
   scene_.Frame();
   EXPECT_EQ(events_, (Events{"First.enter", "Panel.enter"}));
   events_.clear();
-  scene_.Move({50, 50});  // still on the panel, off the button
+  scene_.Move({50, 50});    // still on the panel, off the button
   scene_.Move({550, 280});  // onto the popup of the other canvas
   scene_.Move({50, 1500});  // off everything
   scene_.Frame();
@@ -127,8 +128,9 @@ TEST_F(UIEventSystemTest, PressingAnotherElementMovesTheSelection) {
   scene_.Tap({150, 150});
   events_.clear();
   scene_.Tap({550, 280});
-  EXPECT_EQ(events_, (Events{"First.exit", "Panel.exit", "Popup.enter", "Popup.down", "First.deselect",
-                             "Popup.select", "Popup.up", "Popup.click", "Popup.updateSelected"}));
+  EXPECT_EQ(events_,
+            (Events{"First.exit", "Panel.exit", "Popup.enter", "Popup.down", "First.deselect",
+                    "Popup.select", "Popup.up", "Popup.click", "Popup.updateSelected"}));
   events_.clear();
   // A press on nothing clears it.
   scene_.Tap({50, 1500});
@@ -138,7 +140,9 @@ TEST_F(UIEventSystemTest, PressingAnotherElementMovesTheSelection) {
 TEST_F(UIEventSystemTest, AHandlerThatClosesItsPanelStopsTheRestOfTheClick) {
   struct Closer : pc::Component, pc::PointerHandler {
     uint32_t HandledPointerEvents() const override { return pc::kPointerDownEvent; }
-    void OnPointerDown(const pc::PointerEventData&) override { Object().Parent()->SetActive(false); }
+    void OnPointerDown(const pc::PointerEventData&) override {
+      Object().Parent()->SetActive(false);
+    }
   };
   first_->AddComponent<Closer>();
   scene_.Tap({150, 150});

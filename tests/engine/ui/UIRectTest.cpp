@@ -1,6 +1,6 @@
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
@@ -108,7 +108,8 @@ TEST_P(UIRectLayout, PlacingThePivotOnAScreenPointMovesItThere) {
   EXPECT_NEAR(r.Center().y, target.y, 1e-3f);
   EXPECT_NEAR(badge.ScreenToLocal(target).x, 0.0f, 1e-3f);
   // Ten canvas units right of the pivot, measured at the badge's doubled scale.
-  const float pixelsPerUnit = pc::Canvas::ScaleFactorFor(GetParam().screen, {1080, 1920}, GetParam().match) * 2;
+  const float pixelsPerUnit =
+      pc::Canvas::ScaleFactorFor(GetParam().screen, {1080, 1920}, GetParam().match) * 2;
   EXPECT_NEAR(badge.ScreenToLocal(target + Vec2(10 * pixelsPerUnit, 0)).x, 10.0f, 1e-3f);
 }
 

@@ -17,7 +17,8 @@ namespace pctest {
 // Writes every pointer event it receives as "<object>.<event>" into a shared list.
 class PointerLog : public pc::Component, public pc::PointerHandler {
  public:
-  explicit PointerLog(std::vector<std::string>* out = nullptr, uint32_t kinds = pc::kAllPointerEvents)
+  explicit PointerLog(std::vector<std::string>* out = nullptr,
+                      uint32_t kinds = pc::kAllPointerEvents)
       : out_(out), kinds_(kinds) {}
 
   uint32_t HandledPointerEvents() const override { return kinds_; }
@@ -63,9 +64,15 @@ class UiTestScene {
 
   pc::InputState& Input() { return pc::InputState::Of(world_); }
   void Frame() { world_.Frame(1.0f / 60.0f); }
-  void Press(pc::Vec2 at, int id = pc::kMousePointerId) { Input().Push(pc::InputEvent::PointerDown(at, id)); }
-  void Move(pc::Vec2 at, int id = pc::kMousePointerId) { Input().Push(pc::InputEvent::PointerMove(at, id)); }
-  void Release(pc::Vec2 at, int id = pc::kMousePointerId) { Input().Push(pc::InputEvent::PointerUp(at, id)); }
+  void Press(pc::Vec2 at, int id = pc::kMousePointerId) {
+    Input().Push(pc::InputEvent::PointerDown(at, id));
+  }
+  void Move(pc::Vec2 at, int id = pc::kMousePointerId) {
+    Input().Push(pc::InputEvent::PointerMove(at, id));
+  }
+  void Release(pc::Vec2 at, int id = pc::kMousePointerId) {
+    Input().Push(pc::InputEvent::PointerUp(at, id));
+  }
   // Down and up at one point in one frame.
   void Tap(pc::Vec2 at, int id = pc::kMousePointerId) {
     Press(at, id);
