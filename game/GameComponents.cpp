@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiModule.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
@@ -29,6 +30,7 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
       .Field("loop", &pc::AudioSource::loop);
   pc::RegisterRenderComponents(r);
   pc::RegisterAnimationComponents(r);
+  pc::RegisterUiComponents(r);
 }
 
 void RegisterManagers(pc::ComponentRegistry& r) {
@@ -60,6 +62,7 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
 }
 
 void InstallGame(pc::World& world) {
+  pc::InstallUi(world);
   world.AddSystem<pc::AudioSystem>(std::make_unique<pc::SilentAudioBackend>());
   pc::InstallTweens(world);
   pc::InstallAnimation(world);
