@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/render/Camera.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/levels/LevelBase.h"
@@ -26,6 +27,7 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
       .Field("volume", &pc::AudioSource::volume)
       .Field("loop", &pc::AudioSource::loop);
   pc::RegisterRenderComponents(r);
+  pc::RegisterPhysicsComponents(r);
 }
 
 void RegisterManagers(pc::ComponentRegistry& r) {
@@ -58,6 +60,7 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
 
 void InstallGame(pc::World& world) {
   world.AddSystem<pc::AudioSystem>(std::make_unique<pc::SilentAudioBackend>());
+  pc::InstallPhysics(world);
   Mgr::ResourceMgr::Instance().Attach(world);
 }
 
