@@ -4,6 +4,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiModule.h"
@@ -31,6 +32,7 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
   pc::RegisterRenderComponents(r);
   pc::RegisterAnimationComponents(r);
   pc::RegisterUiComponents(r);
+  pc::RegisterPhysicsComponents(r);
 }
 
 void RegisterManagers(pc::ComponentRegistry& r) {
@@ -66,6 +68,7 @@ void InstallGame(pc::World& world) {
   world.AddSystem<pc::AudioSystem>(std::make_unique<pc::SilentAudioBackend>());
   pc::InstallTweens(world);
   pc::InstallAnimation(world);
+  pc::InstallPhysics(world);
   Mgr::ResourceMgr::Instance().Attach(world);
 }
 
