@@ -4,8 +4,10 @@
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiModule.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
@@ -29,6 +31,8 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
       .Field("loop", &pc::AudioSource::loop);
   pc::RegisterRenderComponents(r);
   pc::RegisterAnimationComponents(r);
+  pc::RegisterUiComponents(r);
+  pc::RegisterPhysicsComponents(r);
 }
 
 void RegisterManagers(pc::ComponentRegistry& r) {
@@ -60,9 +64,11 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
 }
 
 void InstallGame(pc::World& world) {
+  pc::InstallUi(world);
   world.AddSystem<pc::AudioSystem>(std::make_unique<pc::SilentAudioBackend>());
   pc::InstallTweens(world);
   pc::InstallAnimation(world);
+  pc::InstallPhysics(world);
   Mgr::ResourceMgr::Instance().Attach(world);
 }
 
