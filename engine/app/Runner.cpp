@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/app/PlayClock.h"
+#include "engine/app/SdlInput.h"
 #include "engine/app/Window.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -90,9 +91,21 @@ void SetSoundPaused(bool paused) {
 struct WindowState {
   Window& window;
   Screen& screen;
+  SdlInput& input;
   PlayClock clock;
   bool closeRequested = false;
 };
+
+void FitScreenToWindow(WindowState& state) {
+  const Vec2 pixels = state.window.DrawableSize();
+  state.screen.SetSize(pixels);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(state.window.Handle(), &width, &height);
+  if (width > 0 && height > 0) {
+    state.input.SetPixelsPerPoint(pixels /
+                                  Vec2(static_cast<float>(width), static_cast<float>(height)));
+  }
+}
 
 void HandleWindowEvent(const SDL_Event& event, WindowState& state) {
   switch (event.type) {
@@ -108,18 +121,20 @@ void HandleWindowEvent(const SDL_Event& event, WindowState& state) {
           state.clock.SetFocused(true);
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          state.screen.SetSize(state.window.DrawableSize());
+          FitScreenToWindow(state);
           break;
         default:
           break;
       }
       break;
     case SDL_KEYDOWN:
-      if (event.key.repeat != 0) break;
-      if (event.key.keysym.sym == SDLK_ESCAPE) state.clock.TogglePause();
-      if (event.key.keysym.sym == SDLK_F11) state.window.ToggleFullscreen();
+      if (event.key.repeat == 0 && event.key.keysym.sym == SDLK_ESCAPE) state.clock.TogglePause();
+      if (event.key.repeat == 0 && event.key.keysym.sym == SDLK_F11)
+        state.window.ToggleFullscreen();
+      state.input.Handle(event);
       break;
     default:
+      state.input.Handle(event);
       break;
   }
 }
@@ -139,7 +154,9 @@ bool WriteScreenshot(Renderer& renderer, World& world, const std::filesystem::pa
 void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer, double limit,
                        FrameStats& stats) {
   World& world = session.GetWorld();
-  WindowState state{.window = window, .screen = Screen::Of(world), .clock = {}};
+  SdlInput input(world);
+  WindowState state{.window = window, .screen = Screen::Of(world), .input = input, .clock = {}};
+  FitScreenToWindow(state);
   WallClock wall;
   wall.Lap();
   bool muted = false;
