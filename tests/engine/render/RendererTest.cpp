@@ -4,11 +4,19 @@
 
 #include "engine/app/Window.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputState.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/TextLabel3D.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/UIText.h"
+#include "engine/ui/UiModule.h"
 
 namespace {
 
@@ -50,6 +58,31 @@ class RendererTest : public testing::Test {
     const uint8_t* p =
         &image.rgba[(static_cast<size_t>(py) * static_cast<size_t>(size.x) + px) * 4];
     return {p[0], p[1], p[2]};
+  }
+
+  // Bright pixels in the middle third of the view: where texts are drawn.
+  int BrightPixelsInTheMiddle() {
+    renderer_->Draw(world_);
+    const pc::Vec2 size = pc::Screen::Of(world_).Size();
+    const pc::Image image = pc::ReadFramebuffer(static_cast<int>(size.x), static_cast<int>(size.y));
+    int bright = 0;
+    for (int y = image.height / 3; y < image.height * 2 / 3; ++y) {
+      for (int x = image.width / 6; x < image.width * 5 / 6; ++x) {
+        const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+        if (p[0] > 230 && p[1] > 230 && p[2] > 230) ++bright;
+      }
+    }
+    return bright;
+  }
+
+  // A canvas with one centred square image, half the screen's width.
+  pc::SceneObject& AddPanel(pc::Color color) {
+    pc::SceneObject& canvas = world_.CreateObject("Canvas");
+    canvas.AddComponent<pc::Canvas>();
+    pc::SceneObject& panel = world_.CreateObject("Panel", &canvas);
+    panel.AddComponent<pc::UIRect>().sizeDelta = {540.0f, 540.0f};
+    panel.AddComponent<pc::UIImage>().color = color;
+    return panel;
   }
 
   static bool Reddish(glm::ivec3 c) { return c.r > 120 && c.r > 2 * c.g && c.r > 2 * c.b; }
@@ -99,6 +132,57 @@ TEST_F(RendererTest, ZeroScaleAndNoCameraDrawWithoutFailing) {
   world_.Find("Eye")->SetActive(false);
   const glm::ivec3 empty = PixelAt(0.5f, 0.5f);
   EXPECT_GT(empty.b, 150) << "without a camera the frame is cleared to the haze colour";
+}
+
+TEST_F(RendererTest, CanvasImagesCoverTheSceneAndButtonsShowTheirState) {
+  pc::InstallUi(world_);
+  AddBox("Box", {0, 0, 6}, {0.1f, 0.1f, 0.9f, 1.0f});
+  pc::SceneObject& panel = AddPanel({0.9f, 0.1f, 0.1f, 1.0f});
+  auto& button = panel.AddComponent<pc::UIButton>();
+  world_.Frame(1.0f / 60.0f);
+  const glm::ivec3 normal = PixelAt(0.5f, 0.5f);
+  EXPECT_TRUE(Reddish(normal)) << "the UI is drawn over the box";
+  EXPECT_FALSE(Reddish(PixelAt(0.05f, 0.5f))) << "the panel is half the screen wide";
+
+  const pc::Vec2 centre = pc::Screen::Of(world_).Size() * 0.5f;
+  pc::InputState::Of(world_).Push(pc::InputEvent::PointerDown(centre));
+  world_.Frame(1.0f / 60.0f);
+  ASSERT_TRUE(button.Pressed());
+  EXPECT_LT(PixelAt(0.5f, 0.5f).r, normal.r - 20) << "a held button is darker";
+  pc::InputState::Of(world_).Push(pc::InputEvent::PointerUp(centre));
+  world_.Frame(1.0f / 60.0f);
+
+  button.SetInteractable(false);
+  const glm::ivec3 disabled = PixelAt(0.5f, 0.5f);
+  EXPECT_LT(disabled.r, normal.r - 20) << "a button that cannot be pressed is greyed";
+
+  panel.GetComponent<pc::UIImage>()->SetAlpha(0.0f);
+  EXPECT_FALSE(Reddish(PixelAt(0.5f, 0.5f))) << "a transparent image shows what is behind";
+}
+
+TEST_F(RendererTest, TextsAndLabelsLeaveInkWhereTheyAre) {
+  pc::SceneObject& panel = AddPanel({0.1f, 0.2f, 0.4f, 1.0f});
+  auto& text = panel.AddComponent<pc::UIText>();
+  text.color = {1.0f, 1.0f, 1.0f, 1.0f};
+  text.fontSize = 200.0f;
+  world_.Frame(1.0f / 60.0f);
+  EXPECT_EQ(BrightPixelsInTheMiddle(), 0) << "an empty text draws nothing";
+  text.SetText("88");
+  EXPECT_GT(BrightPixelsInTheMiddle(), 20);
+  panel.SetActive(false);
+
+  pc::SceneObject& sign = world_.CreateObject("Sign");
+  sign.GetTransform().SetPosition({0.0f, 0.0f, 6.0f});
+  auto& label = sign.AddComponent<pc::TextLabel3D>();
+  label.color = {1.0f, 1.0f, 1.0f, 1.0f};
+  label.fontSize = 1.5f;
+  world_.Frame(1.0f / 60.0f);
+  EXPECT_EQ(BrightPixelsInTheMiddle(), 0);
+  label.SetText("120");
+  EXPECT_GT(BrightPixelsInTheMiddle(), 20);
+  // Behind a box, a label is hidden like any other thing in the world.
+  AddBox("Wall", {0, 0, 4}, {0.2f, 0.2f, 0.2f, 1.0f});
+  EXPECT_EQ(BrightPixelsInTheMiddle(), 0);
 }
 
 }  // namespace
