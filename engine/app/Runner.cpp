@@ -11,6 +11,8 @@
 #include "engine/app/PlayClock.h"
 #include "engine/app/SdlInput.h"
 #include "engine/app/Window.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/MixerAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
@@ -201,7 +203,7 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
   // The window comes first: without a display nothing of the save is touched.
   std::unique_ptr<Window> window;
   if (!options->headless) {
-    window = Window::Open(WindowSettings{}, error);
+    window = Window::Open(WindowSettings{.vsync = !options->frameStats}, error);
     if (!window) return Fail(error);
   }
 
@@ -213,6 +215,8 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     Screen::Of(world).SetSize(window->DrawableSize());
     renderer = &world.AddSystem<Renderer>();
     if (!renderer->Init(error)) return Fail(error);
+    // A window plays sound; headless runs keep the game's silent backend.
+    if (AudioSystem* audio = world.GetSystem<AudioSystem>()) audio->SetBackend(MakeSoundBackend());
   }
 
   std::signal(SIGINT, OnSignal);

@@ -64,8 +64,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     error = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
     return nullptr;
   }
-  // Adaptive vsync where the driver has it, otherwise none: frame pacing is ours.
-  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(0);
+  // Adaptive vsync: a late frame shows at once instead of waiting a whole refresh.
+  if (!settings.vsync || SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(0);
   return window;
 }
 

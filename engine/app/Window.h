@@ -14,10 +14,13 @@ struct WindowSettings {
   // Portrait, like the phone screens the game is laid out for; the player may resize it.
   int width = 540;
   int height = 960;
+  // Adaptive vsync where the driver has it; off measures what a frame costs (--frame-stats)
+  // instead of the display's refresh rate.
+  bool vsync = true;
 };
 
 // The game's SDL2 window with its OpenGL ES 3.0 context: resizable, high-DPI aware, F11 for
-// fullscreen. Swaps without waiting for vsync where the driver allows (adaptive, else off).
+// fullscreen.
 class Window {
  public:
   // nullptr and a one-line `error` when no display or no GLES 3 context can be had.
