@@ -123,6 +123,10 @@ bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   std::string fontError;
   if (!font_.Load(fontFile, fontError)) Log::Warning(fontError + "; texts are not drawn");
   if (!sceneProgram_.Build("scene", kSceneVertexShader, kSceneFragmentShader, error)) return false;
+  // Looked up once: these change for every object drawn.
+  modelUniform_ = sceneProgram_.Uniform("uModel");
+  normalMatrixUniform_ = sceneProgram_.Uniform("uNormalMatrix");
+  colorUniform_ = sceneProgram_.Uniform("uColor");
   if (!skyProgram_.Build("sky", kSkyVertexShader, kSkyFragmentShader, error)) return false;
   if (!quads_.Init(font_, error)) return false;
   glGenVertexArrays(1, &emptyVertexArray_);
@@ -173,10 +177,10 @@ void Renderer::DrawMesh(MeshShape shape, const Mat4& model, const Color& color) 
   // A zero scale (a popped-in prop at its first frame) has nothing to show and no normal matrix.
   if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) return;
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-  glUniformMatrix4fv(sceneProgram_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-  glUniformMatrix3fv(sceneProgram_.Uniform("uNormalMatrix"), 1, GL_FALSE,
+  glUniformMatrix4fv(modelUniform_, 1, GL_FALSE, glm::value_ptr(model));
+  glUniformMatrix3fv(normalMatrixUniform_, 1, GL_FALSE,
                      glm::value_ptr(normalMatrix));
-  glUniform4f(sceneProgram_.Uniform("uColor"), color.r, color.g, color.b, color.a);
+  glUniform4f(colorUniform_, color.r, color.g, color.b, color.a);
   const GpuMesh& mesh = meshes_.Get(shape);
   glBindVertexArray(mesh.vertexArray);
   glDrawArrays(GL_TRIANGLES, 0, mesh.vertexCount);

@@ -62,6 +62,9 @@ class Renderer : public EngineSystem {
   MeshCache meshes_;
   QuadBatch quads_;
   ShaderProgram sceneProgram_;
+  GLint modelUniform_ = -1;
+  GLint normalMatrixUniform_ = -1;
+  GLint colorUniform_ = -1;
   ShaderProgram skyProgram_;
   GLuint emptyVertexArray_ = 0;
   std::string overlayText_;
