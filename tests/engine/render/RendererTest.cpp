@@ -185,4 +185,16 @@ TEST_F(RendererTest, TextsAndLabelsLeaveInkWhereTheyAre) {
   EXPECT_EQ(BrightPixelsInTheMiddle(), 0);
 }
 
+TEST_F(RendererTest, PauseOverlayDimsThePictureAndShowsItsLine) {
+  AddBox("Box", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
+  world_.Frame(1.0f / 60.0f);
+  const glm::ivec3 corner = PixelAt(0.05f, 0.05f);
+  renderer_->SetOverlayText("Paused");
+  EXPECT_GT(BrightPixelsInTheMiddle(), 20) << "the light box behind the word";
+  const glm::ivec3 dimmed = PixelAt(0.05f, 0.05f);
+  EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, corner.r + corner.g + corner.b - 60);
+  renderer_->SetOverlayText("");
+  EXPECT_EQ(PixelAt(0.05f, 0.05f), corner);
+}
+
 }  // namespace
