@@ -152,6 +152,8 @@ bool WriteScreenshot(Renderer& renderer, World& world, const std::filesystem::pa
   return false;
 }
 
+constexpr int kPausedFrameMilliseconds = 30;
+
 // Real-time frames until the time limit, a quit request, a signal or the window's close button.
 void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer, double limit,
                        FrameStats& stats) {
@@ -168,7 +170,8 @@ void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer,
     if (state.closeRequested || g_quitSignal || world.QuitRequested() || world.Time() >= limit)
       break;
     const double frameSeconds = wall.Lap();
-    stats.Add(frameSeconds);
+    // Paused frames are idle on purpose: they say nothing of what a frame costs.
+    if (!state.clock.Paused()) stats.Add(frameSeconds);
     if (state.clock.Muted() != muted) {
       muted = state.clock.Muted();
       SetSoundPaused(muted);
@@ -181,6 +184,8 @@ void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer,
       renderer.Draw(world);  // game time stands still; the picture stays alive
     }
     window.Swap();
+    // While paused the picture only needs to stay alive; leave the processor to others.
+    if (state.clock.Paused()) SDL_WaitEventTimeout(nullptr, kPausedFrameMilliseconds);
   }
   if (muted) SetSoundPaused(false);
   renderer.SetOverlayText("");
