@@ -60,17 +60,29 @@ Vec2 TextOrigin(const ScreenRect& rect, Vec2 size, float ascent, TextAlignment a
   return {x, top - ascent};
 }
 
-void DrawText(UiDrawContext& c, const std::string& text, Vec3 origin, Vec3 right, Vec3 up,
-              float height, Color color, float rim) {
-  const auto glyphs = c.font.Layout(text, FontAtlas::kBakedPixelHeight);
+// Draws a block of lines whose first baseline starts at `origin` (the block's left edge);
+// each line is placed within the block's width by `column` (0 left, 1 centre, 2 right).
+void DrawText(UiDrawContext& c, std::string_view text, Vec3 origin, Vec3 right, Vec3 up,
+              float height, int column, Color color, float rim) {
+  const float blockWidth = c.font.Measure(text, height).x;
   const float scale = height / FontAtlas::kBakedPixelHeight;
-  if (rim > 0.0f) {
-    const Color dark{0.05f, 0.1f, 0.15f, color.a * 0.7f};
-    for (Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)}) {
-      c.batch.AddGlyphs(glyphs, origin + (right * d.x + up * d.y) * rim, right, up, scale, dark);
+  const Color dark{0.05f, 0.1f, 0.15f, color.a * 0.7f};
+  float baseline = 0.0f;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    const float slack = blockWidth - c.font.Measure(line, height).x;
+    const Vec3 at = origin + right * (slack * 0.5f * static_cast<float>(column)) + up * baseline;
+    const auto glyphs = c.font.Layout(line, FontAtlas::kBakedPixelHeight);
+    if (rim > 0.0f) {
+      for (Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)}) {
+        c.batch.AddGlyphs(glyphs, at + (right * d.x + up * d.y) * rim, right, up, scale, dark);
+      }
     }
+    c.batch.AddGlyphs(glyphs, at, right, up, scale, color);
+    baseline -= c.font.LineHeight(height);
+    start = end + 1;
   }
-  c.batch.AddGlyphs(glyphs, origin, right, up, scale, color);
 }
 
 void DrawImage(UiDrawContext& c, const UIImage& image, const UIPlacement& place) {
@@ -89,7 +101,8 @@ void DrawUiText(UiDrawContext& c, const UIText& text, const UIPlacement& place) 
   const float height = text.fontSize * std::abs(place.scale.y);
   const Vec2 size = c.font.Measure(text.text, height);
   const Vec2 origin = TextOrigin(place.rect, size, c.font.Ascent(height), text.alignment);
-  DrawText(c, text.text, Vec3(origin, 0.0f), kRight, kUp, height, color, 0.0f);
+  DrawText(c, text.text, Vec3(origin, 0.0f), kRight, kUp, height,
+           static_cast<int>(text.alignment) % 3, color, 0.0f);
 }
 
 // The joystick's parts drawn as rings when the content gives them no image.
@@ -145,7 +158,7 @@ void DrawWorldLabels(World& world, UiDrawContext& context) {
     const float ascent = context.font.Ascent(height);
     const Vec3 centre = label->GetTransform().Position();
     const Vec3 origin = centre - right * (size.x * 0.5f) + up * (size.y * 0.5f - ascent);
-    DrawText(context, label->text, origin, right, up, height, label->color, height * kLabelRim);
+    DrawText(context, label->text, origin, right, up, height, 1, label->color, height * kLabelRim);
   }
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
