@@ -11,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
@@ -183,6 +184,33 @@ TEST_F(RendererTest, TextsAndLabelsLeaveInkWhereTheyAre) {
   // Behind a box, a label is hidden like any other thing in the world.
   AddBox("Wall", {0, 0, 4}, {0.2f, 0.2f, 0.2f, 1.0f});
   EXPECT_EQ(BrightPixelsInTheMiddle(), 0);
+}
+
+TEST_F(RendererTest, TheJoystickShowsWhereThePointerHoldsIt) {
+  pc::InstallUi(world_);
+  AddBox("Box", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
+  pc::SceneObject& canvas = world_.CreateObject("JoystickCanvas");
+  canvas.SetTag("UIRootJoystick");
+  canvas.AddComponent<pc::Canvas>();
+  pc::SceneObject& stick = world_.CreateObject("Stick", &canvas);
+  auto& area = stick.AddComponent<pc::UIRect>();
+  area.anchorMin = pc::Vec2(0.0f);
+  area.anchorMax = pc::Vec2(1.0f);
+  area.sizeDelta = pc::Vec2(0.0f);
+  pc::SceneObject& base = world_.CreateObject("Base", &stick);
+  base.AddComponent<pc::UIRect>().sizeDelta = {500.0f, 500.0f};
+  world_.CreateObject("Handle", &base).AddComponent<pc::UIRect>().sizeDelta = {200.0f, 200.0f};
+  stick.AddComponent<pc::Joystick>();
+  world_.Frame(1.0f / 60.0f);
+  const glm::ivec3 idle = PixelAt(0.5f, 0.5f);
+  EXPECT_TRUE(Reddish(idle)) << "no joystick drawn while nobody holds it";
+
+  pc::InputState::Of(world_).Push(
+      pc::InputEvent::PointerDown(pc::Screen::Of(world_).Size() * 0.5f));
+  world_.Frame(1.0f / 60.0f);
+  ASSERT_TRUE(pc::Joystick::Find(world_)->IsHeld());
+  const glm::ivec3 held = PixelAt(0.5f, 0.5f);
+  EXPECT_GT(held.g, idle.g + 100) << "the light handle under the finger";
 }
 
 TEST_F(RendererTest, PauseOverlayDimsThePictureAndShowsItsLine) {
