@@ -5,6 +5,10 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "game/common/GameStart.h"
+#include "game/gameplay/BackPack.h"
+#include "game/gameplay/FishPocket.h"
+#include "game/gameplay/InsectNet.h"
+#include "game/managers/AreaMgr.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
 #include "game/managers/AudioCtr.h"
@@ -48,12 +52,25 @@ void RegisterLevels(pc::ComponentRegistry& r) {
   r.Register<Level_Stage_3>("Level_Stage_3");
 }
 
+void RegisterPlayer(pc::ComponentRegistry& r) {
+  using namespace Pebblecove::GameLogic;
+  r.Register<FishPocket>("FishPocket");
+  r.Register<InsectNet>("InsectNet");
+  r.Register<BackPack>("BackPack")
+      .Field("backCapacity", &BackPack::backCapacity)
+      .Field("transInsect", &BackPack::transInsect)
+      .Field("transFish", &BackPack::transFish)
+      .Field("fishCount", &BackPack::fishCount)
+      .Field("insectCount", &BackPack::insectCount);
+}
+
 }  // namespace
 
 void RegisterGameComponents(pc::ComponentRegistry& registry) {
   RegisterEngineComponents(registry);
   RegisterManagers(registry);
   RegisterLevels(registry);
+  RegisterPlayer(registry);
 }
 
 void InstallGame(pc::World& world) {
@@ -65,6 +82,7 @@ void ShutdownGame() {
   Msg::MsgDispatcher::Reset();
   Mgr::ResourceMgr::ResetInstance();
   Mgr::LevelStageMgr::ResetInstance();
+  Mgr::AreaMgr::ResetInstance();
 }
 
 void DumpGameState(pc::World& /*world*/, nlohmann::json& state) {
