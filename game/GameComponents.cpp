@@ -1,9 +1,11 @@
 #include "game/GameComponents.h"
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/tween/TweenSystem.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/FishPocket.h"
@@ -30,6 +32,7 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
       .Field("volume", &pc::AudioSource::volume)
       .Field("loop", &pc::AudioSource::loop);
   pc::RegisterRenderComponents(r);
+  pc::RegisterAnimationComponents(r);
 }
 
 void RegisterManagers(pc::ComponentRegistry& r) {
@@ -75,6 +78,8 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
 
 void InstallGame(pc::World& world) {
   world.AddSystem<pc::AudioSystem>(std::make_unique<pc::SilentAudioBackend>());
+  pc::InstallTweens(world);
+  pc::InstallAnimation(world);
   Mgr::ResourceMgr::Instance().Attach(world);
 }
 
