@@ -5,6 +5,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraFollow.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/BackPack.h"
@@ -32,6 +33,7 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
       .Field("volume", &pc::AudioSource::volume)
       .Field("loop", &pc::AudioSource::loop);
   pc::RegisterRenderComponents(r);
+  pc::RegisterCameraFollow(r);
   pc::RegisterAnimationComponents(r);
 }
 
