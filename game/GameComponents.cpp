@@ -4,9 +4,11 @@
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiModule.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/FishPocket.h"
@@ -35,6 +37,8 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
   pc::RegisterRenderComponents(r);
   pc::RegisterCameraFollow(r);
   pc::RegisterAnimationComponents(r);
+  pc::RegisterUiComponents(r);
+  pc::RegisterPhysicsComponents(r);
 }
 
 void RegisterManagers(pc::ComponentRegistry& r) {
@@ -79,9 +83,11 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
 }
 
 void InstallGame(pc::World& world) {
+  pc::InstallUi(world);
   world.AddSystem<pc::AudioSystem>(std::make_unique<pc::SilentAudioBackend>());
   pc::InstallTweens(world);
   pc::InstallAnimation(world);
+  pc::InstallPhysics(world);
   Mgr::ResourceMgr::Instance().Attach(world);
 }
 

@@ -2,10 +2,12 @@
 
 #include <variant>
 
+#include "engine/app/ScriptPlayer.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/InputState.h"
 #include "engine/save/SaveStore.h"
 
 namespace pc {
@@ -28,11 +30,18 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
     if (problems.size() > 1) error += " (and " + std::to_string(problems.size() - 1) + " more)";
     return nullptr;
   }
+  // The script is read before the save is opened, so a bad one touches nothing.
+  std::unique_ptr<ScriptPlayer> script;
+  if (!options.script.empty()) {
+    script = ScriptPlayer::Load(options.script, error);
+    if (!script) return nullptr;
+  }
   session->save_ = SaveStore::Open(options.saveDir, &error);
   if (!session->save_) return nullptr;
   session->world_ = std::make_unique<World>(WorldSettings{
       .content = session->content_.get(), .save = session->save_.get(), .seed = options.seed});
   if (hooks.install) hooks.install(*session->world_);
+  if (script) InputState::Of(*session->world_).AddSource(std::move(script));
   return session;
 }
 

@@ -1,8 +1,7 @@
 #include "engine/app/Options.h"
 
-#include <cstdlib>
-
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 
 namespace pc {
 
@@ -17,8 +16,8 @@ std::filesystem::path DefaultSaveDir() {
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv,
-                                    const std::filesystem::path& defaultContent,
-                                    std::string& error, bool& exitNow) {
+                                    const std::filesystem::path& defaultContent, std::string& error,
+                                    bool& exitNow) {
   exitNow = false;
   Options options;
   options.contentDir = defaultContent;
@@ -31,8 +30,9 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   std::string dump;
   std::string screenshot;
   app.add_flag("--headless", options.headless, "no window; fixed frame time");
-  auto* secondsOpt = app.add_option("--seconds", seconds, "quit orderly after S seconds of game time")
-                         ->check(CLI::PositiveNumber);
+  auto* secondsOpt =
+      app.add_option("--seconds", seconds, "quit orderly after S seconds of game time")
+          ->check(CLI::PositiveNumber);
   app.add_option("--save-dir", saveDir, "folder of the save file");
   app.add_option("--content", contentDir, "content folder");
   app.add_option("--seed", options.seed, "seed of the game's random numbers");

@@ -24,8 +24,9 @@ struct Options {
 
 // Parses argv. On a bad flag returns nullopt with a one-line `error`; `exitNow` is set for
 // --help (the text is in `error`, and the exit is a success).
-std::optional<Options> ParseOptions(int argc, char** argv, const std::filesystem::path& defaultContent,
-                                    std::string& error, bool& exitNow);
+std::optional<Options> ParseOptions(int argc, char** argv,
+                                    const std::filesystem::path& defaultContent, std::string& error,
+                                    bool& exitNow);
 
 // The user's data folder for saves: $XDG_DATA_HOME/pebblecove or ~/.local/share/pebblecove.
 std::filesystem::path DefaultSaveDir();

@@ -2,14 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
@@ -77,9 +76,24 @@ class ComponentRegistry {
   // Registered name of a live component's type, or "" if it was never registered.
   std::string NameOf(const Component& component) const;
 
+  // Tables other modules keep beside the component types, so that content validation can
+  // reach them (the UI's click operations). Made on first use; lives with the registry.
+  template <class T>
+  T& Extension() {
+    auto& slot = extensions_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+  template <class T>
+  const T* FindExtension() const {
+    auto it = extensions_.find(std::type_index(typeid(T)));
+    return it == extensions_.end() ? nullptr : static_cast<const T*>(it->second.get());
+  }
+
  private:
   std::unordered_map<std::string, std::unique_ptr<ComponentTypeInfo>> byName_;
   std::unordered_map<std::type_index, ComponentTypeInfo*> byType_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
 };
 
 }  // namespace pc

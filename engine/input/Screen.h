@@ -23,7 +23,9 @@ class Screen : public EngineSystem {
 
   // Pointer positions are screen pixels with the origin at the bottom-left corner and y up,
   // like viewport coordinates. Windows report y down from the top: this converts.
-  Vec2 FromTopLeft(Vec2 topLeftPixels) const { return {topLeftPixels.x, size_.y - topLeftPixels.y}; }
+  Vec2 FromTopLeft(Vec2 topLeftPixels) const {
+    return {topLeftPixels.x, size_.y - topLeftPixels.y};
+  }
 
  private:
   Vec2 size_ = kHeadlessSize;

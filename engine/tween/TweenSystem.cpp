@@ -111,6 +111,14 @@ Vec3 ValueAt(const TweenRecord& r, double loop, float p) {
   return v;
 }
 
+template <class T>
+uint32_t TakeSlot(RecordPool<T>& pool, std::vector<uint32_t>& free) {
+  if (free.empty()) return pool.Grow();
+  const uint32_t index = free.back();
+  free.pop_back();
+  return index;
+}
+
 double PlayedTime(const TweenRecord& r) { return std::max(0.0, r.elapsed - r.delay); }
 
 bool IsFinished(const TweenRecord& r, double played) {
@@ -157,13 +165,7 @@ void TweenSystem::SetCapacity(int tweens, int sequences) {
 
 Tween TweenSystem::Add(TweenRecord record) {
   assert(record.owner != nullptr && "a tween needs the target it was made for");
-  uint32_t index = 0;
-  if (!freeTweens_.empty()) {
-    index = freeTweens_.back();
-    freeTweens_.pop_back();
-  } else {
-    index = tweens_.Grow();
-  }
+  const uint32_t index = TakeSlot(tweens_, freeTweens_);
   TweenRecord& r = tweens_[index];
   record.generation = r.generation;
   r = std::move(record);
@@ -174,13 +176,7 @@ Tween TweenSystem::Add(TweenRecord record) {
 }
 
 Sequence TweenSystem::AddSequence() {
-  uint32_t index = 0;
-  if (!freeSequences_.empty()) {
-    index = freeSequences_.back();
-    freeSequences_.pop_back();
-  } else {
-    index = sequences_.Grow();
-  }
+  const uint32_t index = TakeSlot(sequences_, freeSequences_);
   SequenceRecord& s = sequences_[index];
   s.used = true;
   ++activeSequences_;

@@ -68,20 +68,22 @@ TEST_F(SequenceTest, EachTweenStartsFromWhereThePreviousLeftIt) {
 TEST_F(SequenceTest, IntervalsAndTweenDelaysHoldTheirPlaceInTheTimeline) {
   pc::Transform& a = Make("A");
   pc::Transform& b = Make("B");
+  pc::Tween second =
+      pc::DoMove(b, {1, 0, 0}, 0.5f).SetDelay(0.25f).OnComplete([&] { events_.push_back("b"); });
   pc::Sequence s = pc::MakeSequence(world_);
   s.Append(pc::DoMove(a, {1, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("a"); }))
       .AppendInterval(0.5f)
-      .Append(pc::DoMove(b, {1, 0, 0}, 0.5f).SetDelay(0.25f).OnComplete([&] {
-        events_.push_back("b");
-      }))
+      .Append(second)
       .OnComplete([&] { events_.push_back("sequence"); });
   EXPECT_NEAR(s.Duration(), 1.75f, 1e-6f);
-  Step(0.25f, 5);  // 1.25 s: the interval is over, b is still in its own delay
+  Step(0.125f, 9);  // 1.125 s: the interval is over, b is still in its own delay
   EXPECT_EQ(events_, Strings{"a"});
+  EXPECT_FALSE(second.IsPlaying());
   EXPECT_EQ(b.Position().x, 0.0f);
-  Step(0.25f);
+  Step(0.125f, 2);
+  EXPECT_TRUE(second.IsPlaying());
   EXPECT_GT(b.Position().x, 0.0f);
-  Step(0.25f);
+  Step(0.125f, 3);  // 1.75 s
   EXPECT_EQ(events_, (Strings{"a", "b", "sequence"}));
 }
 

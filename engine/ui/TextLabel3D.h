@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace pc {
+
+// A text drawn in the world at its object's pose, facing along the object's forward axis:
+// the price over a locked area, the fish left in a pond. `fontSize` is the height of a line
+// in world units.
+class TextLabel3D : public Component {
+ public:
+  std::string text;
+  Color color;
+  float fontSize = 1.0f;
+
+  const std::string& Text() const { return text; }
+  void SetText(std::string value) { text = std::move(value); }
+  Color GetColor() const { return color; }
+  void SetColor(Color value) { color = value; }
+};
+
+}  // namespace pc

@@ -1,0 +1,39 @@
+#include "engine/ui/UIButton.h"
+
+namespace pc {
+
+void UIButton::SetInteractable(bool value) {
+  interactable = value;
+  if (!value) pressed_ = false;
+}
+
+void UIButton::Click() {
+  if (!interactable || !IsActiveAndEnabled()) return;
+  // A binding may open or close panels, even this one: walk copies.
+  const std::vector<ClickBinding> bindings = onClick;
+  for (const ClickBinding& binding : bindings) binding.Invoke();
+  const std::vector<std::function<void()>> listeners = listeners_;
+  for (const auto& listener : listeners) listener();
+}
+
+uint32_t UIButton::HandledPointerEvents() const {
+  return kPointerDownEvent | kPointerUpEvent | kPointerClickEvent | kPointerEnterEvent |
+         kPointerExitEvent;
+}
+
+void UIButton::OnPointerDown(const PointerEventData& /*data*/) { pressed_ = interactable; }
+
+void UIButton::OnPointerUp(const PointerEventData& /*data*/) { pressed_ = false; }
+
+void UIButton::OnPointerClick(const PointerEventData& /*data*/) { Click(); }
+
+void UIButton::OnPointerEnter(const PointerEventData& /*data*/) { hovered_ = true; }
+
+void UIButton::OnPointerExit(const PointerEventData& /*data*/) { hovered_ = false; }
+
+void UIButton::OnDisabled() {
+  pressed_ = false;
+  hovered_ = false;
+}
+
+}  // namespace pc
