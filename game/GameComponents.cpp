@@ -1,5 +1,6 @@
 #include "game/GameComponents.h"
 
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
@@ -8,20 +9,33 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/ClickRegistry.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/TextLabel3D.h"
+#include "engine/ui/UIText.h"
 #include "engine/ui/UiModule.h"
+#include "game/common/EventTriggerListener.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/BackPack.h"
+#include "game/gameplay/CharacterAnimatorCtr.h"
+#include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
-#include "game/managers/AreaMgr.h"
+#include "game/gameplay/areas/BoatArea.h"
+#include "game/gameplay/areas/FishPondArea.h"
+#include "game/gameplay/areas/GrasslandArea.h"
+#include "game/gameplay/areas/ShopArea.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
+#include "game/gameplay/ui/CharacterDataPanel.h"
+#include "game/managers/AreaMgr.h"
 #include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
 #include "game/managers/LevelStageMgr.h"
 #include "game/managers/LevelsMgr.h"
 #include "game/managers/ResourceMgr.h"
 #include "game/managers/SaveMgr.h"
+#include "game/managers/UIMgr.h"
 #include "game/messaging/MsgDispatcher.h"
 
 namespace Pebblecove {
@@ -55,7 +69,9 @@ void RegisterManagers(pc::ComponentRegistry& r) {
 
 void RegisterLevels(pc::ComponentRegistry& r) {
   using namespace Pebblecove::GameLogic::Level;
-  r.Register<LevelBase>("LevelBase").Field("arrowArea", &LevelBase::arrowArea);
+  r.Register<LevelBase>("LevelBase")
+      .Field("arrowArea", &LevelBase::arrowArea)
+      .Field("areaBases", &LevelBase::areaBases);
   r.Register<Level_Stage_1>("Level_Stage_1");
   r.Register<Level_Stage_2>("Level_Stage_2");
   r.Register<Level_Stage_3>("Level_Stage_3");
@@ -71,6 +87,86 @@ void RegisterPlayer(pc::ComponentRegistry& r) {
       .Field("transFish", &BackPack::transFish)
       .Field("fishCount", &BackPack::fishCount)
       .Field("insectCount", &BackPack::insectCount);
+  r.Register<CharacterCtr>("CharacterCtr")
+      .Field("characterCamera", &CharacterCtr::characterCamera)
+      .Field("characterCamera2", &CharacterCtr::characterCamera2)
+      .Field("camreaPos", &CharacterCtr::camreaPos)
+      .Field("fishPocket", &CharacterCtr::fishPocket)
+      .Field("insectNet", &CharacterCtr::insectNet)
+      .Field("backPack", &CharacterCtr::backPack)
+      .Field("fishingrod", &CharacterCtr::fishingrod)
+      .Field("moveJoystick", &CharacterCtr::moveJoystick)
+      .Field("man", &CharacterCtr::man)
+      .Field("woman", &CharacterCtr::woman)
+      .Field("coinPoint", &CharacterCtr::coinPoint)
+      .Field("isWoman", &CharacterCtr::isWoman);
+  r.Register<CharacterAnimatorCtr>("CharacterAnimatorCtr")
+      .Field("animationPlayers", &CharacterAnimatorCtr::animationPlayers)
+      .Field("characterCtr", &CharacterAnimatorCtr::characterCtr)
+      .Field("idle", &CharacterAnimatorCtr::idle)
+      .Field("run", &CharacterAnimatorCtr::run)
+      .Field("fishing", &CharacterAnimatorCtr::fishing)
+      .Field("womanRun", &CharacterAnimatorCtr::womanRun)
+      .Field("climb", &CharacterAnimatorCtr::climb)
+      .Field("climb2", &CharacterAnimatorCtr::climb2)
+      .Field("Insecring", &CharacterAnimatorCtr::Insecring);
+}
+
+// Fields every area has, listed on each area type.
+template <class A>
+pc::ComponentTypeBuilder<A> RegisterArea(pc::ComponentRegistry& r, const char* name) {
+  using Pebblecove::GameLogic::AreaBase;
+  auto builder = r.Register<A>(name);
+  builder.Field("areaType", &AreaBase::areaType)
+      .Field("areaLockState", &AreaBase::areaLockState)
+      .Field("sellMan", &AreaBase::sellMan)
+      .Field("chest", &AreaBase::chest);
+  return builder;
+}
+
+template <class S>
+pc::ComponentTypeBuilder<S> RegisterShop(pc::ComponentRegistry& r, const char* name) {
+  using Pebblecove::GameLogic::ShopArea;
+  auto builder = RegisterArea<S>(r, name);
+  builder.Field("textUnLock", &ShopArea::textUnLock)
+      .Field("boat", &ShopArea::boat)
+      .Field("unlockCir", &ShopArea::unlockCir)
+      .Field("lockCir", &ShopArea::lockCir)
+      .Field("boatScale", &ShopArea::boatScale)
+      .Field("boatCurve", &ShopArea::boatCurve);
+  return builder;
+}
+
+void RegisterAreas(pc::ComponentRegistry& r) {
+  using namespace Pebblecove::GameLogic;
+  RegisterArea<FishPondArea>(r, "FishPondArea")
+      .Field("textMesh", &FishPondArea::textMesh)
+      .Field("initFishCount", &FishPondArea::initFishCount)
+      .Field("fishCount", &FishPondArea::fishCount)
+      .Field("effect", &FishPondArea::effect);
+  RegisterArea<GrasslandArea>(r, "GrasslandArea")
+      .Field("textMesh", &GrasslandArea::textMesh)
+      .Field("insectCount", &GrasslandArea::insectCount);
+  RegisterShop<SellFishArea>(r, "SellFishArea")
+      .Field("unLockFishAmount", &SellFishArea::unLockFishAmount)
+      .Field("fishPrice", &SellFishArea::fishPrice);
+  RegisterShop<SellInsectArea>(r, "SellInsectArea")
+      .Field("unLockInsectAmount", &SellInsectArea::unLockInsectAmount)
+      .Field("insectPrice", &SellInsectArea::insectPrice);
+  RegisterArea<BoatArea>(r, "BoatArea").Field("unlockCoin", &BoatArea::unlockCoin);
+}
+
+void RegisterPanels(pc::ComponentRegistry& r) {
+  using namespace Pebblecove::GameLogic::UI;
+  r.Register<EventTriggerListener>("EventTriggerListener");
+  r.Register<CharacterDataPanel>("CharacterDataPanel")
+      .Field("isUIRootJoystick", &PanelBase::isUIRootJoystick)
+      .Field("txtFishCount", &CharacterDataPanel::txtFishCount)
+      .Field("txtInsectCount", &CharacterDataPanel::txtInsectCount)
+      .Field("txtCoin", &CharacterDataPanel::txtCoin)
+      .Field("levelName", &CharacterDataPanel::levelName);
+  pc::ClickRegistry::Of(r).Register<CharacterDataPanel>("CharacterDataPanel", "OnClick",
+                                                        &CharacterDataPanel::OnClick);
 }
 
 }  // namespace
@@ -80,6 +176,8 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
   RegisterManagers(registry);
   RegisterLevels(registry);
   RegisterPlayer(registry);
+  RegisterAreas(registry);
+  RegisterPanels(registry);
 }
 
 void InstallGame(pc::World& world) {
@@ -89,6 +187,7 @@ void InstallGame(pc::World& world) {
   pc::InstallAnimation(world);
   pc::InstallPhysics(world);
   Mgr::ResourceMgr::Instance().Attach(world);
+  Mgr::UIMgr::Instance().Attach(world);
 }
 
 void ShutdownGame() {
@@ -96,6 +195,7 @@ void ShutdownGame() {
   Mgr::ResourceMgr::ResetInstance();
   Mgr::LevelStageMgr::ResetInstance();
   Mgr::AreaMgr::ResetInstance();
+  Mgr::UIMgr::ResetInstance();
 }
 
 void DumpGameState(pc::World& /*world*/, nlohmann::json& state) {
