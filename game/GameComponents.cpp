@@ -9,6 +9,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/TextLabel3D.h"
@@ -198,14 +200,90 @@ void ShutdownGame() {
   Mgr::UIMgr::ResetInstance();
 }
 
-void DumpGameState(pc::World& /*world*/, nlohmann::json& state) {
+nlohmann::json CarrierState(const Pebblecove::GameLogic::CarrierData* data) {
+  if (data == nullptr) return nullptr;
+  return {{"level", data->Level()}, {"amount", data->Amount()}};
+}
+
+nlohmann::json PlayerState(pc::World& world) {
+  using namespace Pebblecove::GameLogic;
+  pc::SceneObject* player = world.FindWithTag("Player");
+  CharacterCtr* character = player != nullptr ? player->GetComponent<CharacterCtr>() : nullptr;
+  if (character == nullptr) return nullptr;
+  nlohmann::json out;
+  out["coin"] = character->characterData ? nlohmann::json(character->characterData->Coin())
+                                         : nlohmann::json(nullptr);
+  out["carryType"] = character->carryType == CarryType::Creel ? "Creel" : "NonCreel";
+  out["isHasInsectNet"] = character->isHasInsectNet;
+  const pc::Vec3 at = character->GetTransform().Position();
+  out["position"] = {at.x, at.y, at.z};
+  out["fishPocket"] = CarrierState(character->fishPocket ? character->fishPocket->pocketData.get()
+                                                         : nullptr);
+  out["insectNet"] = CarrierState(character->insectNet ? character->insectNet->insectNetData.get()
+                                                       : nullptr);
+  if (BackPack* pack = character->backPack.Get(); pack != nullptr && pack->backPackData) {
+    out["backPack"] = {{"fishAmount", pack->backPackData->FishAmount()},
+                       {"insectAmount", pack->backPackData->InsectAmount()},
+                       {"fishJars", pack->JarCount(BackPack::kGlassFish)},
+                       {"insectJars", pack->JarCount(BackPack::kGlassInsect)}};
+  } else {
+    out["backPack"] = nullptr;
+  }
+  return out;
+}
+
+nlohmann::json PanelState() {
+  using Pebblecove::GameLogic::UI::CharacterDataPanel;
+  auto* panel = dynamic_cast<CharacterDataPanel*>(
+      Mgr::UIMgr::Instance().Panel(PanelType::CharacterDataPanel));
+  if (panel == nullptr) return nullptr;
+  auto textOf = [](const pc::Ref<pc::UIText>& t) {
+    return t ? nlohmann::json(t->Text()) : nlohmann::json(nullptr);
+  };
+  return {{"fish", textOf(panel->txtFishCount)},
+          {"insects", textOf(panel->txtInsectCount)},
+          {"coins", textOf(panel->txtCoin)},
+          {"island", textOf(panel->levelName)},
+          {"coinsInFlight", panel->CoinsInFlight()}};
+}
+
+// Every area of the current island: where it is, what it is, and what is left of it.
+nlohmann::json AreaState(pc::SceneObject* levelRoot, const pc::ComponentRegistry* registry) {
+  using namespace Pebblecove::GameLogic;
+  nlohmann::json areas = nlohmann::json::array();
+  if (levelRoot == nullptr) return areas;
+  for (AreaBase* area : levelRoot->GetComponentsInChildren<AreaBase>(true)) {
+    nlohmann::json a;
+    a["path"] = area->Object().Path();
+    a["class"] = registry != nullptr ? registry->NameOf(*area) : "";
+    a["lockState"] = area->areaLockState == AreaLockState::UnLock ? "UnLock" : "Locked";
+    if (auto* pond = dynamic_cast<FishPondArea*>(area)) a["remaining"] = pond->fishCount;
+    if (auto* field = dynamic_cast<GrasslandArea*>(area)) a["remaining"] = field->insectCount;
+    if (auto* fishShop = dynamic_cast<SellFishArea*>(area)) a["remaining"] = fishShop->unLockFishAmount;
+    if (auto* insectShop = dynamic_cast<SellInsectArea*>(area)) {
+      a["remaining"] = insectShop->unLockInsectAmount;
+    }
+    if (auto* boat = dynamic_cast<BoatArea*>(area)) a["remaining"] = boat->unlockCoin;
+    auto* collider = area->GetComponent<pc::Collider>();
+    a["colliderEnabled"] = collider != nullptr && collider->Enabled();
+    areas.push_back(a);
+  }
+  return areas;
+}
+
+void DumpGameState(pc::World& world, nlohmann::json& state) {
   nlohmann::json level = nlohmann::json::object();
+  pc::SceneObject* root = nullptr;
   if (Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance()) {
     level["index"] = levels->currentLevelIndex;
-    pc::SceneObject* root = levels->currentLevelGo.Get();
+    root = levels->currentLevelGo.Get();
     level["root"] = root != nullptr ? nlohmann::json(root->Name()) : nlohmann::json(nullptr);
   }
+  level["areas"] = AreaState(root, world.Content() != nullptr ? &world.Content()->Registry()
+                                                               : nullptr);
   state["level"] = level;
+  state["player"] = PlayerState(world);
+  state["statusPanel"] = PanelState();
 }
 
 pc::GameHooks MakeGameHooks() {

@@ -1,8 +1,6 @@
 #include "game/gameplay/ui/CharacterDataPanel.h"
 
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "engine/core/World.h"
@@ -47,13 +45,10 @@ std::optional<int64_t> ParseWhole(const std::string& text) {
 }  // namespace
 
 std::string FormatAmount(float amount) {
-  // Shortest general form that reads back as the same float ("%g" with enough digits).
+  // Shortest text that reads back as the same float: "0", "7", "2.5".
   char buffer[32];
-  for (int precision = 1; precision <= 9; ++precision) {
-    std::snprintf(buffer, sizeof(buffer), "%.*g", precision, static_cast<double>(amount));
-    if (std::strtof(buffer, nullptr) == amount) break;
-  }
-  return buffer;
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), amount);
+  return std::string(buffer, result.ptr);
 }
 
 // --- opening and closing
@@ -111,7 +106,7 @@ void CharacterDataPanel::AddCoin(const Msg::MsgArgs& args) {
   const float rz = random.Range(-kScatter, kScatter);
   const pc::Vec3 landing{start.x + rx, kLandingHeight, start.z + rz};
 
-  flights_.push_back({.coin = coin, .price = price});
+  flights_.push_back({.coin = coin, .price = price, .sequence = {}, .landed = false});
   const size_t slot = flights_.size() - 1;
   pc::Ref<CharacterDataPanel> self(this);
   pc::Ref<pc::SceneObject> coinRef(coin);
