@@ -334,10 +334,10 @@ def pond(name, pos, fish_count, radius=3.0):
     lilies = []
     for i in range(4):
         a = i * 1.7 + 0.4
-        lilies.append(part(f"Lily{i + 1}", [math.cos(a) * radius * 0.55, 0.08,
+        lilies.append(part(f"Lily{i + 1}", [math.cos(a) * radius * 0.55, 0.17,
                                             math.sin(a) * radius * 0.55],
                            [0.55, 0.03, 0.55], "cylinder", [0.35, 0.7, 0.3]))
-    water = [part("Surface", [0, 0.02, 0], [radius * 2, 0.06, radius * 2], "cylinder",
+    water = [part("Surface", [0, 0.1, 0], [radius * 2, 0.1, radius * 2], "cylinder",
                   [0.25, 0.6, 0.9])] + lilies
     rim = []
     for i in range(10):
