@@ -34,15 +34,19 @@ TEST_F(LookTest, EveryIslandTemplateNamesKnownMeshesOnly) {
 
 TEST_F(LookTest, PlayerModelHasItsPartsAndTheCameraLooksDownAtIt) {
   StartGame();
-  for (const char* part : {"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"}) {
-    pc::SceneObject* object = World().FindByPath(std::string("Player/ModelRoot/") + part);
-    ASSERT_NE(object, nullptr) << part;
-    EXPECT_FALSE(object->GetComponentsInChildren<pc::MeshRenderer>().empty())
-        << part << " is visible";
+  for (const char* model : {"Man", "Woman"}) {
+    const std::string root = std::string("Player/ModelRoot/") + model + "/";
+    for (const char* part : {"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"}) {
+      pc::SceneObject* object = World().FindByPath(root + part);
+      ASSERT_NE(object, nullptr) << root << part;
+      EXPECT_FALSE(object->GetComponentsInChildren<pc::MeshRenderer>(true).empty())
+          << root << part << " is visible";
+    }
+    const pc::SceneObject* body = World().FindByPath(root + "Body");
+    const auto* renderer = body->GetComponent<pc::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->castShadow) << root << "Body";
   }
-  const auto* body = World().FindByPath("Player/ModelRoot/Body")->GetComponent<pc::MeshRenderer>();
-  ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(body->castShadow);
 
   pc::Camera* camera = pc::Camera::Main(World());
   ASSERT_NE(camera, nullptr);
