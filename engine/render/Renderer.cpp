@@ -88,6 +88,9 @@ constexpr float kShadowAlpha = 0.4f;
 // A shadow fades out as its caster rises this high above the surface.
 constexpr float kShadowFadeHeight = 6.0f;
 constexpr float kShadowLift = 0.03f;
+// A shadow reaches a little past its caster's sides, and is never a speck.
+constexpr float kShadowSpread = 0.75f;
+constexpr float kMinShadowRadius = 0.15f;
 
 MeshShape ShapeOf(MeshRenderer& renderer) {
   if (auto shape = MeshShapeFromName(renderer.mesh)) return *shape;
@@ -178,8 +181,7 @@ void Renderer::DrawMesh(MeshShape shape, const Mat4& model, const Color& color) 
   if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) return;
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
   glUniformMatrix4fv(modelUniform_, 1, GL_FALSE, glm::value_ptr(model));
-  glUniformMatrix3fv(normalMatrixUniform_, 1, GL_FALSE,
-                     glm::value_ptr(normalMatrix));
+  glUniformMatrix3fv(normalMatrixUniform_, 1, GL_FALSE, glm::value_ptr(normalMatrix));
   glUniform4f(colorUniform_, color.r, color.g, color.b, color.a);
   const GpuMesh& mesh = meshes_.Get(shape);
   glBindVertexArray(mesh.vertexArray);
@@ -264,11 +266,19 @@ void Renderer::DrawShadows(const std::vector<MeshRenderer*>& renderers,
       if (high.y > at.y + 0.25f) continue;
       ground = std::max(ground, high.y);
     }
-    const Vec3 scale = caster->GetTransform().LossyScale();
-    const float radius = 0.9f * std::max(std::abs(scale.x), std::abs(scale.z));
+    // The shadow follows the caster's footprint and its turn about the vertical: a disc
+    // under the player, a long rounded patch under a counter.
+    const Transform& t = caster->GetTransform();
+    Vec3 across = t.Rotation() * kRight;
+    across.y = 0.0f;
+    across = glm::length(across) > 1e-4f ? glm::normalize(across) : kRight;
+    const Vec3 along{-across.z, 0.0f, across.x};
+    const Vec3 scale = glm::abs(t.LossyScale());
+    const Vec2 half = glm::max(Vec2(scale.x, scale.z) * kShadowSpread, Vec2(kMinShadowRadius));
+    const float radius = std::min(half.x, half.y);
     const float fade = 1.0f - std::clamp((at.y - ground) / kShadowFadeHeight, 0.0f, 0.8f);
-    quads_.AddRect(Vec3(at.x, ground + kShadowLift, at.z), kRight, kForward, Vec2(radius),
-                   Color{0.05f, 0.1f, 0.15f, kShadowAlpha * fade}, radius, radius * 0.6f);
+    quads_.AddRect(Vec3(at.x, ground + kShadowLift, at.z), across, along, half,
+                   Color{0.05f, 0.1f, 0.15f, kShadowAlpha * fade}, radius, radius * 0.8f);
     any = true;
   }
   if (!any) return;
