@@ -177,9 +177,8 @@ void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer,
       SetSoundPaused(muted);
     }
     renderer.SetOverlayText(state.clock.Paused() ? "Paused" : "");
-    const double dt = state.clock.Advance(frameSeconds);
-    if (dt > 0.0) {
-      session.Frame(static_cast<float>(dt));
+    if (!state.clock.Paused()) {
+      session.Frame(static_cast<float>(state.clock.Advance(frameSeconds)));
     } else {
       renderer.Draw(world);  // game time stands still; the picture stays alive
     }
