@@ -262,8 +262,7 @@ void Scene::Build(ColliderEntry& e) {
   if (e.role == ColliderEntry::Role::Body) {
     float mass = rb->mass;
     if (!e.kinematic && !(mass > 0.0f)) {
-      Log::Warning("RigidBody on \"" + e.owner->Name() + "\": mass " + std::to_string(mass) +
-                   " is not above 0; using 1");
+      Log::Warning("RigidBody on \"" + e.owner->Name() + "\": mass must be above 0; using 1");
       mass = 1.0f;
     }
     btVector3 inertia(0, 0, 0);
