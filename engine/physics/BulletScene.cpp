@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -111,25 +112,20 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
   std::vector<ColliderEntry*>* out;
 };
 
-struct RayProbe final : btCollisionWorld::ClosestRayResultCallback {
-  RayProbe(const btVector3& from, const btVector3& to, const QueryFilter& f)
-      : ClosestRayResultCallback(from, to), filter(&f) {}
+// A Bullet query callback that sees only what the filter accepts.
+template <class Callback>
+struct Filtered final : Callback {
+  template <class... Args>
+  explicit Filtered(const QueryFilter& f, Args&&... args)
+      : Callback(std::forward<Args>(args)...), filter(&f) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const ColliderEntry* e = EntryOf(proxy);
     return e != nullptr && filter->Accepts(*e);
   }
   const QueryFilter* filter;
 };
-
-struct SweepProbe final : btCollisionWorld::ClosestConvexResultCallback {
-  SweepProbe(const btVector3& from, const btVector3& to, const QueryFilter& f)
-      : ClosestConvexResultCallback(from, to), filter(&f) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const ColliderEntry* e = EntryOf(proxy);
-    return e != nullptr && filter->Accepts(*e);
-  }
-  const QueryFilter* filter;
-};
+using RayProbe = Filtered<btCollisionWorld::ClosestRayResultCallback>;
+using SweepProbe = Filtered<btCollisionWorld::ClosestConvexResultCallback>;
 
 std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s) {
   switch (s.kind) {
@@ -482,7 +478,7 @@ bool Scene::Raycast(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter&
   const float distance = std::min(maxDistance, kMaxQueryDistance);
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + unit * distance);
-  RayProbe probe(from, to, filter);
+  RayProbe probe(filter, from, to);
   world_->rayTest(from, to, probe);
   if (!probe.hasHit()) return false;
   if (hit != nullptr) {
@@ -503,7 +499,7 @@ bool Scene::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
   btSphereShape sphere(std::max(radius, kMinExtent));
   const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
   const btTransform to(btQuaternion::getIdentity(), ToBt(origin + unit * distance));
-  SweepProbe probe(from.getOrigin(), to.getOrigin(), filter);
+  SweepProbe probe(filter, from.getOrigin(), to.getOrigin());
   world_->convexSweepTest(&sphere, from, to, probe);
   if (!probe.hasHit()) return false;
   if (hit != nullptr) {
