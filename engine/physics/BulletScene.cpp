@@ -60,7 +60,7 @@ class PairFilter final : public btOverlapFilterCallback {
     const ColliderEntry* a = EntryOf(p0);
     const ColliderEntry* b = EntryOf(p1);
     if (a == nullptr || b == nullptr) return true;
-    if (a->owner == b->owner) return false;
+    if (a->owner == b->owner || (a->body != nullptr && a->body == b->body)) return false;
     return settings_->LayersCollide(a->layer, b->layer);
   }
 
@@ -205,7 +205,7 @@ void Scene::Remove(ColliderEntry& entry) {
 
 void Scene::MarkObjectDirty(const SceneObject& object) {
   for (auto& e : entries_) {
-    if (e->owner == &object) e->dirty = true;
+    if (e->owner->GetTransform().IsChildOf(object.GetTransform())) e->dirty = true;
   }
 }
 
@@ -243,6 +243,7 @@ void Scene::Build(ColliderEntry& e) {
   e.layer = ClampLayer(e.owner->Layer());
   e.builtShape = c.WorldShape();
   e.builtCenter = c.center;
+  e.builtParent = e.owner->Parent();
   e.kinematic = rb != nullptr && rb->isKinematic;
   if (rb == nullptr) {
     e.role = e.trigger ? ColliderEntry::Role::StaticTrigger : ColliderEntry::Role::Static;
@@ -310,6 +311,8 @@ void Scene::Build(ColliderEntry& e) {
 
 bool Scene::NeedsRebuild(const ColliderEntry& e) const {
   if (e.dirty || !e.object) return true;
+  // Moved under or away from a rigid body (only the direct parent is watched).
+  if (e.owner->Parent() != e.builtParent) return true;
   const Collider& c = *e.collider;
   if (c.isTrigger != e.trigger || ClampLayer(e.owner->Layer()) != e.layer) return true;
   if (e.body != nullptr && e.body->isKinematic != e.kinematic) return true;

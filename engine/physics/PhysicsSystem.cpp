@@ -67,7 +67,8 @@ void PhysicsSystem::AddCollider(Collider& collider) {
   if (collider.entry_ != nullptr) return;
   collider.entry_ = &state_->scene.Add(collider);
   // A new solid collider may become its rigid body's shape.
-  if (collider.GetAttachedRigidBody() != nullptr) state_->scene.MarkObjectDirty(collider.Object());
+  if (RigidBody* body = collider.GetAttachedRigidBody())
+    state_->scene.MarkObjectDirty(body->Object());
 }
 
 void PhysicsSystem::RemoveCollider(Collider& collider) {
@@ -75,7 +76,8 @@ void PhysicsSystem::RemoveCollider(Collider& collider) {
   state_->contacts.Forget(collider.entry_->order);
   state_->scene.Remove(*collider.entry_);
   collider.entry_ = nullptr;
-  if (collider.GetAttachedRigidBody() != nullptr) state_->scene.MarkObjectDirty(collider.Object());
+  if (RigidBody* body = collider.GetAttachedRigidBody())
+    state_->scene.MarkObjectDirty(body->Object());
 }
 
 void PhysicsSystem::BodyChanged(RigidBody& body) { state_->scene.MarkObjectDirty(body.Object()); }

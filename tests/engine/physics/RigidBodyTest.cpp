@@ -171,4 +171,26 @@ TEST_F(RigidBodyTest, DisabledBodyLeavesItsColliderStaticAndBadMassFallsBackWith
   EXPECT_EQ(log.Lines()[0].text, "RigidBody on \"Ball\": mass must be above 0; using 1");
 }
 
+// A character's children (a net, a pocket) may carry colliders: they ride with the body, never
+// push it, and their triggers meet static triggers as the body's own would.
+TEST_F(RigidBodyTest, ChildCollidersRideWithTheirBodyAndNeverHitIt) {
+  pc::SphereCollider& ball = Ball("Ball", {0, 0, 0});
+  pc::SceneObject& net = world_.CreateObject("Net", &ball.Object());
+  net.AddComponent<pc::BoxCollider>().size = pc::Vec3(0.8f);  // inside the ball
+  pc::SceneObject& hook = world_.CreateObject("Hook", &ball.Object());
+  hook.GetTransform().SetLocalPosition({0, 0, 2});
+  auto& hookTrigger = hook.AddComponent<pc::SphereCollider>();
+  hookTrigger.isTrigger = true;
+  pc::BoxCollider& area = Box("Area", {4, 0, 2}, pc::Vec3(1.0f), true);
+  EXPECT_EQ(hookTrigger.GetAttachedRigidBody(), ball.GetAttachedRigidBody());
+  Steps(5);
+  EXPECT_EQ(BodyOf(ball).Velocity(), pc::Vec3(0.0f));
+  EXPECT_EQ(Pos(ball), pc::Vec3(0.0f));
+  BodyOf(ball).SetVelocity({10, 0, 0});
+  Steps(20);  // 4 units: the hook is in the area now
+  EXPECT_NEAR(Pos(ball).x, 4.0f, 1e-3f);
+  EXPECT_TRUE(physics_->HasContact(area, hookTrigger));
+  EXPECT_FALSE(physics_->HasContact(area, ball));
+}
+
 }  // namespace
