@@ -109,9 +109,13 @@ void Walker::SenseGround() {
   const Vec3 foot = capsule.WorldCenter() - kUp * (0.5f * shape.dimensions.y - radius);
   const float probe = radius * kSenseShrink;
   const float clearance = radius - probe;  // between the probe and the ground when standing
+  // The sweep starts well inside the capsule, so a hard landing that sinks the capsule into the
+  // ground for a step still finds it.
+  const float lift = std::max(0.5f * shape.dimensions.y - radius, 0.5f * radius);
   RaycastHit hit;
-  if (physics == nullptr || !physics->SphereCast(foot, probe, -kUp, clearance + groundCheckDistance,
-                                                 &hit, ~0u, &Object())) {
+  if (physics == nullptr ||
+      !physics->SphereCast(foot + kUp * lift, probe, -kUp, lift + clearance + groundCheckDistance,
+                           &hit, ~0u, &Object())) {
     grounded_ = false;
     groundNormal_ = kUp;
     groundGap_ = 0.0f;
@@ -120,7 +124,7 @@ void Walker::SenseGround() {
   grounded_ = true;
   groundNormal_ = hit.normal.y < 0.0f ? -hit.normal : hit.normal;
   const float ny = std::max(groundNormal_.y, 0.1f);
-  groundGap_ = std::max(0.0f, (hit.distance * ny - clearance) / ny);
+  groundGap_ = std::max(0.0f, ((hit.distance - lift) * ny - clearance) / ny);
 }
 
 void Walker::LoseGround() {

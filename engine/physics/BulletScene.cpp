@@ -161,7 +161,10 @@ int ClampLayer(int layer) { return std::clamp(layer, 0, PhysicsSystem::kLayerCou
 }  // namespace
 
 bool QueryFilter::Accepts(const ColliderEntry& e) const {
-  if (ignore != nullptr && e.owner == ignore) return false;
+  if (ignore != nullptr &&
+      (e.owner == ignore || (e.body != nullptr && &e.body->Object() == ignore))) {
+    return false;
+  }
   if (e.trigger && !triggers) return false;
   return ((layerMask >> e.layer) & 1u) != 0;
 }

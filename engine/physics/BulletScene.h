@@ -72,7 +72,7 @@ struct OverlapPair {
 struct QueryFilter {
   uint32_t layerMask = ~0u;
   bool triggers = true;
-  const SceneObject* ignore = nullptr;
+  const SceneObject* ignore = nullptr;  // with the colliders that ride on its rigid body
   bool Accepts(const ColliderEntry& e) const;
 };
 

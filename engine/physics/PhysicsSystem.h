@@ -62,8 +62,9 @@ class PhysicsSystem : public EngineSystem {
   std::vector<Collider*> OverlapSphere(Vec3 centre, float radius, uint32_t layerMask = ~0u);
   // The first collider along the ray within maxDistance; `dir` need not be unit length.
   bool Raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit* hit, uint32_t layerMask = ~0u);
-  // A ball of `radius` swept along `dir`: the first solid collider it meets, ignoring those on
-  // `ignore` (the caster's own object). Triggers never stop it.
+  // A ball of `radius` swept along `dir`: the first solid collider it meets, ignoring those of
+  // `ignore` (the caster's own object, with the colliders that ride on its rigid body).
+  // Triggers never stop it.
   bool SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, RaycastHit* hit,
                   uint32_t layerMask = ~0u, const SceneObject* ignore = nullptr);
 

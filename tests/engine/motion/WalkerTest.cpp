@@ -86,6 +86,26 @@ INSTANTIATE_TEST_SUITE_P(
                     StickCase{"DiagonalIsCappedAtWalkSpeed", {1, 1}, {3.5355f, 3.5355f}}),
     [](const testing::TestParamInfo<StickCase>& info) { return std::string(info.param.name); });
 
+TEST_F(WalkerTest, HardLandingFromHighUpEndsStandingOnTheGround) {
+  player_->GetTransform().SetPosition({0, 12, 0});
+  Steps(1);
+  EXPECT_EQ(State(), ControllerState::Falling);
+  Steps(80);  // lands after about 0.9 s at 30 units per second squared
+  EXPECT_EQ(State(), ControllerState::Grounded);
+  EXPECT_NEAR(Feet().y, 0.0f, 0.02f);
+  EXPECT_NEAR(player_->GetComponent<pc::RigidBody>()->Velocity().y, 0.0f, 0.01f);
+}
+
+TEST_F(WalkerTest, ItsOwnChildrensCollidersAreNeverTakenForGround) {
+  pc::SceneObject& pocket = world_.CreateObject("Pocket", player_);
+  pocket.GetTransform().SetLocalPosition({0, 0.3f, 0});
+  pocket.AddComponent<pc::BoxCollider>().size = pc::Vec3(0.6f);
+  player_->GetTransform().SetPosition({0, 5, 0});
+  Steps(2);
+  EXPECT_EQ(State(), ControllerState::Falling);
+  EXPECT_FALSE(walker_->IsGrounded());
+}
+
 TEST_F(WalkerTest, WallStopsTheWalk) {
   Box("Wall", {0, 1, 4}, {6, 2, 1});  // its near face at z = 3.5
   Settle();
