@@ -173,9 +173,12 @@ Vec3 Walker::StepVelocity(float dt, float bodyVy) {
       return AlongGround(walk, groundNormal_) + slide - kUp * snap;
     }
     case ControllerState::Climb: {
-      // The rise is added on top; what is below it keeps to the ground or falls as usual.
-      const float base = bodyVy - (climbedLastStep_ ? kClimbSpeed : 0.0f);
-      return walk + kUp * (grounded_ ? 0.0f : base - gravity * dt);
+      // The rise is added on top of a vertical speed of its own, which keeps to the ground or
+      // falls as usual. It is kept here rather than read back from the body, so that the
+      // body's drag does not eat into the rise step after step.
+      const float base = climbedLastStep_ ? climbBase_ : bodyVy;
+      climbBase_ = grounded_ ? 0.0f : base - gravity * dt;
+      return walk + kUp * climbBase_;
     }
     case ControllerState::Jumping:
       if (jumpStarted_) return walk + kUp * jumpSpeed;
