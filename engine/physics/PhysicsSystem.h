@@ -14,8 +14,9 @@ class Collider;
 class RigidBody;
 
 namespace physics_detail {
+struct ContactReport;
 struct PhysicsState;
-}
+}  // namespace physics_detail
 
 // What a ray or a swept sphere met first.
 struct RaycastHit {
@@ -83,7 +84,13 @@ class PhysicsSystem : public EngineSystem {
   void BodyRemoved(RigidBody& body);
 
  private:
+  using ContactReport = physics_detail::ContactReport;
+
   void ReportContacts();
+  // A report is still due while both colliders are in the physics as the entries it was made
+  // for: a handler may have disabled, deactivated or re-enabled either of them.
+  static bool StillDue(const ContactReport& report);
+  void Deliver(ContactReport report);
 
   World* world_;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
