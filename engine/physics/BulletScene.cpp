@@ -251,8 +251,9 @@ void Scene::Build(ColliderEntry& e) {
   if (rb == nullptr) {
     e.role = e.trigger ? ColliderEntry::Role::StaticTrigger : ColliderEntry::Role::Static;
   } else {
-    e.role = (!e.trigger && FirstSolid(*e.owner) == &c) ? ColliderEntry::Role::Body
-                                                        : ColliderEntry::Role::BodyFollower;
+    // Only on the body's own object can a collider be its shape.
+    const bool isShape = &rb->Object() == e.owner && !e.trigger && FirstSolid(*e.owner) == &c;
+    e.role = isShape ? ColliderEntry::Role::Body : ColliderEntry::Role::BodyFollower;
   }
   e.shape = MakeShape(e.builtShape);
   e.position = c.WorldCenter();

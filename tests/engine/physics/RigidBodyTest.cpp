@@ -177,6 +177,10 @@ TEST_F(RigidBodyTest, ChildCollidersRideWithTheirBodyAndNeverHitIt) {
   pc::SphereCollider& ball = Ball("Ball", {0, 0, 0});
   pc::SceneObject& net = world_.CreateObject("Net", &ball.Object());
   net.AddComponent<pc::BoxCollider>().size = pc::Vec3(0.8f);  // inside the ball
+  pc::SceneObject& pocket = world_.CreateObject("Pocket", &ball.Object());
+  pocket.GetTransform().SetLocalPosition({0, 0, -2});
+  pocket.AddComponent<pc::BoxCollider>().size = pc::Vec3(0.5f);
+  Box("Post", {2, 0, -2}, pc::Vec3(1.0f));  // in the pocket's way only
   pc::SceneObject& hook = world_.CreateObject("Hook", &ball.Object());
   hook.GetTransform().SetLocalPosition({0, 0, 2});
   auto& hookTrigger = hook.AddComponent<pc::SphereCollider>();
@@ -189,6 +193,9 @@ TEST_F(RigidBodyTest, ChildCollidersRideWithTheirBodyAndNeverHitIt) {
   BodyOf(ball).SetVelocity({10, 0, 0});
   Steps(20);  // 4 units: the hook is in the area now
   EXPECT_NEAR(Pos(ball).x, 4.0f, 1e-3f);
+  // Only the body's own collider is simulated; the others keep their places on it.
+  EXPECT_NEAR(glm::distance(pocket.GetTransform().Position(), pc::Vec3(4, 0, -2)), 0.0f, 1e-3f);
+  EXPECT_NEAR(glm::distance(net.GetTransform().Position(), Pos(ball)), 0.0f, 1e-3f);
   EXPECT_TRUE(physics_->HasContact(area, hookTrigger));
   EXPECT_FALSE(physics_->HasContact(area, ball));
 }
