@@ -13,7 +13,7 @@ class RigidBody;
 class WalkerInput;
 class WalkerMover;
 
-// Values are stored in content and saves by number; Climb is 5.
+// Content names the states by number; Climb is 5.
 enum class ControllerState : uint8_t {
   Grounded = 0,
   Sliding,
