@@ -477,44 +477,56 @@ void Scene::OverlapSphere(Vec3 centre, float radius, const QueryFilter& filter,
             [](const ColliderEntry* x, const ColliderEntry* y) { return x->order < y->order; });
 }
 
-bool Scene::Raycast(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter& filter,
-                    RaycastHit* hit) {
+namespace {
+
+// The unit direction and clamped length of a cast; false when there is nothing to cast.
+bool CastLine(Vec3 dir, float maxDistance, Vec3& unit, float& distance) {
   const float length = glm::length(dir);
   if (!(length > 1e-6f) || !(maxDistance > 0.0f)) return false;
-  const Vec3 unit = dir / length;
-  const float distance = std::min(maxDistance, kMaxQueryDistance);
+  unit = dir / length;
+  distance = std::min(maxDistance, kMaxQueryDistance);
+  return true;
+}
+
+void FillHit(RaycastHit* hit, const btCollisionObject* object, const btVector3& point,
+             const btVector3& normal, float fraction, float distance) {
+  if (hit == nullptr) return;
+  hit->collider = EntryOf(object)->collider;
+  hit->point = ToVec(point);
+  hit->normal = glm::normalize(ToVec(normal));
+  hit->distance = fraction * distance;
+}
+
+}  // namespace
+
+bool Scene::Raycast(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter& filter,
+                    RaycastHit* hit) {
+  Vec3 unit{0.0f};
+  float distance = 0.0f;
+  if (!CastLine(dir, maxDistance, unit, distance)) return false;
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + unit * distance);
   RayProbe probe(filter, from, to);
   world_->rayTest(from, to, probe);
   if (!probe.hasHit()) return false;
-  if (hit != nullptr) {
-    hit->collider = EntryOf(probe.m_collisionObject)->collider;
-    hit->point = ToVec(probe.m_hitPointWorld);
-    hit->normal = glm::normalize(ToVec(probe.m_hitNormalWorld));
-    hit->distance = probe.m_closestHitFraction * distance;
-  }
+  FillHit(hit, probe.m_collisionObject, probe.m_hitPointWorld, probe.m_hitNormalWorld,
+          probe.m_closestHitFraction, distance);
   return true;
 }
 
 bool Scene::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
                        const QueryFilter& filter, RaycastHit* hit) {
-  const float length = glm::length(dir);
-  if (!(length > 1e-6f) || !(maxDistance > 0.0f)) return false;
-  const Vec3 unit = dir / length;
-  const float distance = std::min(maxDistance, kMaxQueryDistance);
+  Vec3 unit{0.0f};
+  float distance = 0.0f;
+  if (!CastLine(dir, maxDistance, unit, distance)) return false;
   btSphereShape sphere(std::max(radius, kMinExtent));
   const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
   const btTransform to(btQuaternion::getIdentity(), ToBt(origin + unit * distance));
   SweepProbe probe(filter, from.getOrigin(), to.getOrigin());
   world_->convexSweepTest(&sphere, from, to, probe);
   if (!probe.hasHit()) return false;
-  if (hit != nullptr) {
-    hit->collider = EntryOf(probe.m_hitCollisionObject)->collider;
-    hit->point = ToVec(probe.m_hitPointWorld);
-    hit->normal = glm::normalize(ToVec(probe.m_hitNormalWorld));
-    hit->distance = probe.m_closestHitFraction * distance;
-  }
+  FillHit(hit, probe.m_hitCollisionObject, probe.m_hitPointWorld, probe.m_hitNormalWorld,
+          probe.m_closestHitFraction, distance);
   return true;
 }
 
