@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/motion/DirectionSource.h"
 #include "engine/motion/TurnToWalkDirection.h"
 #include "engine/motion/Walker.h"
@@ -185,6 +187,58 @@ TEST_F(WalkerTest, DisablingTheControllerOrTheMoverStopsSteering) {
     EXPECT_GT(Feet().z, stopped.z + 0.5f);  // walks on once switched back on
     joystick_->direction = {0, 0};
   }
+}
+
+// The island trip: frozen where it stands (controller, capsule and mover off, body asleep),
+// then put back at its start and switched on again.
+TEST_F(WalkerTest, FrozenForATripThenBackAtItsStartAndWalking) {
+  auto* capsule = player_->GetComponent<pc::CapsuleCollider>();
+  auto* body = player_->GetComponent<pc::RigidBody>();
+  player_->GetTransform().SetPosition({5, 0, 5});
+  Settle();
+  joystick_->direction = {0, 1};
+  walker_->SetEnabled(false);
+  capsule->SetEnabled(false);
+  mover_->SetEnabled(false);
+  body->Sleep();
+  const pc::Vec3 frozen = Feet();
+  Steps(50);
+  EXPECT_EQ(Feet(), frozen);
+  player_->GetTransform().SetPosition({0, 0, 0});
+  walker_->SetEnabled(true);
+  capsule->SetEnabled(true);
+  mover_->SetEnabled(true);
+  body->WakeUp();
+  Steps(25);
+  EXPECT_EQ(State(), ControllerState::Grounded);
+  EXPECT_NEAR(Feet().z, 2.5f, 0.05f);
+  EXPECT_NEAR(Feet().y, 0.0f, 0.02f);
+}
+
+// The ladder: movement off and the body kinematic while the ladder lifts the transform; the
+// body's capsule still meets the exit trigger at the top; movement back on, it falls and stands.
+TEST_F(WalkerTest, LiftedUpALadderWhileKinematicThenWalksAgain) {
+  auto* body = player_->GetComponent<pc::RigidBody>();
+  pc::BoxCollider& exit = Box("LadderExit", {0, 3, 0}, {2, 1, 2}, true);
+  Listen(exit, "exit");
+  Settle();
+  mover_->SetEnabled(false);
+  walker_->SetEnabled(false);
+  body->isKinematic = true;
+  for (int i = 0; i < 25; ++i) {
+    player_->GetTransform().Translate({0, 3 * kStep, 0});
+    Steps(1);
+  }
+  EXPECT_NEAR(Feet().y, 1.5f, 1e-3f);
+  EXPECT_EQ(pctest::Journal().front(), "exit.begin:Player");
+  pctest::Journal().clear();
+  mover_->SetEnabled(true);
+  walker_->SetEnabled(true);
+  body->isKinematic = false;
+  Steps(40);
+  EXPECT_EQ(State(), ControllerState::Grounded);
+  EXPECT_NEAR(Feet().y, 0.0f, 0.02f);
+  EXPECT_EQ(std::count(pctest::Journal().begin(), pctest::Journal().end(), "exit.end:Player"), 1);
 }
 
 TEST_F(WalkerTest, BodyStillFallsWithTheControllerOff) {
