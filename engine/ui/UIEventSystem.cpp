@@ -57,36 +57,43 @@ std::vector<SceneObject*> Chain(SceneObject* object) {
   return chain;
 }
 
-void CollectTargets(const SceneObject& object, std::vector<UIGraphic*>& out) {
+// Walks a canvas top-down, placing each rectangle in its parent's on the way.
+void CollectTargets(const SceneObject& object, const UIPlacement& placement,
+                    std::vector<UIEventSystem::Target>& out) {
   if (!object.ActiveInHierarchy()) return;
   // The joystick's base and handle are drawn over everything but never catch a pointer.
   if (object.GetComponent<Joystick>() != nullptr) return;
   for (const auto& c : object.Components()) {
     auto* graphic = dynamic_cast<UIGraphic*>(c.get());
-    if (graphic != nullptr && graphic->raycastTarget && graphic->IsActiveAndEnabled())
-      out.push_back(graphic);
+    if (graphic != nullptr && graphic->raycastTarget && graphic->IsActiveAndEnabled()) {
+      out.push_back({graphic, placement.rect});
+    }
   }
-  for (const auto& child : object.Children()) CollectTargets(*child, out);
+  for (const auto& child : object.Children()) {
+    CollectTargets(*child, UIRect::PlaceIn(*child, placement), out);
+  }
 }
 
 }  // namespace
 
-std::vector<UIGraphic*> UIEventSystem::PointerTargets(World& world) const {
+std::vector<UIEventSystem::Target> UIEventSystem::PointerTargets() const {
   std::vector<Canvas*> canvases;
-  for (Canvas* canvas : world.FindComponents<Canvas>()) {
-    if (canvas->IsActiveAndEnabled() && canvas->IsRoot()) canvases.push_back(canvas);
+  for (const Ref<Canvas>& canvas : canvases_) {
+    if (canvas && canvas->IsActiveAndEnabled() && canvas->IsRoot())
+      canvases.push_back(canvas.Get());
   }
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-  std::vector<UIGraphic*> targets;
-  for (Canvas* canvas : canvases) CollectTargets(canvas->Object(), targets);
+  std::vector<Target> targets;
+  for (Canvas* canvas : canvases)
+    CollectTargets(canvas->Object(), UIRect::Placement(canvas->Object()), targets);
   return targets;
 }
 
-SceneObject* UIEventSystem::Hit(World& world, Vec2 screenPixels) const {
-  const std::vector<UIGraphic*> targets = PointerTargets(world);
+SceneObject* UIEventSystem::Hit(Vec2 screenPixels) const {
+  const std::vector<Target> targets = PointerTargets();
   for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-    if (UIRect::Placement((*it)->Object()).rect.Contains(screenPixels)) return &(*it)->Object();
+    if (it->rect.Contains(screenPixels)) return &it->graphic->Object();
   }
   return nullptr;
 }
@@ -105,9 +112,34 @@ void UIEventSystem::OnInput(World& world) {
       selected_.Reset();
     }
   }
-  for (Joystick* joystick : world.FindComponents<Joystick>()) {
-    if (joystick->IsActiveAndEnabled()) joystick->ReadKeys(*input);
+  for (Joystick* joystick : Joysticks()) joystick->ReadKeys(*input);
+}
+
+void UIEventSystem::AddCanvas(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end())
+    canvases_.emplace_back(&canvas);
+}
+
+void UIEventSystem::RemoveCanvas(Canvas& canvas) {
+  std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
+}
+
+void UIEventSystem::AddJoystick(Joystick& joystick) {
+  if (std::find(joysticks_.begin(), joysticks_.end(), &joystick) == joysticks_.end()) {
+    joysticks_.emplace_back(&joystick);
   }
+}
+
+void UIEventSystem::RemoveJoystick(Joystick& joystick) {
+  std::erase_if(joysticks_, [&](const Ref<Joystick>& j) { return !j || j.Get() == &joystick; });
+}
+
+std::vector<Joystick*> UIEventSystem::Joysticks() const {
+  std::vector<Joystick*> live;
+  for (const Ref<Joystick>& j : joysticks_) {
+    if (j && j->IsActiveAndEnabled()) live.push_back(j.Get());
+  }
+  return live;
 }
 
 PointerEventData UIEventSystem::MakeData(const PointerState& state, const InputEvent& event) const {
@@ -137,14 +169,14 @@ void UIEventSystem::Handle(World& world, const InputEvent& event) {
       if (state.onJoystick) {
         if (Joystick* joystick = state.joystick.Get()) joystick->Drag(data);
       } else if (event.pointerId == kMousePointerId || state.down) {
-        SceneObject* hit = Hit(world, event.position);
+        SceneObject* hit = Hit(event.position);
         data.hit = hit;
         UpdateHover(state, hit, data);
       }
       break;
     case InputEvent::Kind::PointerUp:
       if (!state.down || !pressButton) break;
-      PointerUp(world, state, data);
+      PointerUp(state, data);
       break;
     default:
       break;
@@ -159,7 +191,7 @@ void UIEventSystem::PointerDown(World& world, PointerState& state, PointerEventD
   state.pressPosition = data.position;
   state.button = data.button;
   data.pressPosition = data.position;
-  SceneObject* hit = Hit(world, data.position);
+  SceneObject* hit = Hit(data.position);
   data.hit = hit;
   UpdateHover(state, hit, data);
   if (hit == nullptr) {
@@ -179,7 +211,7 @@ void UIEventSystem::PointerDown(World& world, PointerState& state, PointerEventD
   SetSelected(SelectTarget(hit), data);
 }
 
-void UIEventSystem::PointerUp(World& world, PointerState& state, PointerEventData& data) {
+void UIEventSystem::PointerUp(PointerState& state, PointerEventData& data) {
   state.down = false;
   state.position = data.position;
   if (state.onJoystick) {
@@ -188,7 +220,7 @@ void UIEventSystem::PointerUp(World& world, PointerState& state, PointerEventDat
     state.joystick.Reset();
     return;
   }
-  SceneObject* hit = Hit(world, data.position);
+  SceneObject* hit = Hit(data.position);
   data.hit = hit;
   SceneObject* pressed = state.pressed.Get();
   SceneObject* clickTarget = state.clickTarget.Get();
@@ -201,7 +233,7 @@ void UIEventSystem::PointerUp(World& world, PointerState& state, PointerEventDat
   if (data.pointerId != kMousePointerId) {
     UpdateHover(state, nullptr, data);
   } else {
-    UpdateHover(state, Hit(world, data.position), data);
+    UpdateHover(state, Hit(data.position), data);
   }
 }
 

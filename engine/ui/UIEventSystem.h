@@ -8,10 +8,12 @@
 #include "engine/core/World.h"
 #include "engine/input/InputEvent.h"
 #include "engine/ui/PointerHandler.h"
+#include "engine/ui/UIRect.h"
 
 namespace pc {
 
 class InputState;
+class Canvas;
 class Joystick;
 class UIGraphic;
 
@@ -20,17 +22,31 @@ class UIGraphic;
 // (raycastTarget, active and enabled): root canvases in sortOrder, and inside a canvas later
 // siblings and children over earlier ones. A pointer that goes down on no element drives
 // the on-screen joystick until it goes up. Arrow keys reach the joystick here too.
+// Install it before the scene loads: canvases and joysticks sign in when they become live.
 class UIEventSystem : public EngineSystem {
  public:
   void OnInput(World& world) override;
 
   // The topmost element under a screen point, or nullptr.
-  SceneObject* Hit(World& world, Vec2 screenPixels) const;
-  // Every graphic that takes pointers, bottom first.
-  std::vector<UIGraphic*> PointerTargets(World& world) const;
+  SceneObject* Hit(Vec2 screenPixels) const;
+  struct Target {
+    UIGraphic* graphic = nullptr;
+    ScreenRect rect;
+  };
+  // Every graphic that takes pointers, with its rectangle, bottom first.
+  std::vector<Target> PointerTargets() const;
 
   SceneObject* Selected() const { return selected_.Get(); }
   void SetSelected(SceneObject* object, const PointerEventData& data);
+
+  // Canvases and joysticks say when they are live, so that no frame has to search the scene for
+  // them.
+  void AddCanvas(Canvas& canvas);
+  void RemoveCanvas(Canvas& canvas);
+  void AddJoystick(Joystick& joystick);
+  void RemoveJoystick(Joystick& joystick);
+  // Live joysticks, in the order they became live.
+  std::vector<Joystick*> Joysticks() const;
 
  private:
   struct PointerState {
@@ -47,12 +63,15 @@ class UIEventSystem : public EngineSystem {
 
   void Handle(World& world, const InputEvent& event);
   void PointerDown(World& world, PointerState& state, PointerEventData& data);
-  void PointerUp(World& world, PointerState& state, PointerEventData& data);
+  void PointerUp(PointerState& state, PointerEventData& data);
   void UpdateHover(PointerState& state, SceneObject* hit, const PointerEventData& data);
   PointerEventData MakeData(const PointerState& state, const InputEvent& event) const;
   static SceneObject* SelectTarget(SceneObject* hit);
 
   std::map<int, PointerState> pointers_;
+  // In the order they became live: canvases of one sort order stack in that order.
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Ref<Joystick>> joysticks_;
   Ref<SceneObject> selected_;
 };
 
