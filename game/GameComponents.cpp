@@ -1,9 +1,12 @@
 #include "game/GameComponents.h"
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/render/Camera.h"
+#include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiModule.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/levels/LevelBase.h"
@@ -27,7 +30,9 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
       .Field("volume", &pc::AudioSource::volume)
       .Field("loop", &pc::AudioSource::loop);
   pc::RegisterRenderComponents(r);
+  pc::RegisterAnimationComponents(r);
   pc::RegisterUiComponents(r);
+  pc::RegisterPhysicsComponents(r);
 }
 
 void RegisterManagers(pc::ComponentRegistry& r) {
@@ -61,6 +66,9 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
 void InstallGame(pc::World& world) {
   pc::InstallUi(world);
   world.AddSystem<pc::AudioSystem>(std::make_unique<pc::SilentAudioBackend>());
+  pc::InstallTweens(world);
+  pc::InstallAnimation(world);
+  pc::InstallPhysics(world);
   Mgr::ResourceMgr::Instance().Attach(world);
 }
 

@@ -1,12 +1,21 @@
 #include "engine/app/Runner.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 
+#include "engine/app/PlayClock.h"
+#include "engine/app/Window.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Screen.h"
+#include "engine/render/FrameStats.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
 
 namespace pc {
 namespace {
@@ -49,6 +58,115 @@ bool WriteDump(GameSession& session, const std::filesystem::path& file) {
   return static_cast<bool>(out);
 }
 
+// Wall-clock seconds since the previous call (0 on the first).
+class WallClock {
+ public:
+  double Lap() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double seconds = last_ == 0 ? 0.0
+                                      : static_cast<double>(now - last_) /
+                                            static_cast<double>(SDL_GetPerformanceFrequency());
+    last_ = now;
+    return seconds;
+  }
+
+ private:
+  Uint64 last_ = 0;
+};
+
+// Pauses or resumes every sound channel; nothing to do when no sound device is open.
+void SetSoundPaused(bool paused) {
+  if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) return;
+  if (paused) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
+
+// What the window's events change in the runner's state.
+struct WindowState {
+  Window& window;
+  Screen& screen;
+  PlayClock clock;
+  bool closeRequested = false;
+};
+
+void HandleWindowEvent(const SDL_Event& event, WindowState& state) {
+  switch (event.type) {
+    case SDL_QUIT:
+      state.closeRequested = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          state.clock.SetFocused(false);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          state.clock.SetFocused(true);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          state.screen.SetSize(state.window.DrawableSize());
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.repeat != 0) break;
+      if (event.key.keysym.sym == SDLK_ESCAPE) state.clock.TogglePause();
+      if (event.key.keysym.sym == SDLK_F11) state.window.ToggleFullscreen();
+      break;
+    default:
+      break;
+  }
+}
+
+bool WriteScreenshot(Renderer& renderer, World& world, const std::filesystem::path& file) {
+  // The back buffer is undefined after a swap: draw the last frame's state once more.
+  renderer.Draw(world);
+  const Vec2 size = Screen::Of(world).Size();
+  const Image image = ReadFramebuffer(static_cast<int>(size.x), static_cast<int>(size.y));
+  std::string error;
+  if (WritePng(image, file, error)) return true;
+  std::fprintf(stderr, "pebblecove: %s\n", error.c_str());
+  return false;
+}
+
+// Real-time frames until the time limit, a quit request, a signal or the window's close button.
+void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer, double limit,
+                       FrameStats& stats) {
+  World& world = session.GetWorld();
+  WindowState state{.window = window, .screen = Screen::Of(world), .clock = {}};
+  WallClock wall;
+  wall.Lap();
+  bool muted = false;
+  while (true) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) HandleWindowEvent(event, state);
+    if (state.closeRequested || g_quitSignal || world.QuitRequested() || world.Time() >= limit)
+      break;
+    const double frameSeconds = wall.Lap();
+    stats.Add(frameSeconds);
+    if (state.clock.Muted() != muted) {
+      muted = state.clock.Muted();
+      SetSoundPaused(muted);
+    }
+    renderer.SetOverlayText(state.clock.Paused() ? "Paused" : "");
+    const double dt = state.clock.Advance(frameSeconds);
+    if (dt > 0.0) {
+      session.Frame(static_cast<float>(dt));
+    } else {
+      renderer.Draw(world);  // game time stands still; the picture stays alive
+    }
+    window.Swap();
+  }
+  if (muted) SetSoundPaused(false);
+  renderer.SetOverlayText("");
+}
+
 }  // namespace
 
 int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
@@ -62,14 +180,23 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
   }
   if (!options) return Fail(error);
   if (std::string problem = CheckFiles(*options); !problem.empty()) return Fail(problem);
+
+  // The window comes first: without a display nothing of the save is touched.
+  std::unique_ptr<Window> window;
   if (!options->headless) {
-    // The window arrives with the renderer; until then the game plays headless.
-    Log::Warning("No renderer in this build yet; running headless");
-    options->headless = true;
+    window = Window::Open(WindowSettings{}, error);
+    if (!window) return Fail(error);
   }
 
   std::unique_ptr<GameSession> session = GameSession::Create(*options, hooks, error);
   if (!session) return Fail(error);
+  World& world = session->GetWorld();
+  Renderer* renderer = nullptr;
+  if (window) {
+    Screen::Of(world).SetSize(window->DrawableSize());
+    renderer = &world.AddSystem<Renderer>();
+    if (!renderer->Init(error)) return Fail(error);
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -77,10 +204,24 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     return Fail("cannot load the boot scene from " + options->contentDir.string());
 
   const double limit = options->seconds.value_or(1e300);
-  session->RunFor(limit, [] { return g_quitSignal.load(); });
-  session->Quit();
-
+  FrameStats stats;
   int status = 0;
+  if (window) {
+    RunWindowedFrames(*session, *window, *renderer, limit, stats);
+    if (!options->screenshot.empty() && !WriteScreenshot(*renderer, world, options->screenshot)) {
+      status = 1;
+    }
+  } else {
+    // Headless frames are timed between the loop's checks, one check before each frame.
+    WallClock wall;
+    session->RunFor(limit, [&] {
+      if (const double seconds = wall.Lap(); seconds > 0.0) stats.Add(seconds);
+      return g_quitSignal.load();
+    });
+  }
+  session->Quit();
+  if (options->frameStats) std::printf("%s\n", stats.Summary().c_str());
+
   if (!options->dumpState.empty() && !WriteDump(*session, options->dumpState)) {
     std::fprintf(stderr, "pebblecove: cannot write state dump %s\n",
                  options->dumpState.string().c_str());

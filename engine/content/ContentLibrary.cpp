@@ -185,8 +185,8 @@ std::vector<std::string> ContentLibrary::ValidateAll() {
         fs::path rel = fs::relative(entry.path(), resources, ec);
         rel.replace_extension();
         const std::string path = rel.generic_string();
-        // Config texts are read as text, not as templates.
-        if (path.rfind("Config/", 0) == 0) continue;
+        // Config texts are read as text and clips by the animation module, not as templates.
+        if (path.rfind("Config/", 0) == 0 || path.rfind("Clips/", 0) == 0) continue;
         LoadTemplate(path);
       }
     }

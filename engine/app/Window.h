@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+
+struct SDL_Window;
+
+namespace pc {
+
+struct WindowSettings {
+  std::string title = "Pebblecove";
+  // Portrait, like the phone screens the game is laid out for; the player may resize it.
+  int width = 540;
+  int height = 960;
+};
+
+// The game's SDL2 window with its OpenGL ES 3.0 context: resizable, high-DPI aware, F11 for
+// fullscreen. Swaps without waiting for vsync where the driver allows (adaptive, else off).
+class Window {
+ public:
+  // nullptr and a one-line `error` when no display or no GLES 3 context can be had.
+  static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Pixels of the framebuffer (larger than the window size on a high-DPI screen).
+  Vec2 DrawableSize() const;
+  void Swap();
+  void ToggleFullscreen();
+  bool Fullscreen() const { return fullscreen_; }
+  SDL_Window* Handle() const { return window_; }
+
+ private:
+  Window() = default;
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  bool fullscreen_ = false;
+};
+
+}  // namespace pc

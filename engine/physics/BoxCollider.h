@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/physics/Collider.h"
+
+namespace pc {
+
+// A box around `center`, `size` along the object's local axes, scaled with the object.
+class BoxCollider : public Collider {
+ public:
+  Vec3 size{1.0f};
+
+  ColliderShape WorldShape() const override;
+};
+
+}  // namespace pc

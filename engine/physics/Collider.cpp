@@ -1,0 +1,23 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBody.h"
+
+namespace pc {
+
+RigidBody* Collider::GetAttachedRigidBody() const { return GetComponent<RigidBody>(); }
+
+Vec3 Collider::WorldCenter() const { return GetTransform().TransformPoint(center); }
+
+void Collider::OnEnabled() {
+  if (PhysicsSystem* physics = GetWorld().GetSystem<PhysicsSystem>()) physics->AddCollider(*this);
+}
+
+void Collider::OnDisabled() {
+  if (PhysicsSystem* physics = GetWorld().GetSystem<PhysicsSystem>()) {
+    physics->RemoveCollider(*this);
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace pc {
+
+class PhysicsSystem;
+class RigidBody;
+
+namespace physics_detail {
+struct ColliderEntry;
+}
+
+// The solid a collider stands for, in world units (its object's scale applied). Comparing
+// two of them tells the physics when a shape must be rebuilt (a ladder's trigger grows).
+struct ColliderShape {
+  enum class Kind : uint8_t { Box, Sphere, Capsule };
+  Kind kind = Kind::Box;
+  // Box: full size along its local axes. Sphere: (radius, 0, 0). Capsule: (radius, height, 0),
+  // upright along the object's Y, height including both caps.
+  Vec3 dimensions{1.0f};
+  friend bool operator==(const ColliderShape&, const ColliderShape&) = default;
+};
+
+// A volume of the physics scene on its object. Solid colliders block rigid bodies; trigger
+// colliders only report contacts. A collider takes part while it is enabled and its object is
+// active; it moves with its transform unless a dynamic rigid body on the same object drives it.
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  Vec3 center{0.0f};  // in the object's local space
+
+  // The rigid body on this collider's own object, or nullptr (then the collider is static).
+  RigidBody* GetAttachedRigidBody() const;
+  // World position of the shape's centre.
+  Vec3 WorldCenter() const;
+  virtual ColliderShape WorldShape() const = 0;
+
+ protected:
+  // Enabled on an active object: the physics adds this collider before its next step.
+  void OnEnabled() final;
+  // Disabled, deactivated or about to be destroyed: leaves the physics at once, and its
+  // trigger contacts end without a report.
+  void OnDisabled() final;
+
+ private:
+  friend class PhysicsSystem;
+
+  using ContactHook = void (Component::*)(Collider&);
+  // The contact hooks are protected members of Component; naming them through this class
+  // yields member pointers the physics can call on any component of either object.
+  static ContactHook BeginHook() { return &Collider::OnContactBegin; }
+  static ContactHook PersistHook() { return &Collider::OnContactPersist; }
+  static ContactHook EndHook() { return &Collider::OnContactEnd; }
+
+  physics_detail::ColliderEntry* entry_ = nullptr;  // owned by the PhysicsSystem
+};
+
+}  // namespace pc

@@ -1,0 +1,178 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include <algorithm>
+
+#include "engine/physics/BulletScene.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/TriggerContacts.h"
+
+namespace pc {
+
+namespace physics_detail {
+struct PhysicsState {
+  explicit PhysicsState(const PhysicsSystem& settings) : scene(settings) {}
+  Scene scene;
+  TriggerContacts contacts;
+  // Reused every step so that a step allocates nothing once warmed up.
+  std::vector<OverlapPair> overlaps;
+  std::vector<ContactReport> reports;
+};
+}  // namespace physics_detail
+
+using physics_detail::ContactPhase;
+using physics_detail::ContactReport;
+
+namespace {
+
+int ClampLayer(int layer) { return std::clamp(layer, 0, PhysicsSystem::kLayerCount - 1); }
+
+}  // namespace
+
+PhysicsSystem::PhysicsSystem(World& world)
+    : world_(&world), state_(std::make_unique<physics_detail::PhysicsState>(*this)) {
+  layerMasks_.fill(~0u);
+  for (Collider* c : world.FindComponents<Collider>()) {
+    if (c->IsActiveAndEnabled()) AddCollider(*c);
+  }
+}
+
+PhysicsSystem::~PhysicsSystem() {
+  for (const auto& e : state_->scene.Entries()) e->collider->entry_ = nullptr;
+}
+
+// ---------------------------------------------------------------- settings
+
+void PhysicsSystem::SetGravity(Vec3 gravity) { gravity_ = gravity; }
+
+void PhysicsSystem::SetLayerCollision(int a, int b, bool collide) {
+  a = ClampLayer(a);
+  b = ClampLayer(b);
+  if (collide) {
+    layerMasks_[a] |= 1u << b;
+    layerMasks_[b] |= 1u << a;
+  } else {
+    layerMasks_[a] &= ~(1u << b);
+    layerMasks_[b] &= ~(1u << a);
+  }
+}
+
+bool PhysicsSystem::LayersCollide(int a, int b) const {
+  return ((layerMasks_[ClampLayer(a)] >> ClampLayer(b)) & 1u) != 0;
+}
+
+// ---------------------------------------------------------------- membership
+
+void PhysicsSystem::AddCollider(Collider& collider) {
+  if (collider.entry_ != nullptr) return;
+  collider.entry_ = &state_->scene.Add(collider);
+  // A new solid collider may become its rigid body's shape.
+  if (collider.GetAttachedRigidBody() != nullptr) state_->scene.MarkObjectDirty(collider.Object());
+}
+
+void PhysicsSystem::RemoveCollider(Collider& collider) {
+  if (collider.entry_ == nullptr) return;
+  state_->contacts.Forget(collider.entry_->order);
+  state_->scene.Remove(*collider.entry_);
+  collider.entry_ = nullptr;
+  if (collider.GetAttachedRigidBody() != nullptr) state_->scene.MarkObjectDirty(collider.Object());
+}
+
+void PhysicsSystem::BodyChanged(RigidBody& body) { state_->scene.MarkObjectDirty(body.Object()); }
+
+void PhysicsSystem::BodyRemoved(RigidBody& body) {
+  state_->scene.DropBody(body);
+  state_->scene.MarkObjectDirty(body.Object());
+}
+
+void PhysicsSystem::OnObjectDeleted(SceneObject& object) {
+  // Colliders leave when they are disabled before destruction; this only guards against a
+  // Bullet object outliving its component.
+  for (Collider* c : object.GetComponents<Collider>()) RemoveCollider(*c);
+  for (RigidBody* b : object.GetComponents<RigidBody>()) state_->scene.DropBody(*b);
+}
+
+// ---------------------------------------------------------------- step
+
+void PhysicsSystem::OnPhysicsSimulate(World& /*world*/, float dt) {
+  state_->scene.Sync();
+  state_->scene.Step(dt, gravity_);
+  ReportContacts();
+}
+
+void PhysicsSystem::ReportContacts() {
+  auto& st = *state_;
+  st.overlaps.clear();
+  st.reports.clear();
+  st.scene.CollectTriggerOverlaps(st.overlaps);
+  st.contacts.Update(st.overlaps, st.reports);
+
+  // A report is still due while both colliders are in the physics as the entries it was made
+  // for: a handler may have disabled, deactivated or re-enabled either of them.
+  auto due = [](const ContactReport& r) {
+    const Collider* a = r.first.Get();
+    const Collider* b = r.second.Get();
+    return a != nullptr && b != nullptr && a->entry_ != nullptr && b->entry_ != nullptr &&
+           a->entry_->order == r.firstOrder && b->entry_->order == r.secondOrder;
+  };
+  // Handlers may add reports' colliders, components and objects, so nothing is held across a
+  // call but checked references and indices.
+  const size_t count = st.reports.size();
+  for (size_t i = 0; i < count; ++i) {
+    const ContactReport report = st.reports[i];
+    Collider::ContactHook hook = Collider::BeginHook();
+    if (report.phase == ContactPhase::Persist) hook = Collider::PersistHook();
+    if (report.phase == ContactPhase::End) hook = Collider::EndHook();
+    for (int side = 0; side < 2; ++side) {
+      if (!due(report)) break;
+      Collider& self = side == 0 ? *report.first.Get() : *report.second.Get();
+      const Ref<Collider> other = side == 0 ? report.second : report.first;
+      SceneObject& object = self.Object();
+      const Ref<SceneObject> alive(&object);
+      for (size_t c = 0; alive && c < object.Components().size(); ++c) {
+        if (!due(report)) break;
+        Component& receiver = *object.Components()[c];
+        (receiver.*hook)(*other.Get());
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- queries
+
+std::vector<Collider*> PhysicsSystem::OverlapSphere(Vec3 centre, float radius, uint32_t layerMask) {
+  state_->scene.Sync();
+  std::vector<physics_detail::ColliderEntry*> entries;
+  state_->scene.OverlapSphere(centre, radius,
+                              {.layerMask = layerMask, .triggers = queriesHitTriggers}, entries);
+  std::vector<Collider*> found;
+  found.reserve(entries.size());
+  for (auto* e : entries) found.push_back(e->collider);
+  return found;
+}
+
+bool PhysicsSystem::Raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit* hit,
+                            uint32_t layerMask) {
+  state_->scene.Sync();
+  return state_->scene.Raycast(origin, dir, maxDistance,
+                               {.layerMask = layerMask, .triggers = queriesHitTriggers}, hit);
+}
+
+bool PhysicsSystem::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
+                               RaycastHit* hit, uint32_t layerMask, const SceneObject* ignore) {
+  state_->scene.Sync();
+  return state_->scene.SphereCast(origin, radius, dir, maxDistance,
+                                  {.layerMask = layerMask, .triggers = false, .ignore = ignore},
+                                  hit);
+}
+
+// ---------------------------------------------------------------- inspection
+
+int PhysicsSystem::ContactCount() const { return state_->contacts.Count(); }
+
+bool PhysicsSystem::HasContact(const Collider& a, const Collider& b) const {
+  if (a.entry_ == nullptr || b.entry_ == nullptr) return false;
+  return state_->contacts.Has(a.entry_->order, b.entry_->order);
+}
+
+}  // namespace pc

@@ -1,0 +1,15 @@
+#include "engine/physics/SphereCollider.h"
+
+#include <algorithm>
+
+#include "engine/core/Transform.h"
+
+namespace pc {
+
+ColliderShape SphereCollider::WorldShape() const {
+  const Vec3 s = glm::abs(GetTransform().LossyScale());
+  const float r = std::abs(radius) * std::max({s.x, s.y, s.z});
+  return {.kind = ColliderShape::Kind::Sphere, .dimensions = Vec3(r, 0.0f, 0.0f)};
+}
+
+}  // namespace pc

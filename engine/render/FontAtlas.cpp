@@ -1,0 +1,163 @@
+#include "engine/render/FontAtlas.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace pc {
+namespace {
+
+// Baked ranges: printable ASCII, then Latin-1 letters and signs.
+constexpr int kAsciiFirst = 32;
+constexpr int kAsciiCount = 95;
+constexpr int kLatinFirst = 160;
+constexpr int kLatinCount = 96;
+constexpr uint32_t kFallback = '?';
+
+}  // namespace
+
+FontAtlas::FontAtlas() = default;
+FontAtlas::~FontAtlas() = default;
+
+std::vector<uint32_t> DecodeUtf8(std::string_view text) {
+  std::vector<uint32_t> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int extra = lead < 0x80           ? 0
+                      : (lead >> 5) == 0x06 ? 1
+                      : (lead >> 4) == 0x0E ? 2
+                      : (lead >> 3) == 0x1E ? 3
+                                            : -1;
+    const bool truncated = extra > 0 && i + static_cast<size_t>(extra) >= text.size();
+    if (extra < 0 || truncated) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    uint32_t cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      if ((next & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (next & 0x3Fu);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+bool FontAtlas::Load(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot read font " + file.string();
+    return false;
+  }
+  const std::vector<unsigned char> ttf{std::istreambuf_iterator<char>(in), {}};
+  // stb_truetype trusts its input: only a file with a font header gets that far.
+  constexpr size_t kHeaderSize = 12;
+  const int offset = ttf.size() < kHeaderSize ? -1 : stbtt_GetFontOffsetForIndex(ttf.data(), 0);
+  stbtt_fontinfo info;
+  if (offset < 0 || stbtt_InitFont(&info, ttf.data(), offset) == 0) {
+    error = "not a TrueType font: " + file.string();
+    return false;
+  }
+  pixels_.assign(static_cast<size_t>(kAtlasWidth) * kAtlasHeight, 0);
+  packedChars_.assign(sizeof(stbtt_packedchar) * (kAsciiCount + kLatinCount), 0);
+  auto* chars = reinterpret_cast<stbtt_packedchar*>(packedChars_.data());
+
+  stbtt_pack_context pack;
+  if (stbtt_PackBegin(&pack, pixels_.data(), kAtlasWidth, kAtlasHeight, 0, 1, nullptr) == 0) {
+    error = "cannot pack font " + file.string();
+    return false;
+  }
+  // Two-by-one oversampling keeps small UI texts crisp when they are scaled down.
+  stbtt_PackSetOversampling(&pack, 2, 1);
+  stbtt_pack_range ranges[2] = {};
+  ranges[0] = {kBakedPixelHeight, kAsciiFirst, nullptr, kAsciiCount, chars, 0, 0};
+  ranges[1] = {kBakedPixelHeight, kLatinFirst, nullptr, kLatinCount, chars + kAsciiCount, 0, 0};
+  const int packed = stbtt_PackFontRanges(&pack, ttf.data(), 0, ranges, 2);
+  stbtt_PackEnd(&pack);
+  if (packed == 0) {
+    error = "font atlas too small for " + file.string();
+    return false;
+  }
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  const float scale = stbtt_ScaleForPixelHeight(&info, kBakedPixelHeight);
+  ascent_ = static_cast<float>(ascent) * scale;
+  descent_ = static_cast<float>(-descent) * scale;
+  lineHeight_ = static_cast<float>(ascent - descent + gap) * scale;
+  loaded_ = true;
+  return true;
+}
+
+const void* FontAtlas::GlyphFor(uint32_t codepoint) const {
+  const auto* chars = reinterpret_cast<const stbtt_packedchar*>(packedChars_.data());
+  if (codepoint >= kAsciiFirst && codepoint < kAsciiFirst + kAsciiCount) {
+    return chars + (codepoint - kAsciiFirst);
+  }
+  if (codepoint >= kLatinFirst && codepoint < kLatinFirst + kLatinCount) {
+    return chars + kAsciiCount + (codepoint - kLatinFirst);
+  }
+  return chars + (kFallback - kAsciiFirst);
+}
+
+std::vector<GlyphQuad> FontAtlas::Layout(std::string_view utf8, float pixelHeight) const {
+  std::vector<GlyphQuad> quads;
+  if (!loaded_) return quads;
+  const float scale = pixelHeight / kBakedPixelHeight;
+  float penX = 0.0f;
+  float baseline = 0.0f;
+  for (uint32_t cp : DecodeUtf8(utf8)) {
+    if (cp == '\n') {
+      penX = 0.0f;
+      baseline -= lineHeight_;
+      continue;
+    }
+    const auto* glyph = static_cast<const stbtt_packedchar*>(GlyphFor(cp));
+    GlyphQuad q;
+    q.min = Vec2(penX + glyph->xoff, baseline - glyph->yoff2) * scale;
+    q.max = Vec2(penX + glyph->xoff2, baseline - glyph->yoff) * scale;
+    q.uvMin = {static_cast<float>(glyph->x0) / kAtlasWidth,
+               static_cast<float>(glyph->y0) / kAtlasHeight};
+    q.uvMax = {static_cast<float>(glyph->x1) / kAtlasWidth,
+               static_cast<float>(glyph->y1) / kAtlasHeight};
+    penX += glyph->xadvance;
+    if (cp != ' ') quads.push_back(q);
+  }
+  return quads;
+}
+
+Vec2 FontAtlas::Measure(std::string_view utf8, float pixelHeight) const {
+  if (!loaded_) return Vec2(0.0f);
+  float widest = 0.0f;
+  float penX = 0.0f;
+  int lines = 1;
+  for (uint32_t cp : DecodeUtf8(utf8)) {
+    if (cp == '\n') {
+      widest = std::max(widest, penX);
+      penX = 0.0f;
+      ++lines;
+      continue;
+    }
+    penX += static_cast<const stbtt_packedchar*>(GlyphFor(cp))->xadvance;
+  }
+  widest = std::max(widest, penX);
+  const float scale = pixelHeight / kBakedPixelHeight;
+  return {widest * scale,
+          (ascent_ + descent_ + lineHeight_ * static_cast<float>(lines - 1)) * scale};
+}
+
+}  // namespace pc

@@ -1,0 +1,152 @@
+#include "engine/render/Mesh.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace pc {
+namespace {
+
+// One ring of a shape of revolution: its radius and height.
+struct ProfilePoint {
+  float radius = 0.0f;
+  float y = 0.0f;
+};
+
+// Adds a triangle with its face normal, turned so that the normal points away from `inside`
+// (every shape here is convex around a known inner point).
+void AddTriangle(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 inside) {
+  Vec3 normal = glm::cross(b - a, c - a);
+  const float length = glm::length(normal);
+  if (length < 1e-9f) return;  // a degenerate sliver adds nothing visible
+  normal /= length;
+  const Vec3 centroid = (a + b + c) / 3.0f;
+  if (glm::dot(normal, centroid - inside) < 0.0f) {
+    std::swap(b, c);
+    normal = -normal;
+  }
+  mesh.vertices.push_back({a, normal});
+  mesh.vertices.push_back({b, normal});
+  mesh.vertices.push_back({c, normal});
+}
+
+Vec3 OnRing(const ProfilePoint& p, int segment) {
+  const float angle = 2.0f * std::numbers::pi_v<float> *
+                      static_cast<float>(segment % kRoundSegments) /
+                      static_cast<float>(kRoundSegments);
+  return {p.radius * std::cos(angle), p.y, p.radius * std::sin(angle)};
+}
+
+// Sweeps the profile (bottom to top) around +Y; ends with a radius above zero get a flat cap.
+MeshData Lathe(const std::vector<ProfilePoint>& profile) {
+  MeshData mesh;
+  const Vec3 inside{0.0f, (profile.front().y + profile.back().y) * 0.5f, 0.0f};
+  for (size_t ring = 0; ring + 1 < profile.size(); ++ring) {
+    const ProfilePoint& lo = profile[ring];
+    const ProfilePoint& hi = profile[ring + 1];
+    for (int s = 0; s < kRoundSegments; ++s) {
+      const Vec3 a = OnRing(lo, s), b = OnRing(lo, s + 1), c = OnRing(hi, s), d = OnRing(hi, s + 1);
+      // At a pole one of the two is a sliver, which AddTriangle drops.
+      AddTriangle(mesh, a, b, d, inside);
+      AddTriangle(mesh, a, d, c, inside);
+    }
+  }
+  for (const ProfilePoint* end : {&profile.front(), &profile.back()}) {
+    if (end->radius <= 0.0f) continue;
+    const Vec3 centre{0.0f, end->y, 0.0f};
+    for (int s = 0; s < kRoundSegments; ++s) {
+      AddTriangle(mesh, centre, OnRing(*end, s), OnRing(*end, s + 1), inside);
+    }
+  }
+  return mesh;
+}
+
+// Quarter circle of `rings` steps, from the equator (`up` true: towards the top pole).
+void AddHemisphere(std::vector<ProfilePoint>& profile, float centreY, int rings, bool up) {
+  for (int i = 0; i <= rings; ++i) {
+    const int step = up ? i : rings - i;
+    const float angle =
+        0.5f * std::numbers::pi_v<float> * static_cast<float>(step) / static_cast<float>(rings);
+    const float radius = i == (up ? rings : 0) ? 0.0f : 0.5f * std::cos(angle);
+    profile.push_back({radius, centreY + (up ? 0.5f : -0.5f) * std::sin(angle)});
+  }
+}
+
+MeshData Sphere() {
+  constexpr int kRings = 8;
+  std::vector<ProfilePoint> profile;
+  for (int i = 0; i <= kRings; ++i) {
+    const float angle = std::numbers::pi_v<float> * static_cast<float>(i) / kRings;
+    const float radius = (i == 0 || i == kRings) ? 0.0f : 0.5f * std::sin(angle);
+    profile.push_back({radius, -0.5f * std::cos(angle)});
+  }
+  return Lathe(profile);
+}
+
+MeshData Capsule() {
+  constexpr int kCapRings = 4;
+  std::vector<ProfilePoint> profile;
+  AddHemisphere(profile, -0.5f, kCapRings, false);
+  AddHemisphere(profile, 0.5f, kCapRings, true);
+  return Lathe(profile);
+}
+
+MeshData Box() {
+  MeshData mesh;
+  const Vec3 inside{0.0f};
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float side : {-0.5f, 0.5f}) {
+      const int u = (axis + 1) % 3;
+      const int v = (axis + 2) % 3;
+      Vec3 corner[4];
+      for (int k = 0; k < 4; ++k) {
+        corner[k][axis] = side;
+        corner[k][u] = (k == 1 || k == 2) ? 0.5f : -0.5f;
+        corner[k][v] = (k >= 2) ? 0.5f : -0.5f;
+      }
+      AddTriangle(mesh, corner[0], corner[1], corner[2], inside);
+      AddTriangle(mesh, corner[0], corner[2], corner[3], inside);
+    }
+  }
+  return mesh;
+}
+
+MeshData Plane() {
+  MeshData mesh;
+  const Vec3 below{0.0f, -1.0f, 0.0f};
+  const Vec3 a{-0.5f, 0.0f, -0.5f}, b{0.5f, 0.0f, -0.5f}, c{0.5f, 0.0f, 0.5f}, d{-0.5f, 0.0f, 0.5f};
+  AddTriangle(mesh, a, b, c, below);
+  AddTriangle(mesh, a, c, d, below);
+  return mesh;
+}
+
+}  // namespace
+
+std::optional<MeshShape> MeshShapeFromName(std::string_view name) {
+  if (name == "box") return MeshShape::Box;
+  if (name == "sphere") return MeshShape::Sphere;
+  if (name == "cylinder") return MeshShape::Cylinder;
+  if (name == "cone") return MeshShape::Cone;
+  if (name == "capsule") return MeshShape::Capsule;
+  if (name == "plane") return MeshShape::Plane;
+  return std::nullopt;
+}
+
+MeshData GenerateMesh(MeshShape shape) {
+  switch (shape) {
+    case MeshShape::Box:
+      return Box();
+    case MeshShape::Sphere:
+      return Sphere();
+    case MeshShape::Cylinder:
+      return Lathe({{0.5f, -0.5f}, {0.5f, 0.5f}});
+    case MeshShape::Cone:
+      return Lathe({{0.5f, -0.5f}, {0.0f, 0.5f}});
+    case MeshShape::Capsule:
+      return Capsule();
+    case MeshShape::Plane:
+      return Plane();
+  }
+  return Box();
+}
+
+}  // namespace pc

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <array>
+
+#include "engine/render/Mesh.h"
+
+namespace pc {
+
+// A mesh uploaded to the GPU: a vertex array of positions (location 0) and normals (1).
+struct GpuMesh {
+  GLuint vertexArray = 0;
+  GLuint buffer = 0;
+  GLsizei vertexCount = 0;
+};
+
+// Every primitive shape, generated and uploaded on first use and kept for the run.
+class MeshCache {
+ public:
+  MeshCache() = default;
+  ~MeshCache();
+  MeshCache(const MeshCache&) = delete;
+  MeshCache& operator=(const MeshCache&) = delete;
+
+  const GpuMesh& Get(MeshShape shape);
+
+ private:
+  static constexpr size_t kShapeCount = static_cast<size_t>(MeshShape::Plane) + 1;
+  std::array<GpuMesh, kShapeCount> meshes_{};
+};
+
+}  // namespace pc

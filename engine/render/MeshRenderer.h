@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace pc {
+
+// Draws one generated primitive with its object's transform (the scale is the shape's size,
+// see Mesh.h) in a flat colour. Drawn while the component is enabled and its object active.
+class MeshRenderer : public Component {
+ public:
+  // "box", "sphere", "cylinder", "cone", "capsule" or "plane"; anything else draws a box and
+  // is warned about once.
+  std::string mesh = "box";
+  Color color{1.0f, 1.0f, 1.0f, 1.0f};
+  // A soft round shadow on the ground below (the player, flying coins and props): cheaper and
+  // easier to read on a phone than real shadows.
+  bool castShadow = false;
+
+  // Set by the renderer once it has warned about an unknown mesh name.
+  bool warnedUnknownMesh = false;
+};
+
+}  // namespace pc

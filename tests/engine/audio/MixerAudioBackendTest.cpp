@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "engine/audio/MixerAudioBackend.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace {
+
+// Sets SDL's audio driver for one test and puts the old value back.
+class AudioDriver {
+ public:
+  explicit AudioDriver(const char* driver) {
+    if (const char* old = std::getenv("SDL_AUDIODRIVER")) old_ = old;
+    setenv("SDL_AUDIODRIVER", driver, 1);
+  }
+  ~AudioDriver() {
+    if (old_)
+      setenv("SDL_AUDIODRIVER", old_->c_str(), 1);
+    else
+      unsetenv("SDL_AUDIODRIVER");
+  }
+  AudioDriver(const AudioDriver&) = delete;
+  AudioDriver& operator=(const AudioDriver&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(MixerAudioBackendTest, MissingDeviceFailsCleanlyAndTheSoundBackendFallsBackToSilence) {
+  AudioDriver driver("dummy-nonexistent");
+  std::string error;
+  EXPECT_EQ(pc::MakeMixerBackend(&error), nullptr);
+  EXPECT_FALSE(error.empty());
+
+  pc::LogCapture log;
+  std::unique_ptr<pc::AudioBackend> backend = pc::MakeSoundBackend();
+  ASSERT_NE(backend, nullptr);
+  EXPECT_NE(dynamic_cast<pc::SilentAudioBackend*>(backend.get()), nullptr);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].text, "No audio device (" + error + "); sounds play silently");
+  // Failing twice in a row leaves SDL in a state that can fail again, not crash.
+  EXPECT_EQ(pc::MakeMixerBackend(nullptr), nullptr);
+}
+
+// SDL's dummy driver consumes sound at the real pace without a sound card.
+class MixerOnDummyDevice : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    backend_ = pc::MakeMixerBackend(&error);
+    if (!backend_) GTEST_SKIP() << "no dummy audio driver: " << error;
+    mixer_ = static_cast<pc::MixerAudioBackend*>(backend_.get());
+    world_ = std::make_unique<pc::World>();
+    system_ = &world_->AddSystem<pc::AudioSystem>(std::move(backend_));
+  }
+  void TearDown() override { world_.reset(); }
+
+  pc::AudioSource& Source(const std::string& clip, float length = 0.4f) {
+    auto& source = world_->CreateObject(clip + "Source").AddComponent<pc::AudioSource>();
+    source.clip = clip;
+    source.length = length;
+    return source;
+  }
+
+  AudioDriver driver_{"dummy"};
+  std::unique_ptr<pc::AudioBackend> backend_;
+  pc::MixerAudioBackend* mixer_ = nullptr;
+  std::unique_ptr<pc::World> world_;
+  pc::AudioSystem* system_ = nullptr;
+};
+
+TEST_F(MixerOnDummyDevice, KnowsTheScenesSounds) {
+  for (const char* clip : {"coin", "splash", "CoinSound", "CatchSound"}) {
+    EXPECT_TRUE(mixer_->HasSound(clip)) << clip;
+  }
+  EXPECT_GT(mixer_->DeviceFrequency(), 0);
+}
+
+TEST_F(MixerOnDummyDevice, PlayingFollowsTheChannelAndStopEndsIt) {
+  pc::AudioSource& coin = Source("coin");
+  pc::AudioSource& splash = Source("splash");
+  EXPECT_FALSE(coin.IsPlaying());
+  coin.Play();
+  splash.Play();
+  EXPECT_TRUE(coin.IsPlaying());
+  EXPECT_TRUE(splash.IsPlaying());
+  EXPECT_NE(coin.channel, splash.channel);
+  const int channel = splash.channel;
+  splash.Play();  // restarts on its own channel
+  EXPECT_EQ(splash.channel, channel);
+  coin.Stop();
+  EXPECT_FALSE(coin.IsPlaying());
+  EXPECT_TRUE(splash.IsPlaying());
+  // Game time means nothing to a real channel: it still plays after a long silent-timed span.
+  for (int i = 0; i < 60; ++i) world_->Frame(1.0f / 60.0f);
+  splash.Stop();
+  EXPECT_FALSE(splash.IsPlaying());
+}
+
+TEST_F(MixerOnDummyDevice, ClipWithoutASoundWarnsOnceAndKeepsSilentTime) {
+  pc::AudioSource& bell = Source("bell", 0.5f);
+  pc::LogCapture log;
+  bell.Play();
+  bell.Play();
+  EXPECT_EQ(
+      log.Count("No sound \"bell\" for the audio source on \"bellSource\"; it plays silently"), 1);
+  EXPECT_TRUE(bell.IsPlaying());
+  for (int i = 0; i < 40; ++i) world_->Frame(1.0f / 60.0f);
+  EXPECT_FALSE(bell.IsPlaying());
+}
+
+TEST_F(MixerOnDummyDevice, DisablingASourceStopsItsChannel) {
+  pc::AudioSource& coin = Source("coin");
+  coin.loop = true;
+  coin.Play();
+  ASSERT_TRUE(coin.IsPlaying());
+  coin.Object().SetActive(false);
+  EXPECT_FALSE(coin.IsPlaying());
+}
+
+}  // namespace
