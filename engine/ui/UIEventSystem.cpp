@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasWalk.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIGraphic.h"
@@ -57,45 +58,22 @@ std::vector<SceneObject*> Chain(SceneObject* object) {
   return chain;
 }
 
-// Walks a canvas top-down, placing each rectangle in its parent's on the way.
-void CollectTargets(const SceneObject& object, const UIPlacement& placement,
-                    std::vector<UIEventSystem::Target>& out) {
-  if (!object.ActiveInHierarchy()) return;
-  // The joystick's base and handle are drawn over everything but never catch a pointer.
-  if (object.GetComponent<Joystick>() != nullptr) return;
-  for (const auto& c : object.Components()) {
-    auto* graphic = dynamic_cast<UIGraphic*>(c.get());
-    if (graphic != nullptr && graphic->raycastTarget && graphic->IsActiveAndEnabled()) {
-      out.push_back({graphic, placement.rect});
-    }
-  }
-  for (const auto& child : object.Children()) {
-    CollectTargets(*child, UIRect::PlaceIn(*child, placement), out);
-  }
-}
-
 }  // namespace
 
-std::vector<UIEventSystem::Target> UIEventSystem::PointerTargets() const {
-  std::vector<Canvas*> canvases;
-  for (const Ref<Canvas>& canvas : canvases_) {
-    if (canvas && canvas->IsActiveAndEnabled() && canvas->IsRoot())
-      canvases.push_back(canvas.Get());
-  }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-  std::vector<Target> targets;
-  for (Canvas* canvas : canvases)
-    CollectTargets(canvas->Object(), UIRect::Placement(canvas->Object()), targets);
-  return targets;
-}
-
-SceneObject* UIEventSystem::Hit(Vec2 screenPixels) const {
-  const std::vector<Target> targets = PointerTargets();
+SceneObject* UIEventSystem::Hit(World& world, Vec2 screenPixels) const {
+  const std::vector<PlacedGraphic> targets = WalkCanvases(world, CanvasWalk::PointerTargets);
   for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-    if (it->rect.Contains(screenPixels)) return &it->graphic->Object();
+    if (it->placement.rect.Contains(screenPixels)) return &it->graphic->Object();
   }
   return nullptr;
+}
+
+std::vector<Canvas*> UIEventSystem::Canvases() const {
+  std::vector<Canvas*> live;
+  for (const Ref<Canvas>& c : canvases_) {
+    if (c) live.push_back(c.Get());
+  }
+  return live;
 }
 
 void UIEventSystem::OnInput(World& world) {
@@ -169,14 +147,14 @@ void UIEventSystem::Handle(World& world, const InputEvent& event) {
       if (state.onJoystick) {
         if (Joystick* joystick = state.joystick.Get()) joystick->Drag(data);
       } else if (event.pointerId == kMousePointerId || state.down) {
-        SceneObject* hit = Hit(event.position);
+        SceneObject* hit = Hit(world, event.position);
         data.hit = hit;
         UpdateHover(state, hit, data);
       }
       break;
     case InputEvent::Kind::PointerUp:
       if (!state.down || !pressButton) break;
-      PointerUp(state, data);
+      PointerUp(world, state, data);
       break;
     default:
       break;
@@ -191,7 +169,7 @@ void UIEventSystem::PointerDown(World& world, PointerState& state, PointerEventD
   state.pressPosition = data.position;
   state.button = data.button;
   data.pressPosition = data.position;
-  SceneObject* hit = Hit(data.position);
+  SceneObject* hit = Hit(world, data.position);
   data.hit = hit;
   UpdateHover(state, hit, data);
   if (hit == nullptr) {
@@ -211,7 +189,7 @@ void UIEventSystem::PointerDown(World& world, PointerState& state, PointerEventD
   SetSelected(SelectTarget(hit), data);
 }
 
-void UIEventSystem::PointerUp(PointerState& state, PointerEventData& data) {
+void UIEventSystem::PointerUp(World& world, PointerState& state, PointerEventData& data) {
   state.down = false;
   state.position = data.position;
   if (state.onJoystick) {
@@ -220,7 +198,7 @@ void UIEventSystem::PointerUp(PointerState& state, PointerEventData& data) {
     state.joystick.Reset();
     return;
   }
-  SceneObject* hit = Hit(data.position);
+  SceneObject* hit = Hit(world, data.position);
   data.hit = hit;
   SceneObject* pressed = state.pressed.Get();
   SceneObject* clickTarget = state.clickTarget.Get();
@@ -233,7 +211,7 @@ void UIEventSystem::PointerUp(PointerState& state, PointerEventData& data) {
   if (data.pointerId != kMousePointerId) {
     UpdateHover(state, nullptr, data);
   } else {
-    UpdateHover(state, Hit(data.position), data);
+    UpdateHover(state, Hit(world, data.position), data);
   }
 }
 

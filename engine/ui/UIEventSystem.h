@@ -12,10 +12,8 @@
 
 namespace pc {
 
-class InputState;
 class Canvas;
 class Joystick;
-class UIGraphic;
 
 // Routes the frame's pointer events to UI elements, right after the input state has taken
 // them in. The element under a pointer is the topmost graphic that takes pointers
@@ -28,13 +26,7 @@ class UIEventSystem : public EngineSystem {
   void OnInput(World& world) override;
 
   // The topmost element under a screen point, or nullptr.
-  SceneObject* Hit(Vec2 screenPixels) const;
-  struct Target {
-    UIGraphic* graphic = nullptr;
-    ScreenRect rect;
-  };
-  // Every graphic that takes pointers, with its rectangle, bottom first.
-  std::vector<Target> PointerTargets() const;
+  SceneObject* Hit(World& world, Vec2 screenPixels) const;
 
   SceneObject* Selected() const { return selected_.Get(); }
   void SetSelected(SceneObject* object, const PointerEventData& data);
@@ -45,7 +37,9 @@ class UIEventSystem : public EngineSystem {
   void RemoveCanvas(Canvas& canvas);
   void AddJoystick(Joystick& joystick);
   void RemoveJoystick(Joystick& joystick);
-  // Live joysticks, in the order they became live.
+  // Canvases that signed in (some may have been turned off since), and live joysticks, in
+  // the order they became live.
+  std::vector<Canvas*> Canvases() const;
   std::vector<Joystick*> Joysticks() const;
 
  private:
@@ -63,7 +57,7 @@ class UIEventSystem : public EngineSystem {
 
   void Handle(World& world, const InputEvent& event);
   void PointerDown(World& world, PointerState& state, PointerEventData& data);
-  void PointerUp(PointerState& state, PointerEventData& data);
+  void PointerUp(World& world, PointerState& state, PointerEventData& data);
   void UpdateHover(PointerState& state, SceneObject* hit, const PointerEventData& data);
   PointerEventData MakeData(const PointerState& state, const InputEvent& event) const;
   static SceneObject* SelectTarget(SceneObject* hit);

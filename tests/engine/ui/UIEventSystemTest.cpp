@@ -27,7 +27,7 @@ class UIEventSystemTest : public testing::Test {
       o->AddComponent<pctest::PointerLog>(&events_);
   }
 
-  pc::SceneObject* HitAt(Vec2 p) { return world_.GetSystem<pc::UIEventSystem>()->Hit(p); }
+  pc::SceneObject* HitAt(Vec2 p) { return world_.GetSystem<pc::UIEventSystem>()->Hit(world_, p); }
 
   pc::World world_;
   pctest::UiTestScene scene_{world_};
