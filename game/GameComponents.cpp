@@ -1,22 +1,43 @@
 #include "game/GameComponents.h"
 
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraFollow.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/ClickRegistry.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/TextLabel3D.h"
+#include "engine/ui/UIText.h"
 #include "engine/ui/UiModule.h"
+#include "game/common/EventTriggerListener.h"
 #include "game/common/GameStart.h"
+#include "game/gameplay/BackPack.h"
+#include "game/gameplay/CharacterAnimatorCtr.h"
+#include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/FishPocket.h"
+#include "game/gameplay/InsectNet.h"
+#include "game/gameplay/areas/BoatArea.h"
+#include "game/gameplay/areas/FishPondArea.h"
+#include "game/gameplay/areas/GrasslandArea.h"
+#include "game/gameplay/areas/ShopArea.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
+#include "game/gameplay/ui/CharacterDataPanel.h"
+#include "game/managers/AreaMgr.h"
 #include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
 #include "game/managers/LevelStageMgr.h"
 #include "game/managers/LevelsMgr.h"
 #include "game/managers/ResourceMgr.h"
 #include "game/managers/SaveMgr.h"
+#include "game/managers/UIMgr.h"
 #include "game/messaging/MsgDispatcher.h"
 
 namespace Pebblecove {
@@ -30,6 +51,7 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
       .Field("volume", &pc::AudioSource::volume)
       .Field("loop", &pc::AudioSource::loop);
   pc::RegisterRenderComponents(r);
+  pc::RegisterCameraFollow(r);
   pc::RegisterAnimationComponents(r);
   pc::RegisterUiComponents(r);
   pc::RegisterPhysicsComponents(r);
@@ -49,10 +71,104 @@ void RegisterManagers(pc::ComponentRegistry& r) {
 
 void RegisterLevels(pc::ComponentRegistry& r) {
   using namespace Pebblecove::GameLogic::Level;
-  r.Register<LevelBase>("LevelBase").Field("arrowArea", &LevelBase::arrowArea);
+  r.Register<LevelBase>("LevelBase")
+      .Field("arrowArea", &LevelBase::arrowArea)
+      .Field("areaBases", &LevelBase::areaBases);
   r.Register<Level_Stage_1>("Level_Stage_1");
   r.Register<Level_Stage_2>("Level_Stage_2");
   r.Register<Level_Stage_3>("Level_Stage_3");
+}
+
+void RegisterPlayer(pc::ComponentRegistry& r) {
+  using namespace Pebblecove::GameLogic;
+  r.Register<FishPocket>("FishPocket");
+  r.Register<InsectNet>("InsectNet");
+  r.Register<BackPack>("BackPack")
+      .Field("backCapacity", &BackPack::backCapacity)
+      .Field("transInsect", &BackPack::transInsect)
+      .Field("transFish", &BackPack::transFish)
+      .Field("fishCount", &BackPack::fishCount)
+      .Field("insectCount", &BackPack::insectCount);
+  r.Register<CharacterCtr>("CharacterCtr")
+      .Field("characterCamera", &CharacterCtr::characterCamera)
+      .Field("characterCamera2", &CharacterCtr::characterCamera2)
+      .Field("camreaPos", &CharacterCtr::camreaPos)
+      .Field("fishPocket", &CharacterCtr::fishPocket)
+      .Field("insectNet", &CharacterCtr::insectNet)
+      .Field("backPack", &CharacterCtr::backPack)
+      .Field("fishingrod", &CharacterCtr::fishingrod)
+      .Field("moveJoystick", &CharacterCtr::moveJoystick)
+      .Field("man", &CharacterCtr::man)
+      .Field("woman", &CharacterCtr::woman)
+      .Field("coinPoint", &CharacterCtr::coinPoint)
+      .Field("isWoman", &CharacterCtr::isWoman);
+  r.Register<CharacterAnimatorCtr>("CharacterAnimatorCtr")
+      .Field("animationPlayers", &CharacterAnimatorCtr::animationPlayers)
+      .Field("characterCtr", &CharacterAnimatorCtr::characterCtr)
+      .Field("idle", &CharacterAnimatorCtr::idle)
+      .Field("run", &CharacterAnimatorCtr::run)
+      .Field("fishing", &CharacterAnimatorCtr::fishing)
+      .Field("womanRun", &CharacterAnimatorCtr::womanRun)
+      .Field("climb", &CharacterAnimatorCtr::climb)
+      .Field("climb2", &CharacterAnimatorCtr::climb2)
+      .Field("Insecring", &CharacterAnimatorCtr::Insecring);
+}
+
+// Fields every area has, listed on each area type.
+template <class A>
+pc::ComponentTypeBuilder<A> RegisterArea(pc::ComponentRegistry& r, const char* name) {
+  using Pebblecove::GameLogic::AreaBase;
+  auto builder = r.Register<A>(name);
+  builder.Field("areaType", &AreaBase::areaType)
+      .Field("areaLockState", &AreaBase::areaLockState)
+      .Field("sellMan", &AreaBase::sellMan)
+      .Field("chest", &AreaBase::chest);
+  return builder;
+}
+
+template <class S>
+pc::ComponentTypeBuilder<S> RegisterShop(pc::ComponentRegistry& r, const char* name) {
+  using Pebblecove::GameLogic::ShopArea;
+  auto builder = RegisterArea<S>(r, name);
+  builder.Field("textUnLock", &ShopArea::textUnLock)
+      .Field("boat", &ShopArea::boat)
+      .Field("unlockCir", &ShopArea::unlockCir)
+      .Field("lockCir", &ShopArea::lockCir)
+      .Field("boatScale", &ShopArea::boatScale)
+      .Field("boatCurve", &ShopArea::boatCurve);
+  return builder;
+}
+
+void RegisterAreas(pc::ComponentRegistry& r) {
+  using namespace Pebblecove::GameLogic;
+  RegisterArea<FishPondArea>(r, "FishPondArea")
+      .Field("textMesh", &FishPondArea::textMesh)
+      .Field("initFishCount", &FishPondArea::initFishCount)
+      .Field("fishCount", &FishPondArea::fishCount)
+      .Field("effect", &FishPondArea::effect);
+  RegisterArea<GrasslandArea>(r, "GrasslandArea")
+      .Field("textMesh", &GrasslandArea::textMesh)
+      .Field("insectCount", &GrasslandArea::insectCount);
+  RegisterShop<SellFishArea>(r, "SellFishArea")
+      .Field("unLockFishAmount", &SellFishArea::unLockFishAmount)
+      .Field("fishPrice", &SellFishArea::fishPrice);
+  RegisterShop<SellInsectArea>(r, "SellInsectArea")
+      .Field("unLockInsectAmount", &SellInsectArea::unLockInsectAmount)
+      .Field("insectPrice", &SellInsectArea::insectPrice);
+  RegisterArea<BoatArea>(r, "BoatArea").Field("unlockCoin", &BoatArea::unlockCoin);
+}
+
+void RegisterPanels(pc::ComponentRegistry& r) {
+  using namespace Pebblecove::GameLogic::UI;
+  r.Register<EventTriggerListener>("EventTriggerListener");
+  r.Register<CharacterDataPanel>("CharacterDataPanel")
+      .Field("isUIRootJoystick", &PanelBase::isUIRootJoystick)
+      .Field("txtFishCount", &CharacterDataPanel::txtFishCount)
+      .Field("txtInsectCount", &CharacterDataPanel::txtInsectCount)
+      .Field("txtCoin", &CharacterDataPanel::txtCoin)
+      .Field("levelName", &CharacterDataPanel::levelName);
+  pc::ClickRegistry::Of(r).Register<CharacterDataPanel>("CharacterDataPanel", "OnClick",
+                                                        &CharacterDataPanel::OnClick);
 }
 
 }  // namespace
@@ -61,6 +177,9 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
   RegisterEngineComponents(registry);
   RegisterManagers(registry);
   RegisterLevels(registry);
+  RegisterPlayer(registry);
+  RegisterAreas(registry);
+  RegisterPanels(registry);
 }
 
 void InstallGame(pc::World& world) {
@@ -70,22 +189,101 @@ void InstallGame(pc::World& world) {
   pc::InstallAnimation(world);
   pc::InstallPhysics(world);
   Mgr::ResourceMgr::Instance().Attach(world);
+  Mgr::UIMgr::Instance().Attach(world);
 }
 
 void ShutdownGame() {
   Msg::MsgDispatcher::Reset();
   Mgr::ResourceMgr::ResetInstance();
   Mgr::LevelStageMgr::ResetInstance();
+  Mgr::AreaMgr::ResetInstance();
+  Mgr::UIMgr::ResetInstance();
 }
 
-void DumpGameState(pc::World& /*world*/, nlohmann::json& state) {
+nlohmann::json CarrierState(const Pebblecove::GameLogic::CarrierData* data) {
+  if (data == nullptr) return nullptr;
+  return {{"level", data->Level()}, {"amount", data->Amount()}};
+}
+
+nlohmann::json PlayerState(pc::World& world) {
+  using namespace Pebblecove::GameLogic;
+  pc::SceneObject* player = world.FindWithTag("Player");
+  CharacterCtr* character = player != nullptr ? player->GetComponent<CharacterCtr>() : nullptr;
+  if (character == nullptr) return nullptr;
+  nlohmann::json out;
+  out["coin"] = character->characterData ? nlohmann::json(character->characterData->Coin())
+                                         : nlohmann::json(nullptr);
+  out["carryType"] = character->carryType == CarryType::Creel ? "Creel" : "NonCreel";
+  out["isHasInsectNet"] = character->isHasInsectNet;
+  const pc::Vec3 at = character->GetTransform().Position();
+  out["position"] = {at.x, at.y, at.z};
+  out["fishPocket"] = CarrierState(character->fishPocket ? character->fishPocket->pocketData.get()
+                                                         : nullptr);
+  out["insectNet"] = CarrierState(character->insectNet ? character->insectNet->insectNetData.get()
+                                                       : nullptr);
+  if (BackPack* pack = character->backPack.Get(); pack != nullptr && pack->backPackData) {
+    out["backPack"] = {{"fishAmount", pack->backPackData->FishAmount()},
+                       {"insectAmount", pack->backPackData->InsectAmount()},
+                       {"fishJars", pack->JarCount(BackPack::kGlassFish)},
+                       {"insectJars", pack->JarCount(BackPack::kGlassInsect)}};
+  } else {
+    out["backPack"] = nullptr;
+  }
+  return out;
+}
+
+nlohmann::json PanelState() {
+  using Pebblecove::GameLogic::UI::CharacterDataPanel;
+  auto* panel = dynamic_cast<CharacterDataPanel*>(
+      Mgr::UIMgr::Instance().Panel(PanelType::CharacterDataPanel));
+  if (panel == nullptr) return nullptr;
+  auto textOf = [](const pc::Ref<pc::UIText>& t) {
+    return t ? nlohmann::json(t->Text()) : nlohmann::json(nullptr);
+  };
+  return {{"fish", textOf(panel->txtFishCount)},
+          {"insects", textOf(panel->txtInsectCount)},
+          {"coins", textOf(panel->txtCoin)},
+          {"island", textOf(panel->levelName)},
+          {"coinsInFlight", panel->CoinsInFlight()}};
+}
+
+// Every area of the current island: where it is, what it is, and what is left of it.
+nlohmann::json AreaState(pc::SceneObject* levelRoot, const pc::ComponentRegistry* registry) {
+  using namespace Pebblecove::GameLogic;
+  nlohmann::json areas = nlohmann::json::array();
+  if (levelRoot == nullptr) return areas;
+  for (AreaBase* area : levelRoot->GetComponentsInChildren<AreaBase>(true)) {
+    nlohmann::json a;
+    a["path"] = area->Object().Path();
+    a["class"] = registry != nullptr ? registry->NameOf(*area) : "";
+    a["lockState"] = area->areaLockState == AreaLockState::UnLock ? "UnLock" : "Locked";
+    if (auto* pond = dynamic_cast<FishPondArea*>(area)) a["remaining"] = pond->fishCount;
+    if (auto* field = dynamic_cast<GrasslandArea*>(area)) a["remaining"] = field->insectCount;
+    if (auto* fishShop = dynamic_cast<SellFishArea*>(area)) a["remaining"] = fishShop->unLockFishAmount;
+    if (auto* insectShop = dynamic_cast<SellInsectArea*>(area)) {
+      a["remaining"] = insectShop->unLockInsectAmount;
+    }
+    if (auto* boat = dynamic_cast<BoatArea*>(area)) a["remaining"] = boat->unlockCoin;
+    auto* collider = area->GetComponent<pc::Collider>();
+    a["colliderEnabled"] = collider != nullptr && collider->Enabled();
+    areas.push_back(a);
+  }
+  return areas;
+}
+
+void DumpGameState(pc::World& world, nlohmann::json& state) {
   nlohmann::json level = nlohmann::json::object();
+  pc::SceneObject* root = nullptr;
   if (Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance()) {
     level["index"] = levels->currentLevelIndex;
-    pc::SceneObject* root = levels->currentLevelGo.Get();
+    root = levels->currentLevelGo.Get();
     level["root"] = root != nullptr ? nlohmann::json(root->Name()) : nlohmann::json(nullptr);
   }
+  level["areas"] = AreaState(root, world.Content() != nullptr ? &world.Content()->Registry()
+                                                               : nullptr);
   state["level"] = level;
+  state["player"] = PlayerState(world);
+  state["statusPanel"] = PanelState();
 }
 
 pc::GameHooks MakeGameHooks() {

@@ -12,6 +12,12 @@ const DirectionSource* WalkerInput::Source() const {
   const Component* named = joystick.Get();
   if (named == nullptr) return nullptr;
   const auto* source = dynamic_cast<const DirectionSource*>(named);
+  // A reference to an object binds its first component; the joystick may sit after its
+  // rectangle, so look through the object's components.
+  for (const auto& c : named->Object().Components()) {
+    if (source != nullptr) break;
+    source = dynamic_cast<const DirectionSource*>(c.get());
+  }
   if (source == nullptr && !warnedNotASource_) {
     warnedNotASource_ = true;
     Log::Warning("WalkerInput on \"" + Object().Name() + "\": joystick on \"" +

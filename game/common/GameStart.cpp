@@ -5,6 +5,7 @@
 #include "engine/save/SaveStore.h"
 #include "game/managers/LevelsMgr.h"
 #include "game/managers/SaveMgr.h"
+#include "game/managers/UIMgr.h"
 
 namespace {
 constexpr const char* kFirstEnterKey = "IsFirstEnterGame";
@@ -12,7 +13,9 @@ constexpr const char* kFirstEnterKey = "IsFirstEnterGame";
 
 void GameStart::OnStarted() {
   if (Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance()) levels->StartLevel();
-  // The status panel opens here, through the panel manager, once panels are part of the game.
+  // The game start sits before the player in the scene, so the panel listens before the
+  // character and its carriers start and report their restored amounts.
+  Mgr::UIMgr::Instance().OpenPanel(PanelType::CharacterDataPanel);
   if (pc::SaveStore* store = GetWorld().Save()) {
     pc::RecordGameStart(store->Path().parent_path());
   }

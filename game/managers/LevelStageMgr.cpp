@@ -25,7 +25,8 @@ void LevelStageMgr::SetCurrentLevelStage(LevelBase* /*level*/) { StartNextStage(
 
 void LevelStageMgr::StartNextStage() {
   if (!HasCurrent()) return;
-  if (auto* stage = levelStages[static_cast<size_t>(currentStageIndex)].Get()) stage->OnStartStage();
+  if (auto* stage = levelStages[static_cast<size_t>(currentStageIndex)].Get())
+    stage->OnStartStage();
 }
 
 void LevelStageMgr::GoNextStage() {

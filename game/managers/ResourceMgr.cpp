@@ -42,8 +42,10 @@ std::shared_ptr<const T> ResourceMgr::Load(std::string_view path, bool cache) {
   return found;
 }
 
-template std::shared_ptr<const pc::Template> ResourceMgr::Load<pc::Template>(std::string_view, bool);
-template std::shared_ptr<const TextResource> ResourceMgr::Load<TextResource>(std::string_view, bool);
+template std::shared_ptr<const pc::Template> ResourceMgr::Load<pc::Template>(std::string_view,
+                                                                             bool);
+template std::shared_ptr<const TextResource> ResourceMgr::Load<TextResource>(std::string_view,
+                                                                             bool);
 
 pc::SceneObject* ResourceMgr::CreateSceneObject(std::string_view path, pc::Transform* parent,
                                                 bool cache) {

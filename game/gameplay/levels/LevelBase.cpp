@@ -1,6 +1,8 @@
 #include "game/gameplay/levels/LevelBase.h"
 
 #include "engine/core/World.h"
+#include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/areas/AreaBase.h"
 #include "game/helpers/TransformHelper.h"
 #include "game/managers/LevelStageMgr.h"
 
@@ -15,15 +17,20 @@ void LevelBase::OnStartLevel() {
     // The guide arrow leads the way on the first island only. It hangs under the player's
     // "ArrowParent"; activating that object switches the arrow on.
     if (pc::SceneObject* player = GetWorld().FindWithTag("Player")) {
+      characterCtr = player->GetComponent<CharacterCtr>();
       if (pc::Transform* arrowParent = player->GetTransform().Find("ArrowParent")) {
         arrowParent->Object().SetActive(true);
       }
     }
   }
+  for (const auto& area : areaBases) {
+    if (area) area->ShowUnLockProcess();
+  }
 }
 
 void LevelBase::OnFinishedLevel() {
-  if (auto* effect = Helper::TransformHelper::FindDeepTransform<pc::SceneObject>(GetTransform(), "WinEffect")) {
+  if (auto* effect = Helper::TransformHelper::FindDeepTransform<pc::SceneObject>(GetTransform(),
+                                                                                 "WinEffect")) {
     effect->SetActive(true);
   }
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// Every panel of the game; each is a template under "Prefabs/UI/".
+enum class PanelType : int32_t {
+  PanelMain = 0,
+  PanelLose = 1,
+  PanelWin = 2,
+  CharacterDataPanel = 3,
+  UpgradePanel = 4,
+  GoNextLevelPanel = 5,
+  UnlockAreaPanel = 6,
+  BlackPanel = 7,
+  FreePanel = 8,
+};

@@ -1,0 +1,159 @@
+#include "game/gameplay/BackPack.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "game/managers/ResourceMgr.h"
+#include "game/managers/SaveMgr.h"
+#include "game/messaging/MsgRegisterName.h"
+
+namespace Pebblecove::GameLogic {
+
+using Msg::MsgCallback;
+using Msg::MsgDispatcher;
+using Msg::MsgRegisterName;
+
+namespace {
+
+constexpr float kRowHeight = 0.22f;
+constexpr float kColumnDepth = -0.28f;
+constexpr float kStackApart = 0.15f;
+
+}  // namespace
+
+void BackPack::OnEnabled() {
+  backPackData = std::make_unique<BackPackData>();
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::MinusFishAmount,
+                                  MsgCallback::Bind(this, &BackPack::MinusFishAmount));
+  ReportFish();
+}
+
+void BackPack::OnStarted() {
+  backPackData = std::make_unique<BackPackData>();
+  glassTypes = {{std::string(kGlassFish), false}, {std::string(kGlassInsect), false}};
+
+  Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
+  const int32_t fish = save != nullptr ? save->LoadDataOr<int32_t>(kFishAmountKey, 0) : 0;
+  const int32_t insects = save != nullptr ? save->LoadDataOr<int32_t>(kInsectAmountKey, 0) : 0;
+  backPackData->SetFishAmount(static_cast<float>(fish));
+  backPackData->SetInsectAmount(static_cast<float>(insects));
+  for (int32_t i = 0; i < fish; ++i) CreateGlass(kGlassFish);
+  for (int32_t i = 0; i < insects; ++i) CreateGlass(kGlassInsect);
+  ReportInsects();
+  ReportFish();
+}
+
+void BackPack::OnDisabled() {
+  // Remove-all on purpose: the fish pocket's handlers of both names go too.
+  MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::AddFishPocketLevel);
+  MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::MinusFishAmount);
+}
+
+void BackPack::OnApplicationQuit() {
+  Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
+  if (save == nullptr || !backPackData) return;
+  save->SaveData(kFishAmountKey, static_cast<int32_t>(backPackData->FishAmount()));
+  save->SaveData(kInsectAmountKey, static_cast<int32_t>(backPackData->InsectAmount()));
+}
+
+void BackPack::AddFishCount(int32_t count) {
+  backPackData->SetFishAmount(backPackData->FishAmount() + static_cast<float>(count));
+  ReportFish();
+}
+
+void BackPack::AddInsectNetCount(int32_t count) {
+  backPackData->SetInsectAmount(backPackData->InsectAmount() + static_cast<float>(count));
+  ReportInsects();
+}
+
+void BackPack::MinusFishAmount(const Msg::MsgArgs& args) {
+  backPackData->SetFishAmount(backPackData->FishAmount() - static_cast<float>(args.Int(0)));
+  ReportFish();
+}
+
+void BackPack::MinusInsectAmount(const Msg::MsgArgs& args) {
+  backPackData->SetInsectAmount(backPackData->InsectAmount() - static_cast<float>(args.Int(0)));
+  ReportInsects();
+}
+
+void BackPack::SetGlassType(std::string_view glassType) {
+  for (auto& [name, made] : glassTypes) {
+    if (name == glassType) {
+      made = true;
+      return;
+    }
+  }
+  glassTypes.emplace_back(std::string(glassType), true);
+}
+
+void BackPack::CreateGlass(std::string_view glassType) {
+  SetGlassType(glassType);
+  const bool bothKinds = std::none_of(glassTypes.begin(), glassTypes.end(),
+                                      [](const auto& entry) { return !entry.second; });
+  if (transInsect) transInsect->SetLocalPosition({bothKinds ? -kStackApart : 0.0f, 0.0f, 0.0f});
+  if (transFish) transFish->SetLocalPosition({bothKinds ? kStackApart : 0.0f, 0.0f, 0.0f});
+
+  pc::Transform* parent = nullptr;
+  if (glassType == kGlassFish) {
+    parent = transFish.Get();
+  } else if (glassType == kGlassInsect) {
+    parent = transInsect.Get();
+  }
+  if (parent == nullptr) return;
+
+  pc::SceneObject* jar = Mgr::ResourceMgr::Instance().CreateSceneObject(
+      "Prefabs/Prop/" + std::string(glassType), parent, false);
+  if (jar == nullptr) return;
+  jar->GetTransform().SetLocalPosition(CalcPosition(*parent));
+  jar->GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
+}
+
+pc::Vec3 BackPack::CalcPosition(const pc::Transform& tran) {
+  const bool fish = &tran == transFish.Get();
+  int32_t& h = fish ? horizontalIndex : insectHorizontalIndex;
+  int32_t& v = fish ? verticalIndex : insectVerticalIndex;
+  const pc::Vec3 slot{0.0f, static_cast<float>(v) * kRowHeight,
+                      static_cast<float>(h) * kColumnDepth};
+  ++v;
+  if (backCapacity.y <= static_cast<float>(v)) {
+    ++h;
+    v = 0;
+  }
+  return slot;
+}
+
+pc::SceneObject* BackPack::GetFish(std::string_view glassType) {
+  const bool fish = glassType == kGlassFish;
+  if (!fish && glassType != kGlassInsect) return nullptr;
+  pc::Transform* parent = fish ? transFish.Get() : transInsect.Get();
+  // An empty stack gives nothing and keeps its indices: a sale may come before the jars of
+  // a catch have landed.
+  if (parent == nullptr || parent->ChildCount() == 0) return nullptr;
+  int32_t& h = fish ? horizontalIndex : insectHorizontalIndex;
+  int32_t& v = fish ? verticalIndex : insectVerticalIndex;
+  --v;
+  if (v < 0) {
+    --h;
+    v = static_cast<int32_t>(backCapacity.y) - 1;
+  }
+  return &parent->GetChild(parent->ChildCount() - 1)->Object();
+}
+
+int BackPack::JarCount(std::string_view glassType) const {
+  const pc::Transform* parent = nullptr;
+  if (glassType == kGlassFish) parent = transFish.Get();
+  if (glassType == kGlassInsect) parent = transInsect.Get();
+  return parent != nullptr ? parent->ChildCount() : 0;
+}
+
+void BackPack::ReportFish() {
+  MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowFishAmount,
+                              Msg::MsgArgs::Of(backPackData->FishAmount()));
+}
+
+void BackPack::ReportInsects() {
+  MsgDispatcher::SendLogicMsg(this, MsgRegisterName::AddInsect,
+                              Msg::MsgArgs::Of(backPackData->InsectAmount()));
+}
+
+}  // namespace Pebblecove::GameLogic

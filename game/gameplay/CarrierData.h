@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Pebblecove::GameLogic {
+
+// Level and amount of a pocket-mode carrier. The upgrade panel raises `Level`, shops lower
+// `Amount` one item at a time.
+class CarrierData {
+ public:
+  int32_t Level() const { return level; }
+  void SetLevel(int32_t value) { level = value; }
+  float Amount() const { return amount; }
+  void SetAmount(float value) { amount = value; }
+
+ private:
+  int32_t level = 0;
+  float amount = 0.0f;
+};
+
+class FishPocketData : public CarrierData {};
+class InsectNetData : public CarrierData {};
+
+// Yield of one catch at `level`: 5 % of a catch more per level above 1, with the fraction
+// carried from catch to catch in `remainAmount`. Float arithmetic throughout, so the catches
+// that bring an extra item fall exactly where the 32-bit sums put them.
+int32_t AddCatch(CarrierData& data, float& remainAmount);
+
+}  // namespace Pebblecove::GameLogic

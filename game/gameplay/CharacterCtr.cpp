@@ -1,0 +1,236 @@
+#include "game/gameplay/CharacterCtr.h"
+
+#include "engine/input/InputState.h"
+#include "engine/motion/Walker.h"
+#include "engine/motion/WalkerMover.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Joystick.h"
+#include "game/gameplay/BackPack.h"
+#include "game/gameplay/FishPocket.h"
+#include "game/gameplay/InsectNet.h"
+#include "game/gameplay/areas/AreaBase.h"
+#include "game/gameplay/ui/CharacterDataPanel.h"
+#include "game/managers/LevelsMgr.h"
+#include "game/managers/SaveMgr.h"
+#include "game/messaging/MsgRegisterName.h"
+
+namespace Pebblecove::GameLogic {
+
+using Msg::MsgCallback;
+using Msg::MsgDispatcher;
+using Msg::MsgRegisterName;
+
+namespace {
+
+constexpr float kWalkGravity = 30.0f;
+constexpr float kWalkSlideGravity = 5.0f;
+constexpr float kCameraFlight = 1.0f;  // seconds each way
+constexpr float kCameraPause = 1.0f;   // seconds the second camera rests at the target
+constexpr const char* kStatusPanelPath = "UIRoot/CharacterDataPanel(Clone)";
+
+}  // namespace
+
+// --- creation and start
+
+void CharacterCtr::OnCreated() {
+  walkerController = GetComponent<pc::Walker>();
+  mover = GetComponent<pc::WalkerMover>();
+  orgPos = GetTransform().Position();
+  carryType = CarryType::Creel;
+  ChangedCarryType();
+  ChangeCharacter();
+}
+
+void CharacterCtr::OnStarted() {
+  characterData = std::make_unique<CharacterData>();
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::GetInsectNet,
+                                  MsgCallback::Bind(this, &CharacterCtr::GetInsectNet));
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::MinusCoinAmount,
+                                  MsgCallback::Bind(this, &CharacterCtr::MinusCoinAmount));
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
+                                  MsgCallback::Bind(this, &CharacterCtr::GoNextIsland));
+  Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
+  isHasInsectNet = save != nullptr && save->LoadDataOr<bool>("IsHasInsectNet", false);
+  characterData->SetCoin(save != nullptr ? save->LoadDataOr<int32_t>("Coin", 0) : 0);
+  MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin,
+                              Msg::MsgArgs::Of(characterData->Coin()));
+}
+
+// --- carry mode and model
+
+void CharacterCtr::ChangedCarryType() {
+  const CarryType old = carryType;
+  carryType = old == CarryType::Creel ? CarryType::NonCreel : CarryType::Creel;
+  const pc::Vec3 pocketScale = old == CarryType::Creel ? pc::Vec3(0.0f) : pc::Vec3(1.0f);
+  const pc::Vec3 packScale = old == CarryType::Creel ? pc::Vec3(1.0f) : pc::Vec3(0.0f);
+  if (fishPocket) fishPocket->GetTransform().SetLocalScale(pocketScale);
+  if (backPack) backPack->GetTransform().SetLocalScale(packScale);
+}
+
+void CharacterCtr::ShowModel(bool male) {
+  if (man) man->SetActive(male);
+  if (!woman) return;
+  for (pc::MeshRenderer* renderer : woman->GetComponentsInChildren<pc::MeshRenderer>()) {
+    renderer->SetEnabled(!male);
+  }
+}
+
+void CharacterCtr::ChangeCharacter() {
+  // `isWoman` names the model the next call shows: true while the male model is visible.
+  if (man) man->SetActive(!isWoman);
+  if (woman) {
+    for (pc::MeshRenderer* renderer : woman->GetComponentsInChildren<pc::MeshRenderer>()) {
+      renderer->SetEnabled(isWoman);
+    }
+  }
+  isWoman = !isWoman;
+}
+
+bool CharacterCtr::IsMove() const {
+  if (!moveJoystick) return false;
+  const pc::Vec2 direction = moveJoystick->Direction();
+  return direction.x != 0.0f || direction.y != 0.0f;
+}
+
+void CharacterCtr::OnFrame() {
+  const pc::InputState& input = pc::InputState::Of(GetWorld());
+  if (input.GetKeyDown("A")) ChangedCarryType();
+  if (input.GetKeyDown("S")) ShowModel(false);
+  if (input.GetKeyDown("D")) ShowModel(true);
+}
+
+// --- trigger contacts
+
+void CharacterCtr::OnContactBegin(pc::Collider& other) {
+  pc::SceneObject& object = other.Object();
+  if (object.CompareTag("Ladder")) {
+    if (pc::Walker* walker = walkerController.Get()) {
+      walker->gravity = 0.0f;
+      walker->slideGravity = 0.0f;
+      walker->currentControllerState = pc::ControllerState::Climb;
+    }
+  } else if (object.CompareTag("Area")) {
+    if (auto* area = object.GetComponent<AreaBase>()) area->OnEnterArea(this);
+  } else if (object.CompareTag("Chest")) {
+    // Chests open through their own area component once chests are on the islands.
+  }
+}
+
+void CharacterCtr::OnContactPersist(pc::Collider& other) {
+  pc::SceneObject& object = other.Object();
+  if (!object.CompareTag("Area")) return;
+  if (auto* area = object.GetComponent<AreaBase>()) area->OnStayArea(this);
+}
+
+void CharacterCtr::OnContactEnd(pc::Collider& other) {
+  pc::SceneObject& object = other.Object();
+  if (object.CompareTag("Ladder")) {
+    if (pc::Walker* walker = walkerController.Get()) {
+      walker->gravity = kWalkGravity;
+      walker->slideGravity = kWalkSlideGravity;
+      walker->currentControllerState = pc::ControllerState::Grounded;
+    }
+  } else if (object.CompareTag("Area")) {
+    if (auto* area = object.GetComponent<AreaBase>()) area->OnExitArea();
+  }
+}
+
+// --- messages
+
+void CharacterCtr::MinusCoinAmount(const Msg::MsgArgs& args) {
+  characterData->SetCoin(characterData->Coin() - args.Int(0));
+  MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin,
+                              Msg::MsgArgs::Of(characterData->Coin()));
+}
+
+void CharacterCtr::GetInsectNet(const Msg::MsgArgs& /*args*/) {
+  if (insectNet) insectNet->Object().SetActive(true);
+}
+
+void CharacterCtr::GoNextIsland(const Msg::MsgArgs& /*args*/) {
+  GetTransform().SetPosition(orgPos);
+  if (walkerController) walkerController->SetEnabled(true);
+  if (auto* capsule = GetComponent<pc::CapsuleCollider>()) capsule->SetEnabled(true);
+  if (mover) mover->SetEnabled(true);
+  if (auto* body = GetComponent<pc::RigidBody>()) body->WakeUp();
+  if (Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance()) levels->StartNextLevel();
+  if (pc::SceneObject* panelObject = GetWorld().FindByPath(kStatusPanelPath)) {
+    if (auto* panel = panelObject->GetComponent<UI::CharacterDataPanel>()) panel->ChangedLevel();
+  }
+}
+
+// --- camera showcase
+
+void CharacterCtr::SetMovement(bool on) {
+  auto* body = GetComponent<pc::RigidBody>();
+  if (on) {
+    if (mover) mover->SetEnabled(true);
+    if (walkerController) walkerController->SetEnabled(true);
+  } else {
+    if (mover) mover->SetEnabled(false);
+    if (walkerController) walkerController->SetEnabled(false);
+    if (body != nullptr) body->isKinematic = true;
+  }
+}
+
+void CharacterCtr::MovecharacterCamera(pc::Transform* target, std::function<void()> callback) {
+  if (target == nullptr || !characterCamera2) return;
+  target->Object().SetActive(true);
+  characterCamera2->Object().SetActive(true);
+  if (characterCamera) characterCamera->Object().SetActive(false);
+  SetMovement(false);
+
+  pc::Transform* showPoint = target->Find("MoveCameraPos");
+  const pc::Vec3 there = showPoint != nullptr ? showPoint->Position() : target->Position();
+  pc::Ref<CharacterCtr> self(this);
+  pc::DoMove(*characterCamera2, there, kCameraFlight)
+      .OnComplete([self, callback = std::move(callback)]() mutable {
+        if (!self || !self->characterCamera2) return;
+        const pc::Vec3 back =
+            self->camreaPos ? self->camreaPos->Position() : self->characterCamera2->Position();
+        pc::DoMove(*self->characterCamera2, back, kCameraFlight)
+            .SetDelay(kCameraPause)
+            .OnComplete([self, callback = std::move(callback)] {
+              if (!self) return;
+              self->SetMovement(true);
+              if (callback) callback();
+              if (self->characterCamera2) self->characterCamera2->Object().SetActive(false);
+              if (self->characterCamera) self->characterCamera->Object().SetActive(true);
+              if (auto* body = self->GetComponent<pc::RigidBody>()) body->isKinematic = false;
+            });
+      });
+}
+
+// --- quit and destruction
+
+void CharacterCtr::OnApplicationQuit() {
+  Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
+  if (save == nullptr || !characterData) return;
+  // Coins still flying from a sale are the character's already: the catch has left it.
+  if (pc::SceneObject* panelObject = GetWorld().FindByPath(kStatusPanelPath)) {
+    if (auto* panel = panelObject->GetComponent<UI::CharacterDataPanel>()) {
+      panel->CreditCoinsInFlight();
+    }
+  }
+  save->SaveData("Coin", characterData->Coin());
+  if (fishPocket && fishPocket->pocketData) {
+    save->SaveData("FishAmount", static_cast<int32_t>(fishPocket->pocketData->Amount()));
+    save->SaveData("FishPocketLevel", fishPocket->pocketData->Level());
+  }
+  save->SaveData("IsHasInsectNet", isHasInsectNet);
+  if (insectNet && insectNet->insectNetData) {
+    save->SaveData("InsectNetLevel", insectNet->insectNetData->Level());
+    save->SaveData("InsectAmount", static_cast<int32_t>(insectNet->insectNetData->Amount()));
+  }
+}
+
+void CharacterCtr::OnDestroyed() {
+  MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::GetInsectNet);
+  MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::MinusCoinAmount);
+}
+
+}  // namespace Pebblecove::GameLogic

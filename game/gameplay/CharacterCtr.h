@@ -1,0 +1,133 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "game/common/GameEnums.h"
+#include "game/gameplay/CharacterData.h"
+#include "game/messaging/MsgDispatcher.h"
+
+namespace pc {
+class CapsuleCollider;
+class Collider;
+class Joystick;
+class RigidBody;
+class Walker;
+class WalkerMover;
+}  // namespace pc
+
+namespace Pebblecove::GameLogic {
+
+class BackPack;
+class FishPocket;
+class InsectNet;
+
+// A list of subscribers that areas invoke and the animation controller listens on. Entries
+// are owned by their subscribers, who remove them when they go; invoking walks a copy, so
+// a subscriber may unsubscribe from inside its call.
+template <class... Args>
+class CallbackList {
+ public:
+  using Callback = std::function<void(Args...)>;
+
+  int Add(Callback callback) {
+    entries_.push_back({nextId_, std::move(callback)});
+    return nextId_++;
+  }
+  void Remove(int id) {
+    std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+  }
+  bool HasSubscriber() const { return !entries_.empty(); }
+  void Invoke(Args... args) const {
+    const std::vector<Entry> snapshot = entries_;
+    for (const Entry& entry : snapshot) {
+      if (IsListed(entry.id)) entry.callback(args...);
+    }
+  }
+
+ private:
+  struct Entry {
+    int id = 0;
+    Callback callback;
+  };
+  bool IsListed(int id) const {
+    for (const Entry& e : entries_) {
+      if (e.id == id) return true;
+    }
+    return false;
+  }
+  std::vector<Entry> entries_;
+  int nextId_ = 1;
+};
+
+// The player character's hub: the purse, the carriers and carry mode, trigger routing to
+// areas, the camera showcase, and the reset for the next island.
+class CharacterCtr : public pc::Component, public Msg::IMsgReceiver, public Msg::IMsgSender {
+ public:
+  CharacterCtr() { UseHooks(pc::kFrameHook); }
+
+  std::unique_ptr<CharacterData> characterData;
+  pc::Ref<pc::Transform> characterCamera;
+  pc::Ref<pc::Transform> characterCamera2;
+  pc::Ref<pc::Transform> camreaPos;
+  pc::Ref<FishPocket> fishPocket;
+  pc::Ref<InsectNet> insectNet;
+  pc::Ref<BackPack> backPack;
+  bool isHasInsectNet = false;
+  pc::Ref<pc::SceneObject> fishingrod;
+
+  CallbackList<pc::SceneObject*> OnFishPond;
+  CallbackList<pc::SceneObject*> OnGlassLand;
+  CallbackList<> OnLadder;
+  CallbackList<> OnExitArea;
+  CallbackList<> OnLadderExitEnter;
+  CallbackList<> OnLadderExitExit;
+  CallbackList<> OnResourcesFished;
+
+  pc::Vec3 orgPos{0.0f};
+  pc::Ref<pc::Joystick> moveJoystick;
+  pc::Ref<pc::SceneObject> man;
+  pc::Ref<pc::SceneObject> woman;
+  pc::Ref<pc::Transform> coinPoint;
+  CarryType carryType = CarryType::Creel;
+  bool isWoman = false;
+
+  void ChangedCarryType();
+  void ChangeCharacter();
+  bool IsMove() const;
+  // Flies the second camera to `target`'s "MoveCameraPos" and back; 3 s in all.
+  void MovecharacterCamera(pc::Transform* target, std::function<void()> callback);
+
+  pc::Walker* WalkerController() const { return walkerController.Get(); }
+  pc::WalkerMover* Mover() const { return mover.Get(); }
+
+ protected:
+  // Looks up the movement parts, remembers the start point, sets carry mode and model.
+  void OnCreated() override;
+  // Every object of the scene exists: restores the purse and the net from the save.
+  void OnStarted() override;
+  void OnFrame() override;
+  void OnContactBegin(pc::Collider& other) override;
+  void OnContactPersist(pc::Collider& other) override;
+  void OnContactEnd(pc::Collider& other) override;
+  void OnApplicationQuit() override;
+  void OnDestroyed() override;
+
+ private:
+  void GoNextIsland(const Msg::MsgArgs& args);
+  void MinusCoinAmount(const Msg::MsgArgs& args);
+  void GetInsectNet(const Msg::MsgArgs& args);
+  void ShowModel(bool male);
+  void SetMovement(bool on);
+
+  pc::Ref<pc::Walker> walkerController;
+  pc::Ref<pc::WalkerMover> mover;
+};
+
+}  // namespace Pebblecove::GameLogic

@@ -1,0 +1,42 @@
+#include "game/gameplay/areas/AreaVisuals.h"
+
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/TextLabel3D.h"
+
+namespace Pebblecove::GameLogic {
+
+void SetLabelNumber(pc::TextLabel3D* label, int value) {
+  if (label != nullptr) label->SetText(std::to_string(value));
+}
+
+void SetLabelColor(pc::TextLabel3D* label, pc::Color color) {
+  if (label != nullptr) label->SetColor(color);
+}
+
+void HideChildrenOf(pc::SceneObject& object, std::string_view childName) {
+  pc::Transform* holder = object.GetTransform().Find(childName);
+  if (holder == nullptr) return;
+  for (int i = 0; i < holder->ChildCount(); ++i) holder->GetChild(i)->Object().SetActive(false);
+}
+
+void PulsePocket(pc::Transform& pocket, float each) {
+  pc::Ref<pc::Transform> target(&pocket);
+  pc::DoScale(pocket, pc::Vec3(0.3f), each).SetRelative().OnComplete([target, each] {
+    if (target) pc::DoScale(*target, pc::Vec3(1.0f), each);
+  });
+}
+
+void FlyIntoShop(pc::SceneObject& prop, pc::Vec3 shop, float power, int jumps, float duration,
+                 bool outBounce) {
+  pc::Ref<pc::SceneObject> flying(&prop);
+  pc::Tween jump = pc::DoJump(prop.GetTransform(), shop, power, jumps, duration);
+  if (outBounce) jump.SetEase(pc::Ease::OutBounce);
+  jump.OnComplete([flying] {
+    if (flying) flying->GetWorld().Destroy(*flying);
+  });
+}
+
+}  // namespace Pebblecove::GameLogic

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+
+namespace pc {
+class TextLabel3D;
+class Transform;
+}  // namespace pc
+
+namespace Pebblecove::GameLogic {
+
+// Small pieces of look that several areas share.
+inline constexpr pc::Color kEmptyRed{1.0f, 0.0f, 0.0f, 1.0f};
+
+void SetLabelNumber(pc::TextLabel3D* label, int value);
+void SetLabelColor(pc::TextLabel3D* label, pc::Color color);
+// Deactivates every direct child of `object`'s child `childName`; the child itself stays.
+void HideChildrenOf(pc::SceneObject& object, std::string_view childName);
+// The landing pulse of a carrier: grow by 0.3 relative, then back to 1, `each` seconds each.
+void PulsePocket(pc::Transform& pocket, float each);
+// A prop flying from the character into a shop, destroyed when it lands.
+void FlyIntoShop(pc::SceneObject& prop, pc::Vec3 shop, float power, int jumps, float duration,
+                 bool outBounce);
+
+}  // namespace Pebblecove::GameLogic

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/gameplay/areas/AreaBase.h"
+
+namespace Pebblecove::GameLogic {
+
+// The boat to the next island. For now it carries its remaining price, which the status
+// panel compares with the purse; sailing and its panels arrive with the island trip.
+class BoatArea : public AreaBase {
+ public:
+  int32_t unlockCoin = 0;
+
+ protected:
+  // Registers with the area registry, as the status panel finds the boat there.
+  void OnStarted() override;
+};
+
+}  // namespace Pebblecove::GameLogic

@@ -1,0 +1,155 @@
+#include "game/gameplay/areas/FishPondArea.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/TextLabel3D.h"
+#include "game/gameplay/BackPack.h"
+#include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/FishPocket.h"
+#include "game/gameplay/areas/AreaVisuals.h"
+#include "game/managers/AreaMgr.h"
+#include "game/managers/AudioCtr.h"
+#include "game/managers/GameMgr.h"
+#include "game/managers/ResourceMgr.h"
+#include "game/managers/SaveMgr.h"
+#include "game/messaging/MsgRegisterName.h"
+
+namespace Pebblecove::GameLogic {
+
+using Msg::MsgCallback;
+using Msg::MsgDispatcher;
+using Msg::MsgRegisterName;
+
+namespace {
+
+constexpr float kLaunchGap = 0.15f;  // seconds between the fish of one catch
+constexpr float kFlight = 1.0f;      // seconds from the pond to the pocket
+constexpr float kJumpPower = 8.0f;
+constexpr float kSpinLoop = 0.1f;  // one full spin
+constexpr float kPulse = 0.2f;     // the pocket's landing pulse, each way
+
+}  // namespace
+
+void FishPondArea::OnStarted() {
+  Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
+  const std::string& key = Object().Name();
+  if (save != nullptr && save->HasKey(key)) {
+    fishCount = save->LoadDataOr<int32_t>(key, fishCount);
+    if (fishCount <= 0) ShowEmpty();
+  }
+  SetLabelNumber(textMesh.Get(), fishCount);
+  resAmount = fishCount;
+  Mgr::AreaMgr::Instance().SetArea(this);
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
+                                  MsgCallback::Bind(this, &FishPondArea::ClearData));
+}
+
+void FishPondArea::OnDestroyed() {
+  MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
+                                    MsgCallback::Bind(this, &FishPondArea::ClearData));
+}
+
+void FishPondArea::ShowEmpty() {
+  SetLabelColor(textMesh.Get(), kEmptyRed);
+  if (auto* collider = GetComponent<pc::BoxCollider>()) collider->SetEnabled(false);
+  HideChildrenOf(Object(), "Water");
+}
+
+void FishPondArea::OnEnterArea(CharacterCtr* data) {
+  AreaBase::OnEnterArea(data);
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::OnFishing,
+                                  MsgCallback::Bind(this, &FishPondArea::OnFishing));
+}
+
+void FishPondArea::OnStayArea(CharacterCtr* data) {
+  if (data != nullptr && data->OnFishPond.HasSubscriber()) data->OnFishPond.Invoke(&Object());
+}
+
+void FishPondArea::OnExitArea() {
+  if (characterCtr && characterCtr->OnExitArea.HasSubscriber()) characterCtr->OnExitArea.Invoke();
+  // Remove-all: the handlers of other ponds go too, as only one pond is worked at a time.
+  MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::OnFishing);
+}
+
+void FishPondArea::OnFishing(const Msg::MsgArgs& /*args*/) {
+  CharacterCtr* character = characterCtr.Get();
+  if (fishCount <= 0 || character == nullptr || character->IsMove()) return;
+
+  int32_t caught = 0;
+  if (character->carryType == CarryType::NonCreel && character->backPack) {
+    caught = std::min(fishCount, character->backPack->fishCount);
+    character->backPack->AddFishCount(caught);
+  } else if (character->carryType == CarryType::Creel && character->fishPocket) {
+    caught = character->fishPocket->AddFishPackeAmount();
+  }
+
+  Mgr::GameMgr* game = Mgr::GameMgr::Instance();
+  pc::Ref<FishPondArea> self(this);
+  for (int32_t i = 0; i < caught && game != nullptr; ++i) {
+    game->DelayExeIEnumerator(static_cast<float>(i) * kLaunchGap, [self] {
+      if (self) self->CreateFish();
+    });
+  }
+
+  fishCount = std::max(0, fishCount - caught);
+  resAmount = fishCount;
+  SetLabelNumber(textMesh.Get(), fishCount);
+  if (fishCount == 0) {
+    HideChildrenOf(Object(), "Water");
+    if (auto* collider = GetComponent<pc::BoxCollider>()) collider->SetEnabled(false);
+    if (character->OnResourcesFished.HasSubscriber()) character->OnResourcesFished.Invoke();
+    SetLabelColor(textMesh.Get(), kEmptyRed);
+  }
+}
+
+void FishPondArea::CreateFish() {
+  CharacterCtr* character = characterCtr.Get();
+  if (character == nullptr || !character->fishPocket) return;
+  if (effect) effect->SetActive(true);
+  pc::SceneObject* fish =
+      Mgr::ResourceMgr::Instance().CreateSceneObject("Prefabs/Prop/Fish", nullptr, false);
+  if (fish == nullptr) return;
+  pc::Transform& flying = fish->GetTransform();
+  flying.SetPosition(GetTransform().Position());
+
+  pc::Tween spin = pc::DoLocalRotate(flying, {360.0f, 0.0f, 0.0f}, kSpinLoop, pc::RotateMode::Fast)
+                       .SetLoops(-1, pc::LoopType::Incremental);
+  pc::Transform& pocket = character->fishPocket->GetTransform();
+  pc::Transform* landing = pocket.Find("Pos");
+  const pc::Vec3 target = landing != nullptr ? landing->Position() : pocket.Position();
+  pc::Ref<FishPondArea> self(this);
+  pc::Ref<pc::SceneObject> fishRef(fish);
+  pc::DoJump(flying, target, kJumpPower, 1, kFlight).OnComplete([self, fishRef, spin]() mutable {
+    spin.Kill();
+    if (self && fishRef) self->LandFish(*fishRef);
+  });
+  pc::DoLocalRotate(flying, {180.0f, 0.0f, 0.0f}, kFlight, pc::RotateMode::Fast);
+}
+
+void FishPondArea::LandFish(pc::SceneObject& fish) {
+  GetWorld().Destroy(fish);
+  if (Mgr::GameMgr* game = Mgr::GameMgr::Instance(); game != nullptr && game->audioCtr) {
+    game->audioCtr->PlayAudio(Mgr::AudioCtr::kCatchSound);
+  }
+  if (effect) effect->SetActive(false);
+  CharacterCtr* character = characterCtr.Get();
+  if (character == nullptr) return;
+  if (character->carryType == CarryType::NonCreel) {
+    if (character->backPack) character->backPack->CreateGlass(BackPack::kGlassFish);
+  } else if (character->carryType == CarryType::Creel && character->fishPocket) {
+    PulsePocket(character->fishPocket->GetTransform(), kPulse);
+  }
+}
+
+void FishPondArea::ClearData(const Msg::MsgArgs& /*args*/) {
+  if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->DeleteKey(Object().Name());
+}
+
+void FishPondArea::OnQuit() {
+  if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->SaveData(Object().Name(), fishCount);
+}
+
+}  // namespace Pebblecove::GameLogic

@@ -1,0 +1,150 @@
+#include "game/gameplay/areas/GrasslandArea.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/TextLabel3D.h"
+#include "game/gameplay/BackPack.h"
+#include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/FishPocket.h"
+#include "game/gameplay/InsectNet.h"
+#include "game/gameplay/areas/AreaVisuals.h"
+#include "game/managers/AreaMgr.h"
+#include "game/managers/AudioCtr.h"
+#include "game/managers/GameMgr.h"
+#include "game/managers/ResourceMgr.h"
+#include "game/managers/SaveMgr.h"
+#include "game/messaging/MsgRegisterName.h"
+
+namespace Pebblecove::GameLogic {
+
+using Msg::MsgCallback;
+using Msg::MsgDispatcher;
+using Msg::MsgRegisterName;
+
+namespace {
+
+constexpr float kLaunchGap = 0.1f;  // seconds between the insects of one catch
+constexpr float kFlight = 0.5f;
+constexpr float kJumpPower = 5.0f;
+constexpr float kPulse = 0.2f;
+
+}  // namespace
+
+void GrasslandArea::OnStarted() {
+  Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
+  const std::string& key = Object().Name();
+  if (save != nullptr && save->HasKey(key)) {
+    insectCount = save->LoadDataOr<int32_t>(key, insectCount);
+    if (insectCount <= 0) {
+      SetLabelColor(textMesh.Get(), kEmptyRed);
+      if (auto* collider = GetComponent<pc::BoxCollider>()) collider->SetEnabled(false);
+      HideChildrenOf(Object(), "Butterfly");
+    }
+  }
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
+                                  MsgCallback::Bind(this, &GrasslandArea::ClearData));
+  SetLabelNumber(textMesh.Get(), insectCount);
+  resAmount = insectCount;
+  Mgr::AreaMgr::Instance().SetArea(this);
+}
+
+void GrasslandArea::OnDestroyed() {
+  MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
+                                    MsgCallback::Bind(this, &GrasslandArea::ClearData));
+}
+
+void GrasslandArea::OnEnterArea(CharacterCtr* data) {
+  AreaBase::OnEnterArea(data);
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::OnInsecting,
+                                  MsgCallback::Bind(this, &GrasslandArea::OnInsecting));
+}
+
+void GrasslandArea::OnStayArea(CharacterCtr* data) {
+  if (!characterCtr || !characterCtr->isHasInsectNet || data == nullptr) return;
+  if (data->OnGlassLand.HasSubscriber()) data->OnGlassLand.Invoke(&Object());
+}
+
+void GrasslandArea::OnExitArea() {
+  if (characterCtr && characterCtr->OnExitArea.HasSubscriber()) characterCtr->OnExitArea.Invoke();
+  MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::OnInsecting);
+}
+
+void GrasslandArea::OnInsecting(const Msg::MsgArgs& /*args*/) {
+  CharacterCtr* character = characterCtr.Get();
+  if (insectCount <= 0 || character == nullptr || !character->isHasInsectNet ||
+      character->IsMove()) {
+    return;
+  }
+  int32_t caught = 0;
+  if (character->carryType == CarryType::NonCreel && character->backPack) {
+    caught = std::min(insectCount, character->backPack->insectCount);
+    character->backPack->AddInsectNetCount(caught);
+  } else if (character->carryType == CarryType::Creel && character->insectNet) {
+    caught = character->insectNet->AddInsectNetCount();
+  }
+
+  Mgr::GameMgr* game = Mgr::GameMgr::Instance();
+  pc::Ref<GrasslandArea> self(this);
+  for (int32_t i = 0; i < caught && game != nullptr; ++i) {
+    game->DelayExeIEnumerator(static_cast<float>(i) * kLaunchGap, [self] {
+      if (self) self->CreateInsect();
+    });
+  }
+
+  insectCount = std::max(0, insectCount - caught);
+  resAmount = insectCount;
+  SetLabelNumber(textMesh.Get(), insectCount);
+  if (insectCount == 0) {
+    HideChildrenOf(Object(), "Butterfly");
+    if (character->OnResourcesFished.HasSubscriber()) character->OnResourcesFished.Invoke();
+    if (auto* collider = GetComponent<pc::BoxCollider>()) collider->SetEnabled(false);
+    SetLabelColor(textMesh.Get(), kEmptyRed);
+  }
+}
+
+void GrasslandArea::CreateInsect() {
+  CharacterCtr* character = characterCtr.Get();
+  if (character == nullptr || !character->fishPocket) return;
+  pc::SceneObject* insect =
+      Mgr::ResourceMgr::Instance().CreateSceneObject("Prefabs/Prop/Insect", nullptr, false);
+  if (insect == nullptr) return;
+  pc::Transform* start =
+      character->insectNet ? character->insectNet->GetTransform().Find("Position") : nullptr;
+  insect->GetTransform().SetPosition(start != nullptr ? start->Position()
+                                                      : character->GetTransform().Position());
+  // Insects land on the pocket's own transform, not on its "Pos" child.
+  const pc::Vec3 target = character->fishPocket->GetTransform().Position();
+  pc::Ref<GrasslandArea> self(this);
+  pc::Ref<pc::SceneObject> insectRef(insect);
+  pc::DoJump(insect->GetTransform(), target, kJumpPower, 1, kFlight).OnComplete([self, insectRef] {
+    if (self && insectRef) self->LandInsect(*insectRef);
+  });
+}
+
+void GrasslandArea::LandInsect(pc::SceneObject& insect) {
+  GetWorld().Destroy(insect);
+  if (Mgr::GameMgr* game = Mgr::GameMgr::Instance(); game != nullptr && game->audioCtr) {
+    game->audioCtr->PlayAudio(Mgr::AudioCtr::kCatchSound);
+  }
+  CharacterCtr* character = characterCtr.Get();
+  if (character == nullptr) return;
+  if (character->carryType == CarryType::NonCreel) {
+    if (character->backPack) character->backPack->CreateGlass(BackPack::kGlassInsect);
+  } else if (character->carryType == CarryType::Creel && character->fishPocket) {
+    // The pocket pulses, not the net: the creel is the carrier the player sees.
+    PulsePocket(character->fishPocket->GetTransform(), kPulse);
+  }
+}
+
+void GrasslandArea::ClearData(const Msg::MsgArgs& /*args*/) {
+  if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->DeleteKey(Object().Name());
+}
+
+void GrasslandArea::OnQuit() {
+  if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->SaveData(Object().Name(), insectCount);
+}
+
+}  // namespace Pebblecove::GameLogic

@@ -1,0 +1,200 @@
+#include "game/gameplay/ui/CharacterDataPanel.h"
+
+#include <charconv>
+#include <optional>
+
+#include "engine/core/World.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/UIText.h"
+#include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/areas/BoatArea.h"
+#include "game/managers/AreaMgr.h"
+#include "game/managers/AudioCtr.h"
+#include "game/managers/GameMgr.h"
+#include "game/managers/LevelsMgr.h"
+#include "game/messaging/MsgRegisterName.h"
+
+namespace Pebblecove::GameLogic::UI {
+
+using Msg::MsgCallback;
+using Msg::MsgDispatcher;
+using Msg::MsgRegisterName;
+
+namespace {
+
+constexpr float kBounceScale = 1.2f;
+constexpr float kBounceEach = 0.2f;
+constexpr float kScatter = 2.0f;  // coins land up to this far from the shop, on x and z
+constexpr float kLandingHeight = 0.8f;
+constexpr float kJumpPower = 5.0f;
+
+void PlayCoinSound() {
+  Mgr::GameMgr* game = Mgr::GameMgr::Instance();
+  if (game != nullptr && game->audioCtr) game->audioCtr->PlayAudio(Mgr::AudioCtr::kCoinSound);
+}
+
+// The whole number a counter shows, or nothing when it is not one.
+std::optional<int64_t> ParseWhole(const std::string& text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || at != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string FormatAmount(float amount) {
+  // Shortest text that reads back as the same float: "0", "7", "2.5".
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), amount);
+  return std::string(buffer, result.ptr);
+}
+
+// --- opening and closing
+
+void CharacterDataPanel::OnStartPanel(const Msg::MsgArgs& args) {
+  PanelBase::OnStartPanel(args);
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::AddCoin,
+                                  MsgCallback::Bind(this, &CharacterDataPanel::AddCoin));
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::ShowCoin,
+                                  MsgCallback::Bind(this, &CharacterDataPanel::ShowCoin));
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::ShowFishAmount,
+                                  MsgCallback::Bind(this, &CharacterDataPanel::ShowFishAmount));
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::AddInsect,
+                                  MsgCallback::Bind(this, &CharacterDataPanel::ShowInsectAmount));
+  if (pc::SceneObject* player = GetWorld().FindWithTag("Player")) {
+    data = player->GetComponent<CharacterCtr>();
+  }
+  ChangedLevel();
+}
+
+void CharacterDataPanel::OnEndPanel() {
+  PanelBase::OnEndPanel();
+  MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::AddCoin);
+  MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::ShowFishAmount);
+  MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::AddInsect);
+}
+
+void CharacterDataPanel::ChangedLevel() {
+  const Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance();
+  const int index = levels != nullptr ? levels->currentLevelIndex : 0;
+  if (levelName) levelName->SetText("ISLAND " + std::to_string(index + 1));
+}
+
+void CharacterDataPanel::OnClick() {
+  if (data) data->ChangeCharacter();
+}
+
+// --- coins
+
+void CharacterDataPanel::AddCoin(const Msg::MsgArgs& args) {
+  pc::SceneObject* source = args.Object(0);
+  const pc::TemplateRef coinTemplate = args.Template(1);
+  if (!data) data = args.Get<CharacterCtr>(2);
+  const int32_t price = args.Int(3);
+  if (source == nullptr || !coinTemplate || !data || !data->coinPoint) return;
+
+  pc::SceneObject* coin = GetWorld().Instantiate(*coinTemplate.Get(), nullptr);
+  if (coin == nullptr) return;
+  pc::Transform& flying = coin->GetTransform();
+  const pc::Vec3 start = source->GetTransform().Position();
+  flying.SetPosition(start);
+
+  pc::Random& random = GetWorld().Rng();
+  const float rx = random.Range(-kScatter, kScatter);
+  const float rz = random.Range(-kScatter, kScatter);
+  const pc::Vec3 landing{start.x + rx, kLandingHeight, start.z + rz};
+
+  flights_.push_back({.coin = coin, .price = price, .sequence = {}, .landed = false});
+  const size_t slot = flights_.size() - 1;
+  pc::Ref<CharacterDataPanel> self(this);
+  pc::Ref<pc::SceneObject> coinRef(coin);
+  pc::Sequence sequence = pc::MakeSequence(GetWorld());
+  sequence
+      .Append(pc::DoJump(flying, landing, kJumpPower, 2, kCoinJump).SetEase(pc::Ease::OutBounce))
+      .Append(pc::DoMove(flying, data->coinPoint->Position(), kCoinFlight))
+      .SetDelay(kCoinRest)
+      .OnComplete([self, coinRef] {
+        if (!self) return;
+        for (CoinFlight& flight : self->flights_) {
+          if (flight.coin == coinRef && !flight.landed) {
+            self->Land(flight);
+            break;
+          }
+        }
+        std::erase_if(self->flights_, [](const CoinFlight& f) { return f.landed; });
+      });
+  flights_[slot].sequence = sequence;
+}
+
+void CharacterDataPanel::Land(CoinFlight& flight) {
+  flight.landed = true;
+  if (flight.coin) GetWorld().Destroy(*flight.coin);
+  if (!data || !data->characterData) return;
+  data->characterData->SetCoin(data->characterData->Coin() + flight.price);
+  PlayCoinSound();
+  if (txtCoin) txtCoin->SetText(std::to_string(data->characterData->Coin()));
+  BounceParentOf(txtCoin.Get());
+}
+
+void CharacterDataPanel::CreditCoinsInFlight() {
+  for (CoinFlight& flight : flights_) {
+    if (flight.landed) continue;
+    flight.sequence.Kill();
+    Land(flight);
+  }
+  flights_.clear();
+}
+
+int CharacterDataPanel::CoinsInFlight() const {
+  int n = 0;
+  for (const CoinFlight& flight : flights_) n += flight.landed ? 0 : 1;
+  return n;
+}
+
+// --- counters
+
+void CharacterDataPanel::ShowCoin(const Msg::MsgArgs& args) {
+  if (txtCoin) txtCoin->SetText(std::to_string(args.Int(0)));
+  BounceParentOf(txtCoin.Get());
+  PlayCoinSound();
+  CheckCount();
+}
+
+void CharacterDataPanel::ShowFishAmount(const Msg::MsgArgs& args) {
+  if (txtFishCount) txtFishCount->SetText(FormatAmount(args.Float(0)));
+  BounceParentOf(txtFishCount.Get());
+  CheckCount();
+}
+
+void CharacterDataPanel::ShowInsectAmount(const Msg::MsgArgs& args) {
+  if (txtInsectCount) txtInsectCount->SetText(FormatAmount(args.Float(0)));
+  BounceParentOf(txtInsectCount.Get());
+  CheckCount();
+}
+
+void CharacterDataPanel::BounceParentOf(pc::UIText* text) {
+  if (text != nullptr) Bounce(text->GetTransform().Parent());
+}
+
+void CharacterDataPanel::Bounce(pc::Transform* box) {
+  if (box == nullptr) return;
+  pc::Ref<pc::Transform> target(box);
+  pc::DoScale(*box, pc::Vec3(kBounceScale), kBounceEach).OnComplete([target] {
+    if (target) pc::DoScale(*target, pc::Vec3(1.0f), kBounceEach);
+  });
+}
+
+void CharacterDataPanel::CheckCount() {
+  if (!txtFishCount || txtFishCount->Text() != "0") return;
+  if (!txtInsectCount || txtInsectCount->Text() != "0") return;
+  const BoatArea* boat = Mgr::AreaMgr::Instance().GetArea<BoatArea>();
+  if (boat == nullptr) return;
+  // A coin text that is not a whole number gives no free passage.
+  const std::optional<int64_t> coins = txtCoin ? ParseWhole(txtCoin->Text()) : std::nullopt;
+  if (!coins || *coins >= boat->unlockCoin) return;
+  MsgDispatcher::SendLogicMsg(this, MsgRegisterName::GoNextIslandFree);
+}
+
+}  // namespace Pebblecove::GameLogic::UI

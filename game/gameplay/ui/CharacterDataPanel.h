@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/tween/Sequence.h"
+#include "game/gameplay/ui/PanelBase.h"
+#include "game/messaging/MsgDispatcher.h"
+
+namespace pc {
+class Transform;
+class UIText;
+}  // namespace pc
+
+namespace Pebblecove::GameLogic {
+class CharacterCtr;
+}
+
+namespace Pebblecove::GameLogic::UI {
+
+// The head-up display: fish, insects, coins and the island caption. Sale coins fly from the
+// shop to the character here and are credited when they land; after every counter change
+// the panel checks whether the player is stuck and offers the boat for free.
+class CharacterDataPanel : public PanelBase, public Msg::IMsgReceiver, public Msg::IMsgSender {
+ public:
+  static constexpr float kCoinRest = 1.0f;  // the coin sits at the shop first
+  static constexpr float kCoinJump = 1.0f;
+  static constexpr float kCoinFlight = 0.8f;
+
+  pc::Ref<pc::UIText> txtFishCount;
+  pc::Ref<pc::UIText> txtInsectCount;
+  pc::Ref<pc::UIText> txtCoin;
+  pc::Ref<pc::UIText> levelName;
+
+  void OnStartPanel(const Msg::MsgArgs& args) override;
+  void OnEndPanel() override;
+  void ChangedLevel();
+  // Bound to the model-switch button.
+  void OnClick();
+  // Lands every coin still in the air at once: credited, not lost, when the game quits.
+  void CreditCoinsInFlight();
+  int CoinsInFlight() const;
+
+ private:
+  struct CoinFlight {
+    pc::Ref<pc::SceneObject> coin;
+    int32_t price = 0;
+    pc::Sequence sequence;
+    bool landed = false;
+  };
+
+  void AddCoin(const Msg::MsgArgs& args);
+  void ShowCoin(const Msg::MsgArgs& args);
+  void ShowFishAmount(const Msg::MsgArgs& args);
+  void ShowInsectAmount(const Msg::MsgArgs& args);
+  void Bounce(pc::Transform* box);
+  void BounceParentOf(pc::UIText* text);
+  void CheckCount();
+  void Land(CoinFlight& flight);
+
+  pc::Ref<CharacterCtr> data;
+  std::vector<CoinFlight> flights_;
+};
+
+// "7" for a whole amount, "2.5" for a fractional one: the shortest form that reads back.
+std::string FormatAmount(float amount);
+
+}  // namespace Pebblecove::GameLogic::UI
