@@ -20,7 +20,8 @@ class Joystick;
 // (raycastTarget, active and enabled): root canvases in sortOrder, and inside a canvas later
 // siblings and children over earlier ones. A pointer that goes down on no element drives
 // the on-screen joystick until it goes up. Arrow keys reach the joystick here too.
-// Install it before the scene loads: canvases and joysticks sign in when they become live.
+// Canvases and joysticks sign in with it when they become live (InstallUi signs in those
+// that were live before it).
 class UIEventSystem : public EngineSystem {
  public:
   void OnInput(World& world) override;
