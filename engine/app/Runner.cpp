@@ -12,7 +12,9 @@
 #include "engine/app/Window.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/InputState.h"
 #include "engine/input/Screen.h"
+#include "engine/input/SdlInput.h"
 #include "engine/render/FrameStats.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -90,11 +92,20 @@ void SetSoundPaused(bool paused) {
 struct WindowState {
   Window& window;
   Screen& screen;
+  InputState& input;
+  SdlInput sdlInput;
   PlayClock clock;
   bool closeRequested = false;
 };
 
 void HandleWindowEvent(const SDL_Event& event, WindowState& state) {
+  int windowWidth = 0;
+  int windowHeight = 0;
+  SDL_GetWindowSize(state.window.Handle(), &windowWidth, &windowHeight);
+  const Vec2 windowSize{static_cast<float>(windowWidth), static_cast<float>(windowHeight)};
+  if (auto input = state.sdlInput.Translate(event, windowSize, state.window.DrawableSize())) {
+    state.input.Push(std::move(*input));
+  }
   switch (event.type) {
     case SDL_QUIT:
       state.closeRequested = true;
@@ -139,7 +150,11 @@ bool WriteScreenshot(Renderer& renderer, World& world, const std::filesystem::pa
 void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer, double limit,
                        FrameStats& stats) {
   World& world = session.GetWorld();
-  WindowState state{.window = window, .screen = Screen::Of(world), .clock = {}};
+  WindowState state{.window = window,
+                    .screen = Screen::Of(world),
+                    .input = InputState::Of(world),
+                    .sdlInput = {},
+                    .clock = {}};
   WallClock wall;
   wall.Lap();
   bool muted = false;

@@ -1,13 +1,100 @@
 #include "engine/render/UiDrawing.h"
 
+#include <GLES3/gl3.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/QuadBatch.h"
+#include "engine/ui/CanvasWalk.h"
+#include "engine/ui/TextLabel3D.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
 
 namespace pc {
+namespace {
 
-// The UI model (canvases, rectangles, images, texts, buttons, the joystick, 3D labels) lives
-// in engine/ui; these draw it once it is part of the build.
-void DrawWorldLabels(World& world, UiDrawContext& context) { (void)world, (void)context; }
+// A sprite of this name is drawn as a disc (or a pill on a long rectangle): the joystick's
+// base and handle, round badges.
+constexpr std::string_view kCircleSprite = "Circle";
 
-void DrawCanvases(World& world, UiDrawContext& context) { (void)world, (void)context; }
+void DrawImage(QuadBatch& batch, const UIImage& image, const UIPlacement& placement) {
+  const ScreenRect& r = placement.rect;
+  const Vec2 half = glm::abs(r.Size()) * 0.5f;
+  if (half.x <= 0.0f || half.y <= 0.0f) return;
+  Color color = image.color;
+  if (const UIButton* button = image.Object().GetComponent<UIButton>()) color = button->Tint(color);
+  if (color.a <= 0.0f) return;
+  const float scale = glm::min(glm::abs(placement.scale.x), glm::abs(placement.scale.y));
+  const float radius =
+      image.sprite == kCircleSprite ? glm::min(half.x, half.y) : image.cornerRadius * scale;
+  // Half a pixel of softness keeps rounded edges from stepping.
+  batch.AddRect(Vec3(r.Center(), 0.0f), kRight, kUp, half, color, radius,
+                radius > 0.0f ? 1.0f : 0.0f);
+}
+
+void DrawText(QuadBatch& batch, const FontAtlas& font, const UIText& text,
+              const UIPlacement& placement) {
+  if (text.text.empty() || text.color.a <= 0.0f) return;
+  const float pixelHeight = text.fontSize * glm::abs(placement.scale.y);
+  if (pixelHeight < 1.0f) return;
+  const Vec2 block = font.Measure(text.text, pixelHeight);
+  const Vec2 origin =
+      TextBlockOrigin(placement.rect, block, font.Ascent(pixelHeight), text.alignment);
+  batch.AddGlyphs(font.Layout(text.text, pixelHeight), Vec3(origin, 0.0f), kRight, kUp, 1.0f,
+                  text.color);
+}
+
+}  // namespace
+
+void DrawWorldLabels(World& world, UiDrawContext& context) {
+  if (context.camera == nullptr || !context.font.Loaded()) return;
+  const Camera& camera = *context.camera;
+  const Transform& view = camera.GetTransform();
+  // Labels face the camera: they lie in its view plane, wherever they stand.
+  const Vec3 right = view.Right();
+  const Vec3 up = view.Up();
+  context.batch.Begin(camera.ProjectionMatrix() * camera.ViewMatrix());
+  bool any = false;
+  for (const TextLabel3D* label : world.FindComponents<TextLabel3D>()) {
+    if (!label->IsActiveAndEnabled() || label->text.empty() || label->fontSize <= 0.0f) continue;
+    const float pixelHeight = FontAtlas::kBakedPixelHeight;
+    const float worldPerPixel = label->fontSize / pixelHeight;
+    const Vec2 block = context.font.Measure(label->text, pixelHeight);
+    const Vec2 offset{-block.x * 0.5f, block.y * 0.5f - context.font.Ascent(pixelHeight)};
+    const Vec3 origin =
+        label->GetTransform().Position() + (right * offset.x + up * offset.y) * worldPerPixel;
+    context.batch.AddGlyphs(context.font.Layout(label->text, pixelHeight), origin, right, up,
+                            worldPerPixel, label->color);
+    any = true;
+  }
+  if (!any) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  context.batch.Flush();
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+}
+
+void DrawCanvases(World& world, UiDrawContext& context) {
+  const std::vector<PlacedGraphic> graphics = WalkCanvases(world, CanvasWalk::Drawing);
+  if (graphics.empty()) return;
+  context.batch.Begin(
+      glm::ortho(0.0f, context.screenSize.x, 0.0f, context.screenSize.y, -1.0f, 1.0f));
+  for (const PlacedGraphic& placed : graphics) {
+    if (const auto* image = dynamic_cast<const UIImage*>(placed.graphic)) {
+      DrawImage(context.batch, *image, placed.placement);
+    } else if (const auto* text = dynamic_cast<const UIText*>(placed.graphic)) {
+      if (context.font.Loaded()) DrawText(context.batch, context.font, *text, placed.placement);
+    }
+  }
+  context.batch.Flush();
+}
 
 }  // namespace pc
