@@ -17,6 +17,9 @@
 #include "engine/ui/UIText.h"
 #include "engine/ui/UiModule.h"
 #include "game/common/EventTriggerListener.h"
+#include "game/common/Magnetic.h"
+#include "game/common/ModelDrages.h"
+#include "engine/ui/ObjectPointerRouter.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterAnimatorCtr.h"
@@ -161,6 +164,12 @@ void RegisterAreas(pc::ComponentRegistry& r) {
 void RegisterPanels(pc::ComponentRegistry& r) {
   using namespace Pebblecove::GameLogic::UI;
   r.Register<EventTriggerListener>("EventTriggerListener");
+  r.Register<ModelDrages>("ModelDrages");
+  r.Register<Magnetic>("Magnetic")
+      .Field("m_MagneticLayers", &Magnetic::m_MagneticLayers)
+      .Field("m_Position", &Magnetic::m_Position)
+      .Field("m_Radius", &Magnetic::m_Radius)
+      .Field("m_Force", &Magnetic::m_Force);
   r.Register<CharacterDataPanel>("CharacterDataPanel")
       .Field("isUIRootJoystick", &PanelBase::isUIRootJoystick)
       .Field("txtFishCount", &CharacterDataPanel::txtFishCount)
@@ -184,6 +193,7 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
 
 void InstallGame(pc::World& world) {
   pc::InstallUi(world);
+  world.AddSystem<pc::ObjectPointerRouter>();
   world.AddSystem<pc::AudioSystem>(std::make_unique<pc::SilentAudioBackend>());
   pc::InstallTweens(world);
   pc::InstallAnimation(world);

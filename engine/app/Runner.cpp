@@ -8,14 +8,16 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/app/ControllerStick.h"
 #include "engine/app/PlayClock.h"
-#include "engine/app/SdlInput.h"
 #include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/InputState.h"
 #include "engine/input/Screen.h"
+#include "engine/input/SdlInput.h"
 #include "engine/render/FrameStats.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -93,23 +95,22 @@ void SetSoundPaused(bool paused) {
 struct WindowState {
   Window& window;
   Screen& screen;
-  SdlInput& input;
+  InputState& input;
+  SdlInput sdlInput;
+  ControllerStick& stick;
   PlayClock clock;
   bool closeRequested = false;
 };
 
-void FitScreenToWindow(WindowState& state) {
-  const Vec2 pixels = state.window.DrawableSize();
-  state.screen.SetSize(pixels);
-  int width = 0, height = 0;
-  SDL_GetWindowSize(state.window.Handle(), &width, &height);
-  if (width > 0 && height > 0) {
-    state.input.SetPixelsPerPoint(pixels /
-                                  Vec2(static_cast<float>(width), static_cast<float>(height)));
-  }
-}
-
 void HandleWindowEvent(const SDL_Event& event, WindowState& state) {
+  int windowWidth = 0;
+  int windowHeight = 0;
+  SDL_GetWindowSize(state.window.Handle(), &windowWidth, &windowHeight);
+  const Vec2 windowSize{static_cast<float>(windowWidth), static_cast<float>(windowHeight)};
+  if (auto input = state.sdlInput.Translate(event, windowSize, state.window.DrawableSize())) {
+    state.input.Push(std::move(*input));
+  }
+  state.stick.Handle(event);
   switch (event.type) {
     case SDL_QUIT:
       state.closeRequested = true;
@@ -123,20 +124,18 @@ void HandleWindowEvent(const SDL_Event& event, WindowState& state) {
           state.clock.SetFocused(true);
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          FitScreenToWindow(state);
+          state.screen.SetSize(state.window.DrawableSize());
           break;
         default:
           break;
       }
       break;
     case SDL_KEYDOWN:
-      if (event.key.repeat == 0 && event.key.keysym.sym == SDLK_ESCAPE) state.clock.TogglePause();
-      if (event.key.repeat == 0 && event.key.keysym.sym == SDLK_F11)
-        state.window.ToggleFullscreen();
-      state.input.Handle(event);
+      if (event.key.repeat != 0) break;
+      if (event.key.keysym.sym == SDLK_ESCAPE) state.clock.TogglePause();
+      if (event.key.keysym.sym == SDLK_F11) state.window.ToggleFullscreen();
       break;
     default:
-      state.input.Handle(event);
       break;
   }
 }
@@ -158,9 +157,13 @@ constexpr int kPausedFrameMilliseconds = 30;
 void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer, double limit,
                        FrameStats& stats) {
   World& world = session.GetWorld();
-  SdlInput input(world);
-  WindowState state{.window = window, .screen = Screen::Of(world), .input = input, .clock = {}};
-  FitScreenToWindow(state);
+  ControllerStick stick(world);
+  WindowState state{.window = window,
+                    .screen = Screen::Of(world),
+                    .input = InputState::Of(world),
+                    .sdlInput = {},
+                    .stick = stick,
+                    .clock = {}};
   WallClock wall;
   wall.Lap();
   bool muted = false;

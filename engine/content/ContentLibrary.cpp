@@ -62,7 +62,11 @@ std::shared_ptr<const Template> ContentLibrary::ParseFile(const fs::path& file,
 std::shared_ptr<const Template> ContentLibrary::LoadTemplate(std::string_view resourcePath) {
   if (auto it = templates_.find(resourcePath); it != templates_.end()) return it->second;
   if (!IsSafeResourcePath(resourcePath)) {
-    Log::Warning("\"" + std::string(resourcePath) + "\" is not a resource path inside the content folder");
+    // Built by appending: "\"" + std::string(...) trips a false -Wrestrict in g++ 12 -O2.
+    std::string message = "\"";
+    message.append(resourcePath);
+    message.append("\" is not a resource path inside the content folder");
+    Log::Warning(message);
     return nullptr;
   }
   std::shared_ptr<const Template> tmpl;

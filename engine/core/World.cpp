@@ -105,7 +105,8 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
 std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> found;
   for (const auto& root : roots_) {
-    FindAllActive(*root, [&](SceneObject& o) { return o.CompareTag(tag); }, found);
+    FindAllActive(
+        *root, [&](SceneObject& o) { return o.CompareTag(tag); }, found);
   }
   return found;
 }
@@ -306,7 +307,7 @@ void World::RunDestroyedHooks(SceneObject& object) {
   }
   for (auto& o : subtree) {
     if (!o) continue;
-    for (auto& system : systems_) system->OnObjectDeleted(*o);
+    ForEachSystem([&](EngineSystem& system) { system.OnObjectDeleted(*o); });
   }
 }
 
@@ -439,7 +440,7 @@ void World::PhysicsStep() {
   physicsTime_ += kPhysicsStep;
   StartFlush();
   RunHookList(physicsHooks_, &Component::OnPhysicsStep);
-  for (auto& system : systems_) system->OnPhysicsSimulate(*this, kPhysicsStep);
+  ForEachSystem([&](EngineSystem& system) { system.OnPhysicsSimulate(*this, kPhysicsStep); });
   inPhysics_ = false;
 }
 
@@ -448,7 +449,7 @@ void World::Frame(float dt) {
   deltaTime_ = dt;
   time_ += dt;
 
-  for (auto& system : systems_) system->OnInput(*this);
+  ForEachSystem([&](EngineSystem& system) { system.OnInput(*this); });
 
   accumulator_ = std::min(accumulator_ + dt, static_cast<double>(kMaxPhysicsPerFrame));
   while (accumulator_ + kTimeEpsilon >= kPhysicsStep) {
@@ -459,10 +460,10 @@ void World::Frame(float dt) {
   StartFlush();
   RunHookList(frameHooks_, &Component::OnFrame);
   ResumeRoutines();
-  for (auto& system : systems_) system->OnTweens(*this, dt);
-  for (auto& system : systems_) system->OnAnimation(*this, dt);
+  ForEachSystem([&](EngineSystem& system) { system.OnTweens(*this, dt); });
+  ForEachSystem([&](EngineSystem& system) { system.OnAnimation(*this, dt); });
   RunHookList(lateHooks_, &Component::OnLateFrame);
-  for (auto& system : systems_) system->OnDraw(*this);
+  ForEachSystem([&](EngineSystem& system) { system.OnDraw(*this); });
   EndOfFrame();
 }
 

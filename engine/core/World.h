@@ -171,6 +171,12 @@ class World {
   std::unique_ptr<SceneObject> Detach(SceneObject& object);
   void Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int sceneIndex);
   void UnloadOtherScenes();
+  // By index: a system may install another while it runs (Screen::Of, TweenSystem::Of install
+  // on first use), which grows the list; the newcomer takes part from that pass on.
+  template <class Fn>
+  void ForEachSystem(const Fn& fn) {
+    for (size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
+  }
 
   WorldSettings settings_;
   Random random_;

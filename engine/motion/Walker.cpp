@@ -109,9 +109,13 @@ void Walker::SenseGround() {
   const Vec3 foot = capsule.WorldCenter() - kUp * (0.5f * shape.dimensions.y - radius);
   const float probe = radius * kSenseShrink;
   const float clearance = radius - probe;  // between the probe and the ground when standing
+  // The sweep starts well inside the capsule, so a hard landing that sinks the capsule into the
+  // ground for a step still finds it.
+  const float lift = std::max(0.5f * shape.dimensions.y - radius, 0.5f * radius);
   RaycastHit hit;
-  if (physics == nullptr || !physics->SphereCast(foot, probe, -kUp, clearance + groundCheckDistance,
-                                                 &hit, ~0u, &Object())) {
+  if (physics == nullptr ||
+      !physics->SphereCast(foot + kUp * lift, probe, -kUp, lift + clearance + groundCheckDistance,
+                           &hit, ~0u, &Object())) {
     grounded_ = false;
     groundNormal_ = kUp;
     groundGap_ = 0.0f;
@@ -120,7 +124,7 @@ void Walker::SenseGround() {
   grounded_ = true;
   groundNormal_ = hit.normal.y < 0.0f ? -hit.normal : hit.normal;
   const float ny = std::max(groundNormal_.y, 0.1f);
-  groundGap_ = std::max(0.0f, (hit.distance * ny - clearance) / ny);
+  groundGap_ = std::max(0.0f, ((hit.distance - lift) * ny - clearance) / ny);
 }
 
 void Walker::LoseGround() {
@@ -169,9 +173,12 @@ Vec3 Walker::StepVelocity(float dt, float bodyVy) {
       return AlongGround(walk, groundNormal_) + slide - kUp * snap;
     }
     case ControllerState::Climb: {
-      // The rise is added on top; what is below it keeps to the ground or falls as usual.
-      const float base = bodyVy - (climbedLastStep_ ? kClimbSpeed : 0.0f);
-      return walk + kUp * (grounded_ ? 0.0f : base - gravity * dt);
+      // The rise is added on top of a vertical speed of its own, which keeps to the ground or
+      // falls as usual. It is kept here rather than read back from the body, so that the
+      // body's drag does not eat into the rise step after step.
+      const float base = climbedLastStep_ ? climbBase_ : bodyVy;
+      climbBase_ = grounded_ ? 0.0f : base - gravity * dt;
+      return walk + kUp * climbBase_;
     }
     case ControllerState::Jumping:
       if (jumpStarted_) return walk + kUp * jumpSpeed;

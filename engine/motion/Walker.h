@@ -13,7 +13,7 @@ class RigidBody;
 class WalkerInput;
 class WalkerMover;
 
-// Values are stored in content and saves by number; Climb is 5.
+// Content names the states by number; Climb is 5.
 enum class ControllerState : uint8_t {
   Grounded = 0,
   Sliding,
@@ -83,7 +83,8 @@ class Walker : public Component {
   float groundGap_ = 0.0f;   // how far the capsule floats above the sensed ground
   float slideSpeed_ = 0.0f;  // gathered down the current slope
   bool jumpStarted_ = false;
-  bool climbedLastStep_ = false;  // the body's velocity then includes the climb's rise
+  bool climbedLastStep_ = false;
+  float climbBase_ = 0.0f;  // vertical speed under the climb's rise
 };
 
 }  // namespace pc

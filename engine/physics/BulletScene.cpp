@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -59,7 +60,7 @@ class PairFilter final : public btOverlapFilterCallback {
     const ColliderEntry* a = EntryOf(p0);
     const ColliderEntry* b = EntryOf(p1);
     if (a == nullptr || b == nullptr) return true;
-    if (a->owner == b->owner) return false;
+    if (a->owner == b->owner || (a->body != nullptr && a->body == b->body)) return false;
     return settings_->LayersCollide(a->layer, b->layer);
   }
 
@@ -111,25 +112,20 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
   std::vector<ColliderEntry*>* out;
 };
 
-struct RayProbe final : btCollisionWorld::ClosestRayResultCallback {
-  RayProbe(const btVector3& from, const btVector3& to, const QueryFilter& f)
-      : ClosestRayResultCallback(from, to), filter(&f) {}
+// A Bullet query callback that sees only what the filter accepts.
+template <class Callback>
+struct Filtered final : Callback {
+  template <class... Args>
+  explicit Filtered(const QueryFilter& f, Args&&... args)
+      : Callback(std::forward<Args>(args)...), filter(&f) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const ColliderEntry* e = EntryOf(proxy);
     return e != nullptr && filter->Accepts(*e);
   }
   const QueryFilter* filter;
 };
-
-struct SweepProbe final : btCollisionWorld::ClosestConvexResultCallback {
-  SweepProbe(const btVector3& from, const btVector3& to, const QueryFilter& f)
-      : ClosestConvexResultCallback(from, to), filter(&f) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const ColliderEntry* e = EntryOf(proxy);
-    return e != nullptr && filter->Accepts(*e);
-  }
-  const QueryFilter* filter;
-};
+using RayProbe = Filtered<btCollisionWorld::ClosestRayResultCallback>;
+using SweepProbe = Filtered<btCollisionWorld::ClosestConvexResultCallback>;
 
 std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s) {
   switch (s.kind) {
@@ -165,7 +161,10 @@ int ClampLayer(int layer) { return std::clamp(layer, 0, PhysicsSystem::kLayerCou
 }  // namespace
 
 bool QueryFilter::Accepts(const ColliderEntry& e) const {
-  if (ignore != nullptr && e.owner == ignore) return false;
+  if (ignore != nullptr &&
+      (e.owner == ignore || (e.body != nullptr && &e.body->Object() == ignore))) {
+    return false;
+  }
   if (e.trigger && !triggers) return false;
   return ((layerMask >> e.layer) & 1u) != 0;
 }
@@ -209,7 +208,7 @@ void Scene::Remove(ColliderEntry& entry) {
 
 void Scene::MarkObjectDirty(const SceneObject& object) {
   for (auto& e : entries_) {
-    if (e->owner == &object) e->dirty = true;
+    if (e->owner->GetTransform().IsChildOf(object.GetTransform())) e->dirty = true;
   }
 }
 
@@ -247,12 +246,14 @@ void Scene::Build(ColliderEntry& e) {
   e.layer = ClampLayer(e.owner->Layer());
   e.builtShape = c.WorldShape();
   e.builtCenter = c.center;
+  e.builtParent = e.owner->Parent();
   e.kinematic = rb != nullptr && rb->isKinematic;
   if (rb == nullptr) {
     e.role = e.trigger ? ColliderEntry::Role::StaticTrigger : ColliderEntry::Role::Static;
   } else {
-    e.role = (!e.trigger && FirstSolid(*e.owner) == &c) ? ColliderEntry::Role::Body
-                                                        : ColliderEntry::Role::BodyFollower;
+    // Only on the body's own object can a collider be its shape.
+    const bool isShape = &rb->Object() == e.owner && !e.trigger && FirstSolid(*e.owner) == &c;
+    e.role = isShape ? ColliderEntry::Role::Body : ColliderEntry::Role::BodyFollower;
   }
   e.shape = MakeShape(e.builtShape);
   e.position = c.WorldCenter();
@@ -262,8 +263,7 @@ void Scene::Build(ColliderEntry& e) {
   if (e.role == ColliderEntry::Role::Body) {
     float mass = rb->mass;
     if (!e.kinematic && !(mass > 0.0f)) {
-      Log::Warning("RigidBody on \"" + e.owner->Name() + "\": mass " + std::to_string(mass) +
-                   " is not above 0; using 1");
+      Log::Warning("RigidBody on \"" + e.owner->Name() + "\": mass must be above 0; using 1");
       mass = 1.0f;
     }
     btVector3 inertia(0, 0, 0);
@@ -315,6 +315,8 @@ void Scene::Build(ColliderEntry& e) {
 
 bool Scene::NeedsRebuild(const ColliderEntry& e) const {
   if (e.dirty || !e.object) return true;
+  // Moved under or away from a rigid body (only the direct parent is watched).
+  if (e.owner->Parent() != e.builtParent) return true;
   const Collider& c = *e.collider;
   if (c.isTrigger != e.trigger || ClampLayer(e.owner->Layer()) != e.layer) return true;
   if (e.body != nullptr && e.body->isKinematic != e.kinematic) return true;
@@ -475,44 +477,56 @@ void Scene::OverlapSphere(Vec3 centre, float radius, const QueryFilter& filter,
             [](const ColliderEntry* x, const ColliderEntry* y) { return x->order < y->order; });
 }
 
-bool Scene::Raycast(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter& filter,
-                    RaycastHit* hit) {
+namespace {
+
+// The unit direction and clamped length of a cast; false when there is nothing to cast.
+bool CastLine(Vec3 dir, float maxDistance, Vec3& unit, float& distance) {
   const float length = glm::length(dir);
   if (!(length > 1e-6f) || !(maxDistance > 0.0f)) return false;
-  const Vec3 unit = dir / length;
-  const float distance = std::min(maxDistance, kMaxQueryDistance);
+  unit = dir / length;
+  distance = std::min(maxDistance, kMaxQueryDistance);
+  return true;
+}
+
+void FillHit(RaycastHit* hit, const btCollisionObject* object, const btVector3& point,
+             const btVector3& normal, float fraction, float distance) {
+  if (hit == nullptr) return;
+  hit->collider = EntryOf(object)->collider;
+  hit->point = ToVec(point);
+  hit->normal = glm::normalize(ToVec(normal));
+  hit->distance = fraction * distance;
+}
+
+}  // namespace
+
+bool Scene::Raycast(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter& filter,
+                    RaycastHit* hit) {
+  Vec3 unit{0.0f};
+  float distance = 0.0f;
+  if (!CastLine(dir, maxDistance, unit, distance)) return false;
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + unit * distance);
-  RayProbe probe(from, to, filter);
+  RayProbe probe(filter, from, to);
   world_->rayTest(from, to, probe);
   if (!probe.hasHit()) return false;
-  if (hit != nullptr) {
-    hit->collider = EntryOf(probe.m_collisionObject)->collider;
-    hit->point = ToVec(probe.m_hitPointWorld);
-    hit->normal = glm::normalize(ToVec(probe.m_hitNormalWorld));
-    hit->distance = probe.m_closestHitFraction * distance;
-  }
+  FillHit(hit, probe.m_collisionObject, probe.m_hitPointWorld, probe.m_hitNormalWorld,
+          probe.m_closestHitFraction, distance);
   return true;
 }
 
 bool Scene::SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
                        const QueryFilter& filter, RaycastHit* hit) {
-  const float length = glm::length(dir);
-  if (!(length > 1e-6f) || !(maxDistance > 0.0f)) return false;
-  const Vec3 unit = dir / length;
-  const float distance = std::min(maxDistance, kMaxQueryDistance);
+  Vec3 unit{0.0f};
+  float distance = 0.0f;
+  if (!CastLine(dir, maxDistance, unit, distance)) return false;
   btSphereShape sphere(std::max(radius, kMinExtent));
   const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
   const btTransform to(btQuaternion::getIdentity(), ToBt(origin + unit * distance));
-  SweepProbe probe(from.getOrigin(), to.getOrigin(), filter);
+  SweepProbe probe(filter, from.getOrigin(), to.getOrigin());
   world_->convexSweepTest(&sphere, from, to, probe);
   if (!probe.hasHit()) return false;
-  if (hit != nullptr) {
-    hit->collider = EntryOf(probe.m_hitCollisionObject)->collider;
-    hit->point = ToVec(probe.m_hitPointWorld);
-    hit->normal = glm::normalize(ToVec(probe.m_hitNormalWorld));
-    hit->distance = probe.m_closestHitFraction * distance;
-  }
+  FillHit(hit, probe.m_hitCollisionObject, probe.m_hitPointWorld, probe.m_hitNormalWorld,
+          probe.m_closestHitFraction, distance);
   return true;
 }
 

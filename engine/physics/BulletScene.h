@@ -35,13 +35,14 @@ struct ColliderEntry {
   Collider* collider = nullptr;
   SceneObject* owner = nullptr;
   uint64_t order = 0;         // joining sequence: reports and query results come in this order
-  RigidBody* body = nullptr;  // the live rigid body of the object, if any
+  RigidBody* body = nullptr;  // the live rigid body of the object or a parent, if any
   bool dirty = true;          // (re)build before the next use
 
   // What the Bullet object was built from; a difference means a rebuild.
   Role role = Role::Static;
   ColliderShape builtShape;
   Vec3 builtCenter{0.0f};
+  const SceneObject* builtParent = nullptr;
   int layer = 0;
   bool trigger = false;
   bool kinematic = false;
@@ -71,7 +72,7 @@ struct OverlapPair {
 struct QueryFilter {
   uint32_t layerMask = ~0u;
   bool triggers = true;
-  const SceneObject* ignore = nullptr;
+  const SceneObject* ignore = nullptr;  // with the colliders that ride on its rigid body
   bool Accepts(const ColliderEntry& e) const;
 };
 
@@ -85,7 +86,8 @@ class Scene {
   // --- membership
   ColliderEntry& Add(Collider& collider);
   void Remove(ColliderEntry& entry);
-  // A rigid body came or went: the object's colliders change role at the next sync.
+  // A rigid body or collider came or went: the colliders of the object and its children may
+  // change role at the next sync.
   void MarkObjectDirty(const SceneObject& object);
   // The body is going away: nothing may touch it after this call.
   void DropBody(const RigidBody& body);

@@ -6,7 +6,9 @@
 
 namespace pc {
 
-RigidBody* Collider::GetAttachedRigidBody() const { return GetComponent<RigidBody>(); }
+RigidBody* Collider::GetAttachedRigidBody() const {
+  return Object().GetComponentInParent<RigidBody>();
+}
 
 Vec3 Collider::WorldCenter() const { return GetTransform().TransformPoint(center); }
 

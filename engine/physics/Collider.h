@@ -33,7 +33,9 @@ class Collider : public Component {
   bool isTrigger = false;
   Vec3 center{0.0f};  // in the object's local space
 
-  // The rigid body on this collider's own object, or nullptr (then the collider is static).
+  // The rigid body on this collider's object or, failing that, on the nearest parent that has
+  // one; nullptr if none (then the collider is static). A collider below a body's object moves
+  // with that body and never collides with it.
   RigidBody* GetAttachedRigidBody() const;
   // World position of the shape's centre.
   Vec3 WorldCenter() const;

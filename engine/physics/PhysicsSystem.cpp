@@ -67,7 +67,8 @@ void PhysicsSystem::AddCollider(Collider& collider) {
   if (collider.entry_ != nullptr) return;
   collider.entry_ = &state_->scene.Add(collider);
   // A new solid collider may become its rigid body's shape.
-  if (collider.GetAttachedRigidBody() != nullptr) state_->scene.MarkObjectDirty(collider.Object());
+  if (RigidBody* body = collider.GetAttachedRigidBody())
+    state_->scene.MarkObjectDirty(body->Object());
 }
 
 void PhysicsSystem::RemoveCollider(Collider& collider) {
@@ -75,7 +76,8 @@ void PhysicsSystem::RemoveCollider(Collider& collider) {
   state_->contacts.Forget(collider.entry_->order);
   state_->scene.Remove(*collider.entry_);
   collider.entry_ = nullptr;
-  if (collider.GetAttachedRigidBody() != nullptr) state_->scene.MarkObjectDirty(collider.Object());
+  if (RigidBody* body = collider.GetAttachedRigidBody())
+    state_->scene.MarkObjectDirty(body->Object());
 }
 
 void PhysicsSystem::BodyChanged(RigidBody& body) { state_->scene.MarkObjectDirty(body.Object()); }
@@ -106,34 +108,34 @@ void PhysicsSystem::ReportContacts() {
   st.reports.clear();
   st.scene.CollectTriggerOverlaps(st.overlaps);
   st.contacts.Update(st.overlaps, st.reports);
-
-  // A report is still due while both colliders are in the physics as the entries it was made
-  // for: a handler may have disabled, deactivated or re-enabled either of them.
-  auto due = [](const ContactReport& r) {
-    const Collider* a = r.first.Get();
-    const Collider* b = r.second.Get();
-    return a != nullptr && b != nullptr && a->entry_ != nullptr && b->entry_ != nullptr &&
-           a->entry_->order == r.firstOrder && b->entry_->order == r.secondOrder;
-  };
-  // Handlers may add reports' colliders, components and objects, so nothing is held across a
-  // call but checked references and indices.
+  // Every report of the step is gathered before the first handler runs; what handlers change
+  // shows from the next step on.
   const size_t count = st.reports.size();
-  for (size_t i = 0; i < count; ++i) {
-    const ContactReport report = st.reports[i];
-    Collider::ContactHook hook = Collider::BeginHook();
-    if (report.phase == ContactPhase::Persist) hook = Collider::PersistHook();
-    if (report.phase == ContactPhase::End) hook = Collider::EndHook();
-    for (int side = 0; side < 2; ++side) {
-      if (!due(report)) break;
-      Collider& self = side == 0 ? *report.first.Get() : *report.second.Get();
-      const Ref<Collider> other = side == 0 ? report.second : report.first;
-      SceneObject& object = self.Object();
-      const Ref<SceneObject> alive(&object);
-      for (size_t c = 0; alive && c < object.Components().size(); ++c) {
-        if (!due(report)) break;
-        Component& receiver = *object.Components()[c];
-        (receiver.*hook)(*other.Get());
-      }
+  for (size_t i = 0; i < count; ++i) Deliver(st.reports[i]);
+}
+
+bool PhysicsSystem::StillDue(const ContactReport& report) {
+  const Collider* a = report.first.Get();
+  const Collider* b = report.second.Get();
+  return a != nullptr && b != nullptr && a->entry_ != nullptr && b->entry_ != nullptr &&
+         a->entry_->order == report.firstOrder && b->entry_->order == report.secondOrder;
+}
+
+void PhysicsSystem::Deliver(ContactReport report) {
+  Collider::ContactHook hook = Collider::BeginHook();
+  if (report.phase == ContactPhase::Persist) hook = Collider::PersistHook();
+  if (report.phase == ContactPhase::End) hook = Collider::EndHook();
+  // Handlers may disable, deactivate, destroy or add anything: nothing is held across a call
+  // but checked references and an index, and the report is checked again before each call.
+  for (int side = 0; side < 2; ++side) {
+    if (!StillDue(report)) return;
+    SceneObject& object = (side == 0 ? report.first : report.second)->Object();
+    const Ref<Collider>& other = side == 0 ? report.second : report.first;
+    const Ref<SceneObject> alive(&object);
+    for (size_t c = 0; alive && c < object.Components().size(); ++c) {
+      if (!StillDue(report)) return;
+      Component& receiver = *object.Components()[c];
+      (receiver.*hook)(*other.Get());
     }
   }
 }

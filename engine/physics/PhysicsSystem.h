@@ -14,8 +14,9 @@ class Collider;
 class RigidBody;
 
 namespace physics_detail {
+struct ContactReport;
 struct PhysicsState;
-}
+}  // namespace physics_detail
 
 // What a ray or a swept sphere met first.
 struct RaycastHit {
@@ -62,8 +63,9 @@ class PhysicsSystem : public EngineSystem {
   std::vector<Collider*> OverlapSphere(Vec3 centre, float radius, uint32_t layerMask = ~0u);
   // The first collider along the ray within maxDistance; `dir` need not be unit length.
   bool Raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit* hit, uint32_t layerMask = ~0u);
-  // A ball of `radius` swept along `dir`: the first solid collider it meets, ignoring those on
-  // `ignore` (the caster's own object). Triggers never stop it.
+  // A ball of `radius` swept along `dir`: the first solid collider it meets, ignoring those of
+  // `ignore` (the caster's own object, with the colliders that ride on its rigid body).
+  // Triggers never stop it.
   bool SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, RaycastHit* hit,
                   uint32_t layerMask = ~0u, const SceneObject* ignore = nullptr);
 
@@ -82,7 +84,13 @@ class PhysicsSystem : public EngineSystem {
   void BodyRemoved(RigidBody& body);
 
  private:
+  using ContactReport = physics_detail::ContactReport;
+
   void ReportContacts();
+  // A report is still due while both colliders are in the physics as the entries it was made
+  // for: a handler may have disabled, deactivated or re-enabled either of them.
+  static bool StillDue(const ContactReport& report);
+  void Deliver(ContactReport report);
 
   World* world_;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};

@@ -1,190 +1,132 @@
 #include "engine/render/UiDrawing.h"
 
+#include <GLES3/gl3.h>
+
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
+#include <string_view>
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/QuadBatch.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Joystick.h"
+#include "engine/ui/CanvasWalk.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
-#include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
 
 namespace pc {
 namespace {
 
-// Sprites the UI can name without an image file; any other name draws the plain rectangle.
-constexpr std::string_view kCircleSprite = "circle";
-// How a button shows that it is held down or cannot be pressed.
-constexpr float kPressedShade = 0.78f;
-constexpr float kDisabledShade = 0.6f;
-constexpr float kDisabledAlpha = 0.75f;
+// A sprite of this name is drawn as a disc (or a pill on a long rectangle): the joystick's
+// base and handle, round badges.
+constexpr std::string_view kCircleSprite = "Circle";
+
+void DrawImage(QuadBatch& batch, const UIImage& image, const UIPlacement& placement) {
+  const ScreenRect& r = placement.rect;
+  const Vec2 half = glm::abs(r.Size()) * 0.5f;
+  if (half.x <= 0.0f || half.y <= 0.0f) return;
+  Color color = image.color;
+  if (const UIButton* button = image.Object().GetComponent<UIButton>()) color = button->Tint(color);
+  if (color.a <= 0.0f) return;
+  const float scale = glm::min(glm::abs(placement.scale.x), glm::abs(placement.scale.y));
+  const float radius =
+      image.sprite == kCircleSprite ? glm::min(half.x, half.y) : image.cornerRadius * scale;
+  // Half a pixel of softness keeps rounded edges from stepping.
+  batch.AddRect(Vec3(r.Center(), 0.0f), kRight, kUp, half, color, radius,
+                radius > 0.0f ? 1.0f : 0.0f);
+}
+
 // Labels keep a dark rim so that they read over sand, grass and sea alike.
 constexpr float kLabelRim = 0.045f;  // of the line height
-// The joystick's own look when its parts carry no image.
-const Color kJoystickBase{1.0f, 1.0f, 1.0f, 0.28f};
-const Color kJoystickHandle{1.0f, 1.0f, 1.0f, 0.85f};
+const Color kRimColor{0.05f, 0.1f, 0.15f, 0.7f};
 
-Color Shaded(Color c, float shade) { return {c.r * shade, c.g * shade, c.b * shade, c.a}; }
-
-// A button's look for its graphic: pressed darker, not interactable greyed and faded.
-Color ButtonTint(const SceneObject& object, Color color) {
-  const UIButton* button = object.GetComponent<UIButton>();
-  if (button == nullptr || !button->IsActiveAndEnabled()) return color;
-  if (!button->Interactable()) {
-    Color grey = Shaded(color, kDisabledShade);
-    grey.a *= kDisabledAlpha;
-    return grey;
-  }
-  return button->Pressed() ? Shaded(color, kPressedShade) : color;
-}
-
-// Where the first baseline goes so that a block of `size` sits in `rect` as aligned.
-Vec2 TextOrigin(const ScreenRect& rect, Vec2 size, float ascent, TextAlignment alignment) {
-  const int index = static_cast<int>(alignment);
-  const int column = index % 3;  // left, centre, right
-  const int row = index / 3;     // upper, middle, lower
-  const Vec2 low = glm::min(rect.min, rect.max);
-  const Vec2 high = glm::max(rect.min, rect.max);
-  const float x = column == 0   ? low.x
-                  : column == 1 ? (low.x + high.x - size.x) * 0.5f
-                                : high.x - size.x;
-  const float top = row == 0   ? high.y
-                    : row == 1 ? (low.y + high.y + size.y) * 0.5f
-                               : low.y + size.y;
-  return {x, top - ascent};
-}
-
-// Draws a block of lines whose first baseline starts at `origin` (the block's left edge);
-// each line is placed within the block's width by `column` (0 left, 1 centre, 2 right).
-void DrawText(UiDrawContext& c, std::string_view text, Vec3 origin, Vec3 right, Vec3 up,
-              float height, int column, Color color, float rim) {
-  const float blockWidth = c.font.Measure(text, height).x;
-  const float scale = height / FontAtlas::kBakedPixelHeight;
-  const Color dark{0.05f, 0.1f, 0.15f, color.a * 0.7f};
+// Draws lines whose first baseline starts at `origin` (the block's left edge, in units where
+// a line is `pixelHeight` high, scaled by `scale`); each line sits in the block's width by
+// `column` (0 left, 1 centre, 2 right), with a dark rim `rim` units wide if above 0.
+void DrawLines(QuadBatch& batch, const FontAtlas& font, std::string_view text, float pixelHeight,
+               Vec3 origin, Vec3 right, Vec3 up, float scale, int column, Color color, float rim) {
+  const float blockWidth = font.Measure(text, pixelHeight).x;
+  const Color dark{kRimColor.r, kRimColor.g, kRimColor.b, kRimColor.a * color.a};
   float baseline = 0.0f;
   for (size_t start = 0; start <= text.size();) {
     const size_t end = std::min(text.find('\n', start), text.size());
     const std::string_view line = text.substr(start, end - start);
-    const float slack = blockWidth - c.font.Measure(line, height).x;
-    const Vec3 at = origin + right * (slack * 0.5f * static_cast<float>(column)) + up * baseline;
-    const auto glyphs = c.font.Layout(line, FontAtlas::kBakedPixelHeight);
+    const float slack = blockWidth - font.Measure(line, pixelHeight).x;
+    const Vec3 at =
+        origin + (right * (slack * 0.5f * static_cast<float>(column)) + up * baseline) * scale;
+    const std::vector<GlyphQuad> glyphs = font.Layout(line, pixelHeight);
     if (rim > 0.0f) {
       for (Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)}) {
-        c.batch.AddGlyphs(glyphs, at + (right * d.x + up * d.y) * rim, right, up, scale, dark);
+        batch.AddGlyphs(glyphs, at + (right * d.x + up * d.y) * rim, right, up, scale, dark);
       }
     }
-    c.batch.AddGlyphs(glyphs, at, right, up, scale, color);
-    baseline -= c.font.LineHeight(height);
+    batch.AddGlyphs(glyphs, at, right, up, scale, color);
+    baseline -= font.LineHeight(pixelHeight);
     start = end + 1;
   }
 }
 
-void DrawImage(UiDrawContext& c, const UIImage& image, const UIPlacement& place) {
-  const Color color = ButtonTint(image.Object(), image.color);
-  if (color.a <= 0.0f) return;
-  const Vec2 half = glm::abs(place.rect.Size()) * 0.5f;
-  const float pixelsPerUnit = std::min(std::abs(place.scale.x), std::abs(place.scale.y));
-  const float radius =
-      image.sprite == kCircleSprite ? std::min(half.x, half.y) : image.cornerRadius * pixelsPerUnit;
-  c.batch.AddRect(Vec3(place.rect.Center(), 0.0f), kRight, kUp, half, color, radius);
-}
-
-void DrawUiText(UiDrawContext& c, const UIText& text, const UIPlacement& place) {
-  const Color color = ButtonTint(text.Object(), text.color);
-  if (text.text.empty() || color.a <= 0.0f) return;
-  const float height = text.fontSize * std::abs(place.scale.y);
-  const Vec2 size = c.font.Measure(text.text, height);
-  const Vec2 origin = TextOrigin(place.rect, size, c.font.Ascent(height), text.alignment);
-  DrawText(c, text.text, Vec3(origin, 0.0f), kRight, kUp, height,
-           static_cast<int>(text.alignment) % 3, color, 0.0f);
-}
-
-// The joystick's parts drawn as rings when the content gives them no image.
-void DrawJoystickPart(UiDrawContext& c, const SceneObject& part, Color color) {
-  if (!part.ActiveInHierarchy() || part.GetComponent<UIImage>() != nullptr) return;
-  if (part.GetComponent<UIRect>() == nullptr) return;
-  const UIPlacement place = UIRect::Placement(part);
-  const Vec2 half = glm::abs(place.rect.Size()) * 0.5f;
-  c.batch.AddRect(Vec3(place.rect.Center(), 0.0f), kRight, kUp, half, color,
-                  std::min(half.x, half.y));
-}
-
-void DrawTree(UiDrawContext& c, const SceneObject& object) {
-  if (!object.ActiveInHierarchy()) return;
-  const bool drawsSomething =
-      object.GetComponent<UIImage>() != nullptr || object.GetComponent<UIText>() != nullptr;
-  if (drawsSomething) {
-    const UIPlacement place = UIRect::Placement(object);
-    if (const UIImage* image = object.GetComponent<UIImage>();
-        image != nullptr && image->IsActiveAndEnabled()) {
-      DrawImage(c, *image, place);
-    }
-    if (const UIText* text = object.GetComponent<UIText>();
-        text != nullptr && text->IsActiveAndEnabled()) {
-      DrawUiText(c, *text, place);
-    }
-  }
-  if (const Joystick* stick = object.GetComponent<Joystick>();
-      stick != nullptr && stick->IsActiveAndEnabled()) {
-    const Transform& t = object.GetTransform();
-    if (const Transform* base = t.Find("Base")) DrawJoystickPart(c, base->Object(), kJoystickBase);
-    const Transform* handle = t.Find("Base/Handle");
-    if (handle == nullptr) handle = t.Find("Handle");
-    if (handle != nullptr) DrawJoystickPart(c, handle->Object(), kJoystickHandle);
-  }
-  for (const auto& child : object.Children()) DrawTree(c, *child);
+void DrawText(QuadBatch& batch, const FontAtlas& font, const UIText& text,
+              const UIPlacement& placement) {
+  if (text.text.empty() || text.color.a <= 0.0f) return;
+  const float pixelHeight = text.fontSize * glm::abs(placement.scale.y);
+  if (pixelHeight < 1.0f) return;
+  const Vec2 block = font.Measure(text.text, pixelHeight);
+  const Vec2 origin =
+      TextBlockOrigin(placement.rect, block, font.Ascent(pixelHeight), text.alignment);
+  DrawLines(batch, font, text.text, pixelHeight, Vec3(origin, 0.0f), kRight, kUp, 1.0f,
+            static_cast<int>(text.alignment) % 3, text.color, 0.0f);
 }
 
 }  // namespace
 
 void DrawWorldLabels(World& world, UiDrawContext& context) {
-  const std::vector<TextLabel3D*> labels = world.FindComponents<TextLabel3D>();
-  if (labels.empty() || context.camera == nullptr) return;
+  if (context.camera == nullptr || !context.font.Loaded()) return;
   const Camera& camera = *context.camera;
-  // Labels face the camera squarely, so a price stays readable from any side of its area.
-  const Vec3 right = camera.GetTransform().Right();
-  const Vec3 up = camera.GetTransform().Up();
+  const Transform& view = camera.GetTransform();
+  // Labels face the camera: they lie in its view plane, wherever they stand.
+  const Vec3 right = view.Right();
+  const Vec3 up = view.Up();
   context.batch.Begin(camera.ProjectionMatrix() * camera.ViewMatrix());
-  for (const TextLabel3D* label : labels) {
-    if (!label->IsActiveAndEnabled() || label->text.empty() || label->color.a <= 0.0f) continue;
-    const float height = label->fontSize;
-    const Vec2 size = context.font.Measure(label->text, height);
-    const float ascent = context.font.Ascent(height);
-    const Vec3 centre = label->GetTransform().Position();
-    const Vec3 origin = centre - right * (size.x * 0.5f) + up * (size.y * 0.5f - ascent);
-    DrawText(context, label->text, origin, right, up, height, 1, label->color, height * kLabelRim);
+  bool any = false;
+  for (const TextLabel3D* label : world.FindComponents<TextLabel3D>()) {
+    if (!label->IsActiveAndEnabled() || label->text.empty() || label->fontSize <= 0.0f) continue;
+    const float pixelHeight = FontAtlas::kBakedPixelHeight;
+    const float worldPerPixel = label->fontSize / pixelHeight;
+    const Vec2 block = context.font.Measure(label->text, pixelHeight);
+    const Vec2 offset{-block.x * 0.5f, block.y * 0.5f - context.font.Ascent(pixelHeight)};
+    const Vec3 origin =
+        label->GetTransform().Position() + (right * offset.x + up * offset.y) * worldPerPixel;
+    DrawLines(context.batch, context.font, label->text, pixelHeight, origin, right, up,
+              worldPerPixel, 1, label->color, label->fontSize * kLabelRim);
+    any = true;
   }
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
+  if (!any) return;
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
   context.batch.Flush();
   glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
 }
 
 void DrawCanvases(World& world, UiDrawContext& context) {
-  std::vector<Canvas*> canvases;
-  for (Canvas* canvas : world.FindComponents<Canvas>()) {
-    if (canvas->IsActiveAndEnabled() && canvas->IsRoot()) canvases.push_back(canvas);
+  const std::vector<PlacedGraphic> graphics = WalkCanvases(world, CanvasWalk::Drawing);
+  if (graphics.empty()) return;
+  context.batch.Begin(
+      glm::ortho(0.0f, context.screenSize.x, 0.0f, context.screenSize.y, -1.0f, 1.0f));
+  for (const PlacedGraphic& placed : graphics) {
+    if (const auto* image = dynamic_cast<const UIImage*>(placed.graphic)) {
+      DrawImage(context.batch, *image, placed.placement);
+    } else if (const auto* text = dynamic_cast<const UIText*>(placed.graphic)) {
+      if (context.font.Loaded()) DrawText(context.batch, context.font, *text, placed.placement);
+    }
   }
-  // Higher sort orders on top; equal ones in scene order.
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-  const Mat4 pixels =
-      glm::ortho(0.0f, context.screenSize.x, 0.0f, context.screenSize.y, -1.0f, 1.0f);
-  for (const Canvas* canvas : canvases) {
-    // One batch per canvas keeps a later canvas over an earlier one.
-    context.batch.Begin(pixels);
-    DrawTree(context, canvas->Object());
-    context.batch.Flush();
-  }
+  context.batch.Flush();
 }
 
 }  // namespace pc

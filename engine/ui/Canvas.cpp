@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/input/Screen.h"
+#include "engine/ui/UIEventSystem.h"
 
 namespace pc {
 
@@ -24,6 +25,14 @@ bool Canvas::IsRoot() const {
     if (at->GetComponent<Canvas>() != nullptr) return false;
   }
   return true;
+}
+
+void Canvas::OnEnabled() {
+  if (UIEventSystem* system = GetWorld().GetSystem<UIEventSystem>()) system->AddCanvas(*this);
+}
+
+void Canvas::OnDisabled() {
+  if (UIEventSystem* system = GetWorld().GetSystem<UIEventSystem>()) system->RemoveCanvas(*this);
 }
 
 }  // namespace pc

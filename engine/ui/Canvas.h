@@ -23,6 +23,10 @@ class Canvas : public Component {
 
   // A canvas with no canvas above it; nested canvases lay out as plain rectangles.
   bool IsRoot() const;
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
 };
 
 }  // namespace pc

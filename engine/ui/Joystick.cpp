@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
+#include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRect.h"
 
 namespace pc {
@@ -13,18 +14,33 @@ Vec2 ClampToUnitCircle(Vec2 v) {
   return length > 1.0f ? v / length : v;
 }
 
+bool UnderJoystickCanvas(const SceneObject& object) {
+  for (const SceneObject* at = &object; at != nullptr; at = at->Parent()) {
+    if (at->CompareTag("UIRootJoystick")) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Joystick* Joystick::Find(World& world) {
-  if (SceneObject* canvas = world.FindWithTag("UIRootJoystick")) {
-    for (Joystick* joystick : canvas->GetComponentsInChildren<Joystick>()) {
-      if (joystick->IsActiveAndEnabled()) return joystick;
+  const UIEventSystem* system = world.GetSystem<UIEventSystem>();
+  std::vector<Joystick*> live;
+  if (system != nullptr) {
+    live = system->Joysticks();
+  } else {
+    for (Joystick* joystick : world.FindComponents<Joystick>()) {
+      if (joystick->IsActiveAndEnabled()) live.push_back(joystick);
     }
   }
-  for (Joystick* joystick : world.FindComponents<Joystick>()) {
-    if (joystick->IsActiveAndEnabled()) return joystick;
+  for (Joystick* joystick : live) {
+    if (UnderJoystickCanvas(joystick->Object())) return joystick;
   }
-  return nullptr;
+  return live.empty() ? nullptr : live.front();
+}
+
+void Joystick::OnEnabled() {
+  if (UIEventSystem* system = GetWorld().GetSystem<UIEventSystem>()) system->AddJoystick(*this);
 }
 
 void Joystick::OnCreated() {
@@ -39,6 +55,7 @@ void Joystick::OnCreated() {
 // No activation changes here: the world is walking the hierarchy. The base hides at the
 // next ReadKeys.
 void Joystick::OnDisabled() {
+  if (UIEventSystem* system = GetWorld().GetSystem<UIEventSystem>()) system->RemoveJoystick(*this);
   heldBy_.reset();
   pointerDirection_ = Vec2(0.0f);
 }

@@ -45,6 +45,7 @@ class Joystick : public Component, public DirectionSource {
 
  protected:
   void OnCreated() override;
+  void OnEnabled() override;
   void OnDisabled() override;
 
  private:

@@ -7,6 +7,19 @@ void UIButton::SetInteractable(bool value) {
   if (!value) pressed_ = false;
 }
 
+Color UIButton::Tint(Color base) const {
+  constexpr float kPressedShade = 0.78f;
+  constexpr float kDisabledShade = 0.7f;
+  constexpr float kDisabledAlpha = 0.5f;
+  if (!interactable) {
+    return {base.r * kDisabledShade, base.g * kDisabledShade, base.b * kDisabledShade,
+            base.a * kDisabledAlpha};
+  }
+  if (Pressed())
+    return {base.r * kPressedShade, base.g * kPressedShade, base.b * kPressedShade, base.a};
+  return base;
+}
+
 void UIButton::Click() {
   if (!interactable || !IsActiveAndEnabled()) return;
   // A binding may open or close panels, even this one: walk copies.

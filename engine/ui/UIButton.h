@@ -25,6 +25,8 @@ class UIButton : public Component, public PointerHandler {
   // For drawing: held down by a pointer that is still over it; a pointer over it.
   bool Pressed() const { return pressed_ && hovered_; }
   bool Hovered() const { return hovered_; }
+  // The colour its image is drawn in: darker while pressed, faded while not interactable.
+  Color Tint(Color base) const;
   // What a click runs; also for code that presses the button without a pointer.
   void Click();
 

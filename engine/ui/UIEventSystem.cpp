@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasWalk.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIGraphic.h"
@@ -57,38 +58,22 @@ std::vector<SceneObject*> Chain(SceneObject* object) {
   return chain;
 }
 
-void CollectTargets(const SceneObject& object, std::vector<UIGraphic*>& out) {
-  if (!object.ActiveInHierarchy()) return;
-  // The joystick's base and handle are drawn over everything but never catch a pointer.
-  if (object.GetComponent<Joystick>() != nullptr) return;
-  for (const auto& c : object.Components()) {
-    auto* graphic = dynamic_cast<UIGraphic*>(c.get());
-    if (graphic != nullptr && graphic->raycastTarget && graphic->IsActiveAndEnabled())
-      out.push_back(graphic);
-  }
-  for (const auto& child : object.Children()) CollectTargets(*child, out);
-}
-
 }  // namespace
 
-std::vector<UIGraphic*> UIEventSystem::PointerTargets(World& world) const {
-  std::vector<Canvas*> canvases;
-  for (Canvas* canvas : world.FindComponents<Canvas>()) {
-    if (canvas->IsActiveAndEnabled() && canvas->IsRoot()) canvases.push_back(canvas);
-  }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-  std::vector<UIGraphic*> targets;
-  for (Canvas* canvas : canvases) CollectTargets(canvas->Object(), targets);
-  return targets;
-}
-
 SceneObject* UIEventSystem::Hit(World& world, Vec2 screenPixels) const {
-  const std::vector<UIGraphic*> targets = PointerTargets(world);
+  const std::vector<PlacedGraphic> targets = WalkCanvases(world, CanvasWalk::PointerTargets);
   for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-    if (UIRect::Placement((*it)->Object()).rect.Contains(screenPixels)) return &(*it)->Object();
+    if (it->placement.rect.Contains(screenPixels)) return &it->graphic->Object();
   }
   return nullptr;
+}
+
+std::vector<Canvas*> UIEventSystem::Canvases() const {
+  std::vector<Canvas*> live;
+  for (const Ref<Canvas>& c : canvases_) {
+    if (c) live.push_back(c.Get());
+  }
+  return live;
 }
 
 void UIEventSystem::OnInput(World& world) {
@@ -105,9 +90,34 @@ void UIEventSystem::OnInput(World& world) {
       selected_.Reset();
     }
   }
-  for (Joystick* joystick : world.FindComponents<Joystick>()) {
-    if (joystick->IsActiveAndEnabled()) joystick->ReadKeys(*input);
+  for (Joystick* joystick : Joysticks()) joystick->ReadKeys(*input);
+}
+
+void UIEventSystem::AddCanvas(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end())
+    canvases_.emplace_back(&canvas);
+}
+
+void UIEventSystem::RemoveCanvas(Canvas& canvas) {
+  std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
+}
+
+void UIEventSystem::AddJoystick(Joystick& joystick) {
+  if (std::find(joysticks_.begin(), joysticks_.end(), &joystick) == joysticks_.end()) {
+    joysticks_.emplace_back(&joystick);
   }
+}
+
+void UIEventSystem::RemoveJoystick(Joystick& joystick) {
+  std::erase_if(joysticks_, [&](const Ref<Joystick>& j) { return !j || j.Get() == &joystick; });
+}
+
+std::vector<Joystick*> UIEventSystem::Joysticks() const {
+  std::vector<Joystick*> live;
+  for (const Ref<Joystick>& j : joysticks_) {
+    if (j && j->IsActiveAndEnabled()) live.push_back(j.Get());
+  }
+  return live;
 }
 
 PointerEventData UIEventSystem::MakeData(const PointerState& state, const InputEvent& event) const {

@@ -31,8 +31,11 @@ UIPlacement UIRect::Placement(const SceneObject& object) {
   if (canvas != nullptr && canvas->IsRoot()) {
     return WholeScreen(object.GetWorld(), canvas->ScaleFactor());
   }
+  return PlaceIn(object, Outer(object));
+}
+
+UIPlacement UIRect::PlaceIn(const SceneObject& object, const UIPlacement& outer) {
   const UIRect* rect = object.GetComponent<UIRect>();
-  const UIPlacement outer = Outer(object);
   if (rect == nullptr) return outer;
   Vec2 pivotPoint;
   Vec2 size;

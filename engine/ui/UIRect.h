@@ -60,6 +60,8 @@ class UIRect : public Component {
   // rectangle is placed in its parent's, and any other object passes its parent's on. A
   // root object outside any canvas gets the screen at one pixel per unit.
   static UIPlacement Placement(const SceneObject& object);
+  // The same, given the placement the object sits in (for walks down a whole tree).
+  static UIPlacement PlaceIn(const SceneObject& object, const UIPlacement& outer);
 
  private:
   // Pivot point and size, in the parent's units relative to the parent's minimum corner.

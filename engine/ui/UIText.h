@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/UIGraphic.h"
+#include "engine/ui/UIRect.h"
 
 namespace pc {
 
@@ -29,5 +30,9 @@ class UIText : public UIGraphic {
   const std::string& Text() const { return text; }
   void SetText(std::string value) { text = std::move(value); }
 };
+
+// Where the first line's baseline starts, for a block of text `blockSize` big (the widest
+// line, all lines) whose lines rise `ascent` above their baseline, aligned in `rect`.
+Vec2 TextBlockOrigin(const ScreenRect& rect, Vec2 blockSize, float ascent, TextAlignment alignment);
 
 }  // namespace pc

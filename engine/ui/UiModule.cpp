@@ -82,7 +82,15 @@ void RegisterUiComponents(ComponentRegistry& registry) {
 void InstallUi(World& world) {
   Screen::Of(world);
   InputState::Of(world);
-  if (world.GetSystem<UIEventSystem>() == nullptr) world.AddSystem<UIEventSystem>();
+  if (world.GetSystem<UIEventSystem>() != nullptr) return;
+  auto& events = world.AddSystem<UIEventSystem>();
+  // Whatever went live before the system existed signs in now.
+  for (Canvas* canvas : world.FindComponents<Canvas>()) {
+    if (canvas->IsActiveAndEnabled()) events.AddCanvas(*canvas);
+  }
+  for (Joystick* joystick : world.FindComponents<Joystick>()) {
+    if (joystick->IsActiveAndEnabled()) events.AddJoystick(*joystick);
+  }
 }
 
 }  // namespace pc

@@ -199,7 +199,14 @@ TEST_F(RendererTest, TheJoystickShowsWhereThePointerHoldsIt) {
   area.sizeDelta = pc::Vec2(0.0f);
   pc::SceneObject& base = world_.CreateObject("Base", &stick);
   base.AddComponent<pc::UIRect>().sizeDelta = {500.0f, 500.0f};
-  world_.CreateObject("Handle", &base).AddComponent<pc::UIRect>().sizeDelta = {200.0f, 200.0f};
+  auto& ring = base.AddComponent<pc::UIImage>();
+  ring.sprite = "Circle";
+  ring.color = {1.0f, 1.0f, 1.0f, 0.3f};
+  pc::SceneObject& handle = world_.CreateObject("Handle", &base);
+  handle.AddComponent<pc::UIRect>().sizeDelta = {200.0f, 200.0f};
+  auto& knob = handle.AddComponent<pc::UIImage>();
+  knob.sprite = "Circle";
+  knob.color = {1.0f, 1.0f, 1.0f, 0.9f};
   stick.AddComponent<pc::Joystick>();
   world_.Frame(1.0f / 60.0f);
   const glm::ivec3 idle = PixelAt(0.5f, 0.5f);

@@ -118,15 +118,20 @@ TEST_F(UIButtonTest, ANonInteractableButtonSwallowsTheClick) {
 TEST_F(UIButtonTest, ButtonsShowTheirPressWhileHeld) {
   pc::SceneObject* panel = Build(Panel("ShopPanel", {Button("Close", {kCloseBinding})}));
   auto* close = panel->GetTransform().Find("Close")->Object().GetComponent<pc::UIButton>();
+  const pc::Color white;
+  EXPECT_EQ(close->Tint(white), white);
   scene_.Press({50, 50});
   scene_.Frame();
   EXPECT_TRUE(close->Pressed());
+  EXPECT_LT(close->Tint(white).r, 1.0f);
   scene_.Move({500, 500});
   scene_.Frame();
   EXPECT_FALSE(close->Pressed());
   scene_.Release({500, 500});
   scene_.Frame();
   EXPECT_FALSE(close->Pressed());
+  close->SetInteractable(false);
+  EXPECT_LT(close->Tint(white).a, 1.0f);
 }
 
 TEST_F(UIButtonTest, CodeListenersRunAfterTheBindings) {

@@ -152,3 +152,19 @@ TEST_F(UIEventSystemTest, AHandlerThatClosesItsPanelStopsTheRestOfTheClick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UIEventSystemInstall, ACanvasLiveBeforeTheUiWasInstalledStillTakesPointers) {
+  pc::World world;
+  pc::SceneObject& canvas = world.CreateObject("UIRoot");
+  canvas.AddComponent<pc::Canvas>();
+  pc::SceneObject& button = world.CreateObject("Button", &canvas);
+  auto& rect = button.AddComponent<pc::UIRect>();
+  rect.anchorMin = rect.anchorMax = rect.pivot = pc::Vec2(0.0f);
+  button.AddComponent<pc::UIImage>();
+  pctest::UiTestScene scene(world);
+  EXPECT_EQ(world.GetSystem<pc::UIEventSystem>()->Hit(world, {50, 50}), &button);
+}
+
+}  // namespace

@@ -1,11 +1,11 @@
 // One fish from the pond to a coin, in pocket mode, through the real game: real contacts,
 // clip events, tweens, the status panel and the save file.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/audio/Audio.h"
@@ -145,12 +145,14 @@ TEST_F(CatchToCoinTest, OneFishFromThePondToACoinInPocketMode) {
   const double firstSale = World().Time();
   const int coinsBefore = Coins();
   std::vector<double> saleTimes{firstSale};
-  ASSERT_TRUE(RunUntil([&] {
-    if (spy_->Count(MsgRegisterName::AddCoin) > static_cast<int>(saleTimes.size())) {
-      saleTimes.push_back(World().Time());
-    }
-    return Pocket() <= 0.0f;
-  }, 2.0));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        if (spy_->Count(MsgRegisterName::AddCoin) > static_cast<int>(saleTimes.size())) {
+          saleTimes.push_back(World().Time());
+        }
+        return Pocket() <= 0.0f;
+      },
+      2.0));
   EXPECT_EQ(static_cast<int>(saleTimes.size()), static_cast<int>(carried));
   for (size_t i = 1; i < saleTimes.size(); ++i) {
     EXPECT_NEAR(saleTimes[i] - saleTimes[i - 1], 0.1, 0.021) << "sale " << i;

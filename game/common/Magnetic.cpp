@@ -1,0 +1,20 @@
+#include "game/common/Magnetic.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBody.h"
+
+void Magnetic::OnPhysicsStep() {
+  auto* physics = GetWorld().GetSystem<pc::PhysicsSystem>();
+  if (physics == nullptr) return;
+  const pc::Vec3 centre = GetTransform().Position() + m_Position;
+  const auto mask = static_cast<uint32_t>(m_MagneticLayers);
+  for (pc::Collider* collider : physics->OverlapSphere(centre, m_Radius, mask)) {
+    auto* body = collider->Object().GetComponent<pc::RigidBody>();
+    if (body == nullptr) continue;
+    pc::Log::Info(collider->Object().Name());
+    body->AddExplosionForce(-m_Force, GetTransform().Position() + m_Position, m_Radius);
+  }
+}
