@@ -240,6 +240,8 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
       status = 1;
     }
   } else {
+    if (!options->screenshot.empty())
+      Log::Warning("--screenshot needs a window; no picture is written");
     // Headless frames are timed between the loop's checks, one check before each frame.
     WallClock wall;
     session->RunFor(limit, [&] {

@@ -74,4 +74,17 @@ TEST(WindowedRunner, OffscreenRunWritesAScreenshotFrameStatsAndQuitsOrderly) {
   EXPECT_EQ(save->GetBool("IsFirstEnterGame"), true) << "the quit pass ran";
 }
 
+TEST(WindowedRunner, HeadlessRunsSayTheyTakeNoScreenshot) {
+  pctest::TempDir dir;
+  const fs::path shot = dir.Path() / "shot.png";
+  const RunResult r =
+      RunGame("", "--headless --seconds 0.1 --save-dir " + (dir.Path() / "save").string() +
+                      " --screenshot " + shot.string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("[warning] --screenshot needs a window; no picture is written"),
+            std::string::npos)
+      << r.output;
+  EXPECT_FALSE(fs::exists(shot));
+}
+
 }  // namespace
