@@ -15,6 +15,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/UIText.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
@@ -305,6 +306,38 @@ TEST_F(CharacterCtrTest, GoNextIslandUnfreezesTheCharacterAtItsStartAndBuildsThe
   EXPECT_NE(World().FindByPath("Levels/Level1"), nullptr);
   EXPECT_EQ(World().FindByPath("Levels/Level0"), nullptr);
   EXPECT_EQ(character_->carryType, CarryType::NonCreel);
+}
+
+TEST_F(CharacterCtrTest, AnyJoystickDeflectionCountsAsMovingEvenInsideTheDeadZone) {
+  Boot();
+  pc::Joystick* joystick = pc::Joystick::Find(World());
+  ASSERT_NE(joystick, nullptr);
+  const std::pair<pc::Vec2, bool> cases[] = {
+      {{0.0f, 0.0f}, false}, {{0.1f, 0.0f}, true}, {{0.0f, -0.05f}, true}, {{0.7f, 0.7f}, true}};
+  for (const auto& [direction, moving] : cases) {
+    joystick->SetScriptDirection(direction);
+    EXPECT_EQ(character_->IsMove(), moving) << direction.x << "," << direction.y;
+  }
+}
+
+TEST_F(CharacterCtrTest, GetInsectNetShowsTheNetWithoutGrantingIt) {
+  Boot();
+  pc::SceneObject& net = character_->insectNet->Object();
+  net.SetActive(false);
+  Msg::MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::GetInsectNet);
+  EXPECT_TRUE(net.ActiveSelf());
+  EXPECT_FALSE(character_->isHasInsectNet);
+}
+
+TEST_F(CharacterCtrTest, DestroyedCharacterDropsItsPurseHandlersButNotTheIslandOne) {
+  Boot();
+  const size_t island = Msg::MsgDispatcher::HandlerCount(MsgRegisterName::GoNextIsland);
+  ASSERT_EQ(Msg::MsgDispatcher::HandlerCount(MsgRegisterName::MinusCoinAmount), 1u);
+  World().Destroy(character_->Object());
+  Frame();
+  EXPECT_EQ(Msg::MsgDispatcher::HandlerCount(MsgRegisterName::MinusCoinAmount), 0u);
+  EXPECT_EQ(Msg::MsgDispatcher::HandlerCount(MsgRegisterName::GetInsectNet), 0u);
+  EXPECT_EQ(Msg::MsgDispatcher::HandlerCount(MsgRegisterName::GoNextIsland), island);
 }
 
 // The quit pass on a small character: a pocket, and a net that may never have been active.

@@ -167,6 +167,21 @@ TEST_F(CharacterDataPanelTest, TwoSalesInOneFrameFlyTwoCoinsThatCreditOnLanding)
   EXPECT_NEAR(CoinBox().LocalScale().x, 1.0f, 1e-5f);
 }
 
+TEST_F(CharacterDataPanelTest, StaggeredSalesEachCreditTheirOwnPriceInLandingOrder) {
+  Boot();
+  const int before = Coins();
+  SendAddCoin(15);
+  RunFor(0.5);
+  SendAddCoin(10);
+  RunFor(2.35);  // the first has landed, the second is still 0.45 s out
+  EXPECT_EQ(Coins(), before + 15);
+  EXPECT_EQ(panel_->txtCoin->Text(), std::to_string(before + 15));
+  EXPECT_EQ(panel_->CoinsInFlight(), 1);
+  RunFor(0.5);
+  EXPECT_EQ(Coins(), before + 25);
+  EXPECT_EQ(panel_->txtCoin->Text(), std::to_string(before + 25));
+}
+
 TEST_F(CharacterDataPanelTest, NewCoinTotalShowsBouncesAndChimes) {
   Boot();
   RunFor(0.5);
