@@ -103,7 +103,9 @@ TEST_F(CharacterAnimatorCtrTest, StandingInThePondFishesEveryFrameAndSendsOneCat
   ASSERT_TRUE(animator_->IsFishing());
   Frames(20);  // well inside
   joystick_->SetScriptDirection({0.0f, 0.0f});
-  Frame();  // the stopping frame ends with the idle request
+  Frame();  // the stopping frame asks for fishing, then idle last
+  EXPECT_EQ(male_->CurrentClip(), "idle");
+  EXPECT_TRUE(animator_->IsFishing());
   spy_->deliveries.clear();
 
   // Every still frame asks for the fishing clip again; it continues rather than restarts.
