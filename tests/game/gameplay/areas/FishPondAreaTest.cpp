@@ -219,14 +219,14 @@ class FishLandingTest : public FishPondAreaTest, public testing::WithParamInterf
 
 TEST_P(FishLandingTest, DeliveredByTheModeAtLanding) {
   const LandingCase& c = GetParam();
-  Setup(10);
+  Setup(10, {.backPackCatch = 1});  // one fish in the air either way
   character_->carryType = c.atCatch;
   Send(MsgRegisterName::OnFishing);
   Frames(2);
   ASSERT_EQ(RootsNamed(kFish), 1);
   SetPocketMode();  // the pocket at its normal size, so a pulse shows
   character_->carryType = c.atLanding;
-  const float peak = PocketPeak(1.3);
+  const float peak = PocketPeak(1.5);
   EXPECT_EQ(RootsNamed(kFish), 0);
   EXPECT_EQ(character_->backPack->JarCount(BackPack::kGlassFish), c.jars);
   if (c.pulse) {
