@@ -223,6 +223,24 @@ TEST_F(GrasslandAreaTest, PocketCatchIntoANetNeverShownMakesItsRecordFromTheSave
   }
 }
 
+// The net handed over after catches were made into its hidden record keeps them: showing it
+// must not read the save over what it holds.
+TEST_F(GrasslandAreaTest, NetShownAfterAHiddenCatchKeepsTheCatch) {
+  OpenSave()->SetInt("InsectAmount", 3);
+  Setup(10, true, {.netActive = false});
+  SetPocketMode();
+  Send(MsgRegisterName::OnInsecting);
+  Send(MsgRegisterName::OnInsecting);
+  ASSERT_EQ(character_->insectNet->insectNetData->Amount(), 5.0f);
+
+  Send(MsgRegisterName::GetInsectNet);
+  Frames(1);
+  ASSERT_TRUE(character_->insectNet->Object().ActiveSelf());
+  EXPECT_EQ(character_->insectNet->insectNetData->Level(), 1);
+  EXPECT_EQ(character_->insectNet->insectNetData->Amount(), 5.0f);
+  EXPECT_EQ(spy_->Floats(MsgRegisterName::AddInsect).back(), 5.0f);
+}
+
 TEST_F(GrasslandAreaTest, ExitStopsEveryGrasslandAndTellsTheCharacter) {
   GrasslandArea& grassland = Setup(10);
   GrasslandArea& other = MakeGrassland(10, "Other");
