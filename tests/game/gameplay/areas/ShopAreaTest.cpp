@@ -181,6 +181,19 @@ TEST_P(ShopOpeningTest, SecondVisitOpensAndTheNextTickSells) {
 INSTANTIATE_TEST_SUITE_P(Chest, ShopOpeningTest, testing::Bool(),
                          [](const auto& info) { return info.param ? "WithChest" : "NoChest"; });
 
+// A price already at 0 when the first tick comes still takes one fish, then opens.
+TEST_F(ShopAreaTest, PriceAlreadyPaidStillTakesOneFishThenOpens) {
+  SellFishArea& shop = Run<SellFishArea>({.price = 0});
+  SetPocketMode();
+  GiveFish(2);
+  driver_->Enter();
+  while (spy_->Count(MsgRegisterName::ShowFishAmount) < 1) Frames(1);
+  EXPECT_EQ(Pocket(), 1.0f);
+  EXPECT_EQ(shop.unLockFishAmount, -1);
+  EXPECT_EQ(shop.areaLockState, AreaLockState::UnLock);
+  EXPECT_EQ(spy_->Count(MsgRegisterName::AddCoin), 0);
+}
+
 // --- fish shop: selling
 
 TEST_F(ShopAreaTest, OpenShopSellsEachPocketFishForACoin) {
@@ -229,6 +242,30 @@ TEST_F(ShopAreaTest, BackpackJarsLeaveFromTheTopOnePerTick) {
   EXPECT_EQ(stack.ChildCount(), 0);
   RunSeconds(1.0);
   EXPECT_FALSE(topRef);  // destroyed on landing
+}
+
+// Through the physics: the character's capsule in the open shop's trigger sells every step
+// of the contact, and leaving stops the sales.
+TEST_F(ShopAreaTest, RealContactsSellWhileTheCharacterStandsInTheShop) {
+  OpenSave()->SetBool("Shop", true);
+  SellFishArea& shop = Run<SellFishArea>({}, {.physics = true});
+  SetPocketMode();
+  GiveFish(5);
+  RunSeconds(0.3);
+  EXPECT_EQ(spy_->Count(MsgRegisterName::AddCoin), 0);
+
+  character_->GetTransform().SetPosition(shop.GetTransform().Position());
+  const std::vector<double> sales = TimesOf(MsgRegisterName::AddCoin, 0.35);
+  EXPECT_EQ(shop.characterCtr.Get(), character_);
+  ASSERT_GE(sales.size(), 2u);
+  ExpectSpacedBy(sales, 0.1);
+
+  character_->GetTransform().SetPosition({0.0f, 0.0f, -30.0f});
+  Frames(3);
+  const float left = Pocket();
+  RunSeconds(0.5);
+  EXPECT_EQ(Pocket(), left);
+  EXPECT_GT(left, 0.0f);
 }
 
 // --- the tick timer
