@@ -175,4 +175,44 @@ inline nlohmann::json LabelJson(const std::string& name = "Label") {
           {"components", {{{"type", "TextLabel3D"}, {"text", "?"}, {"color", {1, 1, 1, 1}}}}}};
 }
 
+// A pond: trigger, label, a hidden effect and three water visuals.
+inline nlohmann::json PondJson(const std::string& name, int fishCount) {
+  return {{"name", name},
+          {"tag", "Area"},
+          {"components",
+           {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {4, 2, 4}}},
+            {{"type", "FishPondArea"},
+             {"fishCount", fishCount},
+             {"textMesh", "Label"},
+             {"effect", "Effect"}}}},
+          {"children",
+           {LabelJson(),
+            {{"name", "Effect"}, {"active", false}},
+            {{"name", "Water"},
+             {"children", {{{"name", "Surface"}}, {{"name", "Lily1"}}, {{"name", "Lily2"}}}}}}}};
+}
+
+// A grassland: trigger, label and two butterflies.
+inline nlohmann::json GrasslandJson(const std::string& name, int insectCount) {
+  return {{"name", name},
+          {"tag", "Area"},
+          {"components",
+           {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {4, 2, 4}}},
+            {{"type", "GrasslandArea"}, {"insectCount", insectCount}, {"textMesh", "Label"}}}},
+          {"children",
+           {LabelJson(),
+            {{"name", "Butterfly"}, {"children", {{{"name", "Wing1"}}, {{"name", "Wing2"}}}}}}}};
+}
+
+// Shown direct children of `object`'s child `holder`; -1 if the holder itself is hidden.
+inline int ChildrenShown(const pc::SceneObject& object, std::string_view holder) {
+  const pc::Transform* parent = object.GetTransform().Find(holder);
+  if (parent == nullptr || !parent->Object().ActiveSelf()) return -1;
+  int shown = 0;
+  for (int i = 0; i < parent->ChildCount(); ++i) {
+    shown += parent->GetChild(i)->Object().ActiveSelf() ? 1 : 0;
+  }
+  return shown;
+}
+
 }  // namespace pctest
