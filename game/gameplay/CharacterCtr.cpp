@@ -81,12 +81,7 @@ void CharacterCtr::ShowModel(bool male) {
 
 void CharacterCtr::ChangeCharacter() {
   // `isWoman` names the model the next call shows: true while the male model is visible.
-  if (man) man->SetActive(!isWoman);
-  if (woman) {
-    for (pc::MeshRenderer* renderer : woman->GetComponentsInChildren<pc::MeshRenderer>()) {
-      renderer->SetEnabled(isWoman);
-    }
-  }
+  ShowModel(!isWoman);
   isWoman = !isWoman;
 }
 

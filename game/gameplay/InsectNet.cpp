@@ -32,7 +32,11 @@ void InsectNet::OnEnabled() {
 }
 
 void InsectNet::OnStarted() {
-  insectNetData = LoadNetData();
+  // A net first shown after catches went into its record keeps them.
+  if (!readFromSave) {
+    insectNetData = LoadNetData();
+    readFromSave = true;
+  }
   ReportAmount();
 }
 
@@ -42,7 +46,10 @@ void InsectNet::OnDestroyed() {
 }
 
 InsectNetData& InsectNet::EnsureData() {
-  if (!insectNetData) insectNetData = LoadNetData();
+  if (!insectNetData) {
+    insectNetData = LoadNetData();
+    readFromSave = true;
+  }
   return *insectNetData;
 }
 

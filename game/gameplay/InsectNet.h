@@ -35,6 +35,8 @@ class InsectNet : public pc::Component, public Msg::IMsgReceiver, public Msg::IM
   void ReportAmount();
 
   float remainAmount = 0.0f;
+  // The record holds the saved level and amount (read once, at start or on first use).
+  bool readFromSave = false;
 };
 
 }  // namespace Pebblecove::GameLogic

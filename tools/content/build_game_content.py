@@ -157,7 +157,7 @@ def player():
             {"name": "ModelRoot", "children": [man, woman, rod]},
             pocket, net, backpack,
             {"name": "CoinPoint", "transform": {"position": [0, 2.2, 0]}},
-            {"name": "CameraPos", "transform": {"position": [0, 19, -17]}},
+            {"name": "CameraPos", "transform": {"position": [0, 24, -19]}},
             {"name": "ArrowParent", "active": False, "children": [{"name": "Arrows"}]},
         ],
     }
@@ -216,7 +216,7 @@ def status_panel():
                              "onClick": [{"target": ".", "component": "CharacterDataPanel",
                                           "method": "OnClick"}]}],
              "children": [{"name": "Label", "rect": rect((0, 0), (1, 1)),
-                           "components": [text("\u263a", 80)]}]},
+                           "components": [text("Swap", 40)]}]},
         ],
     }
 
@@ -246,11 +246,11 @@ def interface_roots():
 
 def cameras():
     follow = {"name": "CharacterCamera", "tag": "MainCamera",
-              "transform": {"position": [0, 19, -17], "rotation": [45, 0, 0]},
+              "transform": {"position": [0, 24, -19], "rotation": [50, 0, 0]},
               "components": [{"type": "Camera", "fieldOfView": 55},
                              {"type": "CameraFollow", "target": "Player", "followSpeed": 6}]}
     showcase = {"name": "ShowcaseCamera", "active": False,
-                "transform": {"position": [0, 19, -17], "rotation": [45, 0, 0]},
+                "transform": {"position": [0, 24, -19], "rotation": [50, 0, 0]},
                 "components": [{"type": "Camera", "fieldOfView": 55}]}
     return follow, showcase
 
@@ -383,7 +383,7 @@ def grassland(name, pos, insect_count):
                        {"type": "GrasslandArea", "areaType": 4,
                         "insectCount": insect_count, "textMesh": f"Areas/{name}/Label"}],
         "children": [
-            part("Meadow", [0, 0.04, 0], [7.5, 0.08, 7.5], "cylinder", [0.45, 0.78, 0.3]),
+            part("Meadow", [0, 0.1, 0], [7.5, 0.08, 7.5], "cylinder", [0.45, 0.78, 0.3]),
             {"name": "Flowers", "children": flowers},
             {"name": "Butterfly", "children": butterflies},
             label("Label", [0, 3.2, 0], str(insect_count), [1, 1, 1, 1]),
@@ -394,10 +394,10 @@ def grassland(name, pos, insect_count):
 def shop(root_name, collider_name, area_type, pos, price_field, price, roof_color, goods_color,
          rot_y):
     ring = lambda name, color, active: {
-        "name": name, "active": active, "transform": {"position": [0, 0.03, 0]},
+        "name": name, "active": active, "transform": {"position": [0, 0.1, 0]},
         "children": [part("Ring", [0, 0, 0], [4.6, 0.04, 4.6], "cylinder", color)]}
-    stall = group("Stall", [0, 0, 3.2], [
-        part("Counter", [0, 0.55, 0], [3.6, 1.1, 1.2], "box", [0.72, 0.5, 0.3], shadow=True),
+    stall = group("Stall", [0, 0, 3.6], [
+        part("Counter", [0, 0.55, 0], [3.6, 1.1, 1.2], "box", [0.72, 0.5, 0.3]),
         part("Goods", [0, 1.25, 0], [3.0, 0.3, 0.8], "box", goods_color),
         part("PostL", [-1.7, 1.5, 0.4], [0.18, 3.0, 0.18], "box", [0.55, 0.36, 0.2]),
         part("PostR", [1.7, 1.5, 0.4], [0.18, 3.0, 0.18], "box", [0.55, 0.36, 0.2]),
@@ -450,11 +450,11 @@ def first_island():
             c["components"].append({"type": "BoxCollider", "size": [1, 1, 1]})
     areas = [
         pond("FishPond1", [0, 0, 9], 60),
-        grassland("Grassland1", [-11, 0, 3], 40),
-        shop("FishShop1", "SellFishCollider", 1, [10, 0, 2], "unLockFishAmount", 10,
-             [0.3, 0.55, 0.95], [0.36, 0.62, 0.95], -90),
-        shop("InsectShop1", "SellInsectCollider", 2, [-8, 0, -9], "unLockInsectAmount", 10,
-             [0.95, 0.55, 0.25], [0.98, 0.6, 0.2], 135),
+        grassland("Grassland1", [-8, 0, 5], 40),
+        shop("FishShop1", "SellFishCollider", 1, [6, 0, -1], "unLockFishAmount", 10,
+             [0.3, 0.55, 0.95], [0.36, 0.62, 0.95], 0),
+        shop("InsectShop1", "SellInsectCollider", 2, [-5, 0, -7], "unLockInsectAmount", 10,
+             [0.95, 0.55, 0.25], [0.98, 0.6, 0.2], 0),
     ]
     level["children"].append({"name": "Areas", "children": areas})
     level["children"].append({"name": "Walls", "children": walls()})

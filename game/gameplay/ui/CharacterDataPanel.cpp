@@ -45,9 +45,10 @@ std::optional<int64_t> ParseWhole(const std::string& text) {
 }  // namespace
 
 std::string FormatAmount(float amount) {
-  // Shortest text that reads back as the same float: "0", "7", "2.5".
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof(buffer), amount);
+  // Shortest text that reads back as the same float: "0", "7", "2.5". Always in plain
+  // digits: a counter never shows a round 100000 as "1e+05".
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), amount, std::chars_format::fixed);
   return std::string(buffer, result.ptr);
 }
 

@@ -139,8 +139,14 @@ TEST_F(CatchToCoinTest, OneFishFromThePondToACoinInPocketMode) {
 
   // 6. In the open shop one fish leaves per 0.1 s, each sold for 15 coins.
   spy_->deliveries.clear();
-  joystick_->SetScriptDirection(glm::normalize(pc::Vec2(10.0f, -5.0f)));
-  ASSERT_TRUE(RunUntil([&] { return spy_->Count(MsgRegisterName::AddCoin) >= 1; }, 4.0));
+  const pc::Vec3 shop =
+      World().FindByPath("Levels/Level0/Areas/FishShop1/SellFishCollider")->GetTransform().Position();
+  ASSERT_TRUE(RunUntil([&] {
+    // The follow camera looks along +z, so the stick's axes are the world's x and z.
+    const pc::Vec3 to = shop - character_->GetTransform().Position();
+    joystick_->SetScriptDirection(glm::normalize(pc::Vec2(to.x, to.z)));
+    return spy_->Count(MsgRegisterName::AddCoin) >= 1;
+  }, 4.0));
   joystick_->SetScriptDirection({0.0f, 0.0f});
   const double firstSale = World().Time();
   const int coinsBefore = Coins();

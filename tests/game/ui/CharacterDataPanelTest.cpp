@@ -1,0 +1,284 @@
+// The status panel in the real game: the island caption, the free-passage check, coin
+// flights, the counters, coins still flying at quit, a restart's restored counters, and the
+// state dump that reports them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/ui/UIText.h"
+#include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/areas/BoatArea.h"
+#include "game/gameplay/ui/CharacterDataPanel.h"
+#include "game/managers/LevelsMgr.h"
+#include "game/managers/ResourceMgr.h"
+#include "game/managers/UIMgr.h"
+#include "game/messaging/MsgRegisterName.h"
+#include "support/GameFixture.h"
+#include "support/MsgSpy.h"
+
+namespace {
+
+using Msg::MsgDispatcher;
+using Msg::MsgRegisterName;
+using Pebblecove::GameLogic::BoatArea;
+using Pebblecove::GameLogic::CharacterCtr;
+using Pebblecove::GameLogic::UI::CharacterDataPanel;
+using Pebblecove::GameLogic::UI::FormatAmount;
+
+class CharacterDataPanelTest : public pctest::GameFixture {
+ protected:
+  void Boot() {
+    StartGame();
+    character_ = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
+    panel_ = dynamic_cast<CharacterDataPanel*>(
+        Mgr::UIMgr::Instance().Panel(PanelType::CharacterDataPanel));
+    coinSound_ = World().FindByPath("Audio/CoinSound")->GetComponent<pc::AudioSource>();
+    spy_ = &World().CreateObject("Spy").AddComponent<pctest::MsgSpy>();
+    spy_->Listen(MsgRegisterName::GoNextIslandFree);
+    ASSERT_TRUE(character_ && panel_ && coinSound_);
+  }
+  void Frame() { session_->Frame(kFrame); }
+  void RunFor(double seconds) {
+    const double until = World().Time() + seconds;
+    while (World().Time() + 1e-6 < until) Frame();
+  }
+  // Lets the coin sound of the start finish, so the next one is heard.
+  void QuietCoinSound() {
+    while (coinSound_->IsPlaying()) Frame();
+  }
+  BoatArea& PlaceBoat(int32_t unlockCoin) {
+    auto& boat = World().CreateObject("Boat").AddComponent<BoatArea>();
+    boat.unlockCoin = unlockCoin;
+    Frame();  // registers with the area registry when it starts
+    return boat;
+  }
+  void SendAddCoin(int price) {
+    pc::SceneObject* shop = World().FindByPath("Levels/Level0/Areas/FishShop1");
+    auto money = Mgr::ResourceMgr::Instance().Load<pc::Template>("Prefabs/Prop/Money", false);
+    ASSERT_TRUE(shop && money);
+    MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::AddCoin,
+                                Msg::MsgArgs::Of(shop, pc::TemplateRef("Prefabs/Prop/Money", money),
+                                                 static_cast<pc::Component*>(character_), price));
+  }
+  int FlyingCoins() const {
+    int n = 0;
+    for (const auto& root : World().Roots()) n += root->Name() == "Money(Clone)" ? 1 : 0;
+    return n;
+  }
+  pc::Transform& CoinBox() const { return *panel_->txtCoin->GetTransform().Parent(); }
+  int Coins() const { return character_->characterData->Coin(); }
+  pc::World& World() const { return session_->GetWorld(); }
+
+  CharacterCtr* character_ = nullptr;
+  CharacterDataPanel* panel_ = nullptr;
+  pc::AudioSource* coinSound_ = nullptr;
+  pctest::MsgSpy* spy_ = nullptr;
+};
+
+TEST_F(CharacterDataPanelTest, CaptionCountsIslandsFromOne) {
+  Boot();
+  EXPECT_EQ(&panel_->Object(), World().FindByPath("UIRoot/CharacterDataPanel(Clone)"));
+  EXPECT_EQ(panel_->levelName->Text(), "ISLAND 1");
+  Mgr::LevelsMgr::Instance()->currentLevelIndex = 4;
+  panel_->ChangedLevel();
+  EXPECT_EQ(panel_->levelName->Text(), "ISLAND 5");
+}
+
+struct FreeCase {
+  const char* name;
+  float fish;
+  const char* insects;
+  const char* coins;
+  bool boat;
+  bool offered;
+};
+
+void PrintTo(const FreeCase& c, std::ostream* os) { *os << c.name; }
+
+class FreePassageTest : public CharacterDataPanelTest,
+                        public testing::WithParamInterface<FreeCase> {};
+
+TEST_P(FreePassageTest, StuckPlayerIsOfferedTheBoatOnlyWhenEveryConditionHolds) {
+  const FreeCase& c = GetParam();
+  Boot();
+  if (c.boat) PlaceBoat(200);
+  panel_->txtInsectCount->SetText(c.insects);
+  panel_->txtCoin->SetText(c.coins);
+  spy_->deliveries.clear();
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::ShowFishAmount, Msg::MsgArgs::Of(c.fish));
+  EXPECT_EQ(spy_->Count(MsgRegisterName::GoNextIslandFree), c.offered ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, FreePassageTest,
+                         testing::Values(FreeCase{"BelowThePrice", 0.0f, "0", "199", true, true},
+                                         FreeCase{"AtThePrice", 0.0f, "0", "200", true, false},
+                                         FreeCase{"InDebt", 0.0f, "0", "-5", true, true},
+                                         FreeCase{"FractionalFish", 0.5f, "0", "0", true, false},
+                                         FreeCase{"InsectsLeft", 0.0f, "3", "0", true, false},
+                                         FreeCase{"NoBoat", 0.0f, "0", "0", false, false},
+                                         FreeCase{"CoinTextNotANumber", 0.0f, "0", "12abc", true,
+                                                  false},
+                                         FreeCase{"CoinTextEmpty", 0.0f, "0", "", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CharacterDataPanelTest, EveryCounterChangeRunsTheCheckAndTheBoatsRemainingPriceCounts) {
+  Boot();
+  BoatArea& boat = PlaceBoat(200);
+  panel_->txtFishCount->SetText("0");
+  panel_->txtInsectCount->SetText("0");
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(150));
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::AddInsect, Msg::MsgArgs::Of(0.0f));
+  EXPECT_EQ(spy_->Count(MsgRegisterName::GoNextIslandFree), 2);
+  boat.unlockCoin = 150;  // partly paid: the remaining price is what counts
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::ShowFishAmount, Msg::MsgArgs::Of(0.0f));
+  EXPECT_EQ(spy_->Count(MsgRegisterName::GoNextIslandFree), 2);
+}
+
+TEST_F(CharacterDataPanelTest, TwoSalesInOneFrameFlyTwoCoinsThatCreditOnLanding) {
+  Boot();
+  RunFor(0.5);  // the start's bounce and coin sound are over
+  QuietCoinSound();
+  const int before = Coins();
+  const int chimes = coinSound_->playCount;
+  SendAddCoin(15);
+  SendAddCoin(15);
+  Frame();
+  EXPECT_EQ(FlyingCoins(), 2);
+  EXPECT_EQ(panel_->CoinsInFlight(), 2);
+
+  RunFor(2.75);
+  EXPECT_EQ(Coins(), before);
+  EXPECT_EQ(coinSound_->playCount, chimes);
+  EXPECT_EQ(CoinBox().LocalScale(), pc::Vec3(1.0f));
+  EXPECT_EQ(panel_->txtCoin->Text(), std::to_string(before));
+
+  RunFor(0.1);
+  EXPECT_EQ(Coins(), before + 30);
+  EXPECT_EQ(panel_->txtCoin->Text(), std::to_string(before + 30));
+  EXPECT_GT(coinSound_->playCount, chimes);
+  EXPECT_GT(CoinBox().LocalScale().x, 1.0f);
+  EXPECT_EQ(panel_->CoinsInFlight(), 0);
+  Frame();
+  EXPECT_EQ(FlyingCoins(), 0);
+  RunFor(0.5);
+  EXPECT_NEAR(CoinBox().LocalScale().x, 1.0f, 1e-5f);
+}
+
+TEST_F(CharacterDataPanelTest, StaggeredSalesEachCreditTheirOwnPriceInLandingOrder) {
+  Boot();
+  const int before = Coins();
+  SendAddCoin(15);
+  RunFor(0.5);
+  SendAddCoin(10);
+  RunFor(2.35);  // the first has landed, the second is still 0.45 s out
+  EXPECT_EQ(Coins(), before + 15);
+  EXPECT_EQ(panel_->txtCoin->Text(), std::to_string(before + 15));
+  EXPECT_EQ(panel_->CoinsInFlight(), 1);
+  RunFor(0.5);
+  EXPECT_EQ(Coins(), before + 25);
+  EXPECT_EQ(panel_->txtCoin->Text(), std::to_string(before + 25));
+}
+
+TEST_F(CharacterDataPanelTest, NewCoinTotalShowsBouncesAndChimes) {
+  Boot();
+  RunFor(0.5);
+  QuietCoinSound();
+  panel_->txtCoin->SetText("55");
+  const int chimes = coinSound_->playCount;
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(0));
+  EXPECT_EQ(panel_->txtCoin->Text(), "0");
+  EXPECT_EQ(coinSound_->playCount, chimes + 1);
+  RunFor(0.15);
+  EXPECT_GT(CoinBox().LocalScale().x, 1.05f);
+  RunFor(0.4);
+  EXPECT_NEAR(CoinBox().LocalScale().x, 1.0f, 1e-5f);
+}
+
+TEST_F(CharacterDataPanelTest, AmountCountersShowTheShortestFormAndBounceSilently) {
+  Boot();
+  RunFor(0.5);
+  QuietCoinSound();
+  const int chimes = coinSound_->playCount;
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::ShowFishAmount, Msg::MsgArgs::Of(2.5f));
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::AddInsect, Msg::MsgArgs::Of(7.0f));
+  EXPECT_EQ(panel_->txtFishCount->Text(), "2.5");
+  EXPECT_EQ(panel_->txtInsectCount->Text(), "7");
+  RunFor(0.15);
+  EXPECT_GT(panel_->txtFishCount->GetTransform().Parent()->LocalScale().x, 1.05f);
+  EXPECT_GT(panel_->txtInsectCount->GetTransform().Parent()->LocalScale().x, 1.05f);
+  EXPECT_EQ(coinSound_->playCount, chimes);
+}
+
+TEST(FormatAmount, WholeAmountsHaveNoPointAndFractionsTheirShortestDigits) {
+  const std::pair<float, const char*> cases[] = {
+      {0.0f, "0"},      {7.0f, "7"},   {2.5f, "2.5"},         {20.0f, "20"},
+      {-1.0f, "-1"},    {0.1f, "0.1"}, {100000.0f, "100000"}, {1000000.0f, "1000000"},
+      {12.75f, "12.75"}};
+  for (const auto& [amount, text] : cases) EXPECT_EQ(FormatAmount(amount), text) << amount;
+}
+
+TEST_F(CharacterDataPanelTest, ClosedPanelStopsCountingAmountsButKeepsTheCoinTotal) {
+  Boot();
+  Mgr::UIMgr::Instance().Close(PanelType::CharacterDataPanel);
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::ShowFishAmount, Msg::MsgArgs::Of(3.0f));
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(77));
+  EXPECT_NE(panel_->txtFishCount->Text(), "3");
+  EXPECT_EQ(panel_->txtCoin->Text(), "77");
+  EXPECT_EQ(MsgDispatcher::HandlerCount(MsgRegisterName::AddCoin), 0u);
+
+  // Opening again registers the amounts once more; the coin handler stays single.
+  Mgr::UIMgr::Instance().OpenPanel(PanelType::CharacterDataPanel);
+  EXPECT_EQ(MsgDispatcher::HandlerCount(MsgRegisterName::ShowCoin), 1u);
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::ShowFishAmount, Msg::MsgArgs::Of(3.0f));
+  EXPECT_EQ(panel_->txtFishCount->Text(), "3");
+}
+
+TEST_F(CharacterDataPanelTest, CoinsStillFlyingAtQuitAreCreditedBeforeThePurseIsSaved) {
+  Boot();
+  const int before = Coins();
+  SendAddCoin(15);
+  SendAddCoin(10);
+  RunFor(1.5);
+  ASSERT_EQ(panel_->CoinsInFlight(), 2);
+  const nlohmann::json state = session_->DumpState();
+  EXPECT_EQ(state["statusPanel"]["coinsInFlight"], 2);
+  EXPECT_EQ(state["player"]["coin"], before);
+  QuitGame();
+  EXPECT_EQ(OpenSave()->GetInt("Coin"), before + 25);
+}
+
+TEST_F(CharacterDataPanelTest, RestartShowsTheRestoredCoinsAndCarriedAmounts) {
+  OpenSave()->SetInt("Coin", 120);
+  OpenSave()->SetInt("BackPackFishAmount", 4);
+  OpenSave()->SetInt("BackPackInsectAmount", 3);
+  Boot();
+  EXPECT_EQ(panel_->txtCoin->Text(), "120");
+  EXPECT_EQ(panel_->txtFishCount->Text(), "4");
+  EXPECT_EQ(panel_->txtInsectCount->Text(), "3");
+
+  const nlohmann::json state = session_->DumpState();
+  EXPECT_EQ(state["statusPanel"]["coins"], "120");
+  EXPECT_EQ(state["statusPanel"]["fish"], "4");
+  EXPECT_EQ(state["statusPanel"]["island"], "ISLAND 1");
+  EXPECT_EQ(state["player"]["coin"], 120);
+  EXPECT_EQ(state["player"]["carryType"], "NonCreel");
+  EXPECT_EQ(state["player"]["backPack"]["fishAmount"], 4.0f);
+  EXPECT_EQ(state["player"]["backPack"]["fishJars"], 4);
+  EXPECT_EQ(state["level"]["index"], 0);
+  EXPECT_EQ(state["level"]["root"], "Level0");
+  ASSERT_TRUE(state["level"]["areas"].is_array());
+  bool sawPond = false;
+  for (const auto& area : state["level"]["areas"]) {
+    if (area["path"] == "Levels/Level0/Areas/FishPond1") {
+      sawPond = true;
+      EXPECT_EQ(area["class"], "FishPondArea");
+      EXPECT_EQ(area["remaining"], 60);
+    }
+  }
+  EXPECT_TRUE(sawPond);
+}
+
+}  // namespace
