@@ -102,6 +102,16 @@ MeshShape ShapeOf(MeshRenderer& renderer) {
   return MeshShape::Box;
 }
 
+// Whether any view ray rises above the horizon; looking down at the island, the sea and the
+// haze (the clear colour) cover the whole picture and the sky pass is skipped.
+bool SkyInView(const Camera& camera) {
+  for (const Vec2 corner :
+       {Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f)}) {
+    if (camera.ViewportPointToRay(corner).direction.y > 0.0f) return true;
+  }
+  return false;
+}
+
 // World-space bounds of a unit primitive under `model`.
 void Bounds(const Mat4& model, Vec3& low, Vec3& high) {
   low = Vec3(1e30f);
@@ -149,7 +159,7 @@ void Renderer::Draw(World& world) {
   const Camera* camera = Camera::Main(world);
   if (camera != nullptr) {
     const Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
-    DrawSky(viewProjection);
+    if (SkyInView(*camera)) DrawSky(viewProjection);
     DrawScene(world, *camera, viewProjection);
     UiDrawContext labels{quads_, font_, screen, camera};
     DrawWorldLabels(world, labels);
@@ -212,21 +222,22 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   glUniform3fv(sceneProgram_.Uniform("uFogColor"), 1, glm::value_ptr(env.skyHorizon));
   glUniform2f(sceneProgram_.Uniform("uFogRange"), env.fogStart, env.fogEnd);
 
-  const Mat4 sea = glm::scale(glm::translate(Mat4(1.0f), Vec3(eye.x, env.seaLevel, eye.z)),
-                              Vec3(kSeaSize, 1.0f, kSeaSize));
-  DrawMesh(MeshShape::Plane, sea, env.sea);
-
   const std::vector<MeshRenderer*> renderers = world.FindComponents<MeshRenderer>();
+  std::vector<std::pair<MeshRenderer*, Mat4>> opaque;
   std::vector<std::pair<MeshRenderer*, Mat4>> seeThrough;
   for (MeshRenderer* r : renderers) {
     if (!r->IsActiveAndEnabled()) continue;
-    const Mat4 model = r->GetTransform().LocalToWorld();
-    if (r->color.a < 1.0f) {
-      seeThrough.emplace_back(r, model);
-      continue;
-    }
-    DrawMesh(ShapeOf(*r), model, r->color);
+    (r->color.a < 1.0f ? seeThrough : opaque).emplace_back(r, r->GetTransform().LocalToWorld());
   }
+  // Near to far, then the sea under everything: hidden pixels fail the depth test before they
+  // are shaded, which is most of a software renderer's work.
+  std::sort(opaque.begin(), opaque.end(), [&](const auto& a, const auto& b) {
+    return glm::distance(Vec3(a.second[3]), eye) < glm::distance(Vec3(b.second[3]), eye);
+  });
+  for (const auto& [r, model] : opaque) DrawMesh(ShapeOf(*r), model, r->color);
+  const Mat4 sea = glm::scale(glm::translate(Mat4(1.0f), Vec3(eye.x, env.seaLevel, eye.z)),
+                              Vec3(kSeaSize, 1.0f, kSeaSize));
+  DrawMesh(MeshShape::Plane, sea, env.sea);
 
   DrawShadows(renderers, viewProjection);
 
