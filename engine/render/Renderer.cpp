@@ -1,8 +1,10 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <numbers>
 
 #include "engine/core/Log.h"
 #include "engine/input/Screen.h"
@@ -42,12 +44,18 @@ uniform vec3 uAmbientGround;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+// Above 0 for the sea only: slow crossing swells lighten and darken it.
+uniform float uSwell;
+uniform float uTime;
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
   float sun = max(dot(n, uTowardsSun), 0.0);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 lit = uColor.rgb * (ambient + uSunColor * sun);
+  if (uSwell > 0.0) {
+    lit *= 1.0 + uSwell * sin(vWorld.x * 0.21 + uTime * 0.8) * sin(vWorld.z * 0.17 - uTime * 0.6);
+  }
   float fog = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
   fragColor = vec4(mix(lit, uFogColor, fog * fog), uColor.a);
 }
@@ -79,6 +87,11 @@ void main() {
 }
 )";
 
+// How much the swells brighten and darken the sea. Both swells (0.8 and 0.6 radians a
+// second) repeat after 10 pi seconds; the shader gets time modulo that, so a long session
+// keeps float precision.
+constexpr float kSeaSwell = 0.05f;
+constexpr double kSwellPeriod = 10.0 * std::numbers::pi;
 // The sea is a square this wide kept centred under the camera, so it never ends.
 constexpr float kSeaSize = 1600.0f;
 // Only wide, flat-topped shapes catch blob shadows (ground, plateaus, wharfs), never the
@@ -237,7 +250,11 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   for (const auto& [r, model] : opaque) DrawMesh(ShapeOf(*r), model, r->color);
   const Mat4 sea = glm::scale(glm::translate(Mat4(1.0f), Vec3(eye.x, env.seaLevel, eye.z)),
                               Vec3(kSeaSize, 1.0f, kSeaSize));
+  glUniform1f(sceneProgram_.Uniform("uSwell"), kSeaSwell);
+  glUniform1f(sceneProgram_.Uniform("uTime"),
+              static_cast<float>(std::fmod(world.Time(), kSwellPeriod)));
   DrawMesh(MeshShape::Plane, sea, env.sea);
+  glUniform1f(sceneProgram_.Uniform("uSwell"), 0.0f);
 
   DrawShadows(renderers, viewProjection);
 
