@@ -10,12 +10,14 @@
 #include "engine/render/CameraFollow.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/input/InputState.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIText.h"
 #include "engine/ui/UiModule.h"
+#include "game/common/AutoPlayer.h"
 #include "game/common/EventTriggerListener.h"
 #include "game/common/Magnetic.h"
 #include "game/common/ModelDrages.h"
@@ -299,6 +301,10 @@ void DumpGameState(pc::World& world, nlohmann::json& state) {
 pc::GameHooks MakeGameHooks() {
   return {.registerComponents = RegisterGameComponents,
           .install = InstallGame,
+          .autoplay =
+              [](pc::World& world) {
+                pc::InputState::Of(world).AddSource(std::make_unique<AutoPlayer>());
+              },
           .dumpState = DumpGameState,
           .shutdown = ShutdownGame};
 }

@@ -41,6 +41,13 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
   session->world_ = std::make_unique<World>(WorldSettings{
       .content = session->content_.get(), .save = session->save_.get(), .seed = options.seed});
   if (hooks.install) hooks.install(*session->world_);
+  if (options.autoplay) {
+    if (hooks.autoplay) {
+      hooks.autoplay(*session->world_);
+    } else {
+      Log::Warning("--autoplay: this build has no built-in player; nobody plays");
+    }
+  }
   if (script) InputState::Of(*session->world_).AddSource(std::move(script));
   return session;
 }

@@ -19,6 +19,8 @@ struct GameHooks {
   std::function<void(ComponentRegistry&)> registerComponents;
   // After the world exists, before the boot scene loads: systems, singletons.
   std::function<void(World&)> install;
+  // Installs the game's built-in player (--autoplay).
+  std::function<void(World&)> autoplay;
   // Adds the game's part of the state dump.
   std::function<void(World&, nlohmann::json&)> dumpState;
   // After teardown: forget process-wide game state.

@@ -23,6 +23,7 @@ class GameFixture : public testing::Test {
     options.headless = true;
     options.contentDir = PEBBLECOVE_CONTENT_DIR;
     options.saveDir = saveDir_.Path();
+    options.autoplay = autoplay_;
     return options;
   }
 
@@ -58,6 +59,7 @@ class GameFixture : public testing::Test {
   void TearDown() override { session_.reset(); }
 
   TempDir saveDir_;
+  bool autoplay_ = false;  // the built-in player steers
   std::unique_ptr<pc::GameSession> session_;
 };
 
