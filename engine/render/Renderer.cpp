@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -137,6 +138,26 @@ void Bounds(const Mat4& model, Vec3& low, Vec3& high) {
   }
 }
 
+// The six planes of a view-projection's frustum, each as (normal, distance) with the inside
+// where dot(normal, p) + distance >= 0.
+std::array<Vec4, 6> FrustumPlanes(const Mat4& m) {
+  const Mat4 t = glm::transpose(m);
+  std::array<Vec4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (Vec4& p : planes) p /= glm::length(Vec3(p));
+  return planes;
+}
+
+// Whether a world box may show: false only when it lies wholly outside one plane.
+bool BoxInView(const std::array<Vec4, 6>& planes, Vec3 low, Vec3 high) {
+  for (const Vec4& p : planes) {
+    const Vec3 farthest{p.x >= 0.0f ? high.x : low.x, p.y >= 0.0f ? high.y : low.y,
+                        p.z >= 0.0f ? high.z : low.z};
+    if (glm::dot(Vec3(p), farthest) + p.w < 0.0f) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Renderer::Renderer() = default;
@@ -238,9 +259,15 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   const std::vector<MeshRenderer*> renderers = world.FindComponents<MeshRenderer>();
   std::vector<std::pair<MeshRenderer*, Mat4>> opaque;
   std::vector<std::pair<MeshRenderer*, Mat4>> seeThrough;
+  // What lies wholly outside the view is not sent: a software renderer pays for every draw.
+  const std::array<Vec4, 6> frustum = FrustumPlanes(viewProjection);
   for (MeshRenderer* r : renderers) {
     if (!r->IsActiveAndEnabled()) continue;
-    (r->color.a < 1.0f ? seeThrough : opaque).emplace_back(r, r->GetTransform().LocalToWorld());
+    const Mat4 model = r->GetTransform().LocalToWorld();
+    Vec3 low, high;
+    Bounds(model, low, high);
+    if (!BoxInView(frustum, low, high)) continue;
+    (r->color.a < 1.0f ? seeThrough : opaque).emplace_back(r, model);
   }
   // Near to far, then the sea under everything: hidden pixels fail the depth test before they
   // are shaded, which is most of a software renderer's work.
@@ -276,20 +303,31 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
 void Renderer::DrawShadows(const std::vector<MeshRenderer*>& renderers,
                            const Mat4& viewProjection) {
   quads_.Begin(viewProjection);
+  // The surfaces a shadow can fall on, found once a frame rather than once per caster.
+  struct Surface {
+    Vec3 low;
+    Vec3 high;
+  };
+  std::vector<Surface> surfaces;
+  for (MeshRenderer* surface : renderers) {
+    if (surface->castShadow || !surface->IsActiveAndEnabled()) continue;
+    const MeshShape shape = ShapeOf(*surface);
+    if (shape != MeshShape::Box && shape != MeshShape::Cylinder && shape != MeshShape::Plane)
+      continue;
+    Vec3 low, high;
+    Bounds(surface->GetTransform().LocalToWorld(), low, high);
+    if (shape == MeshShape::Plane) high.y = (low.y + high.y) * 0.5f;
+    if (high.x - low.x < kMinSurfaceWidth || high.z - low.z < kMinSurfaceWidth) continue;
+    surfaces.push_back({low, high});
+  }
   bool any = false;
   for (MeshRenderer* caster : renderers) {
     if (!caster->castShadow || !caster->IsActiveAndEnabled()) continue;
     const Vec3 at = caster->GetTransform().Position();
     float ground = environment_.seaLevel;
-    for (MeshRenderer* surface : renderers) {
-      if (surface == caster || surface->castShadow || !surface->IsActiveAndEnabled()) continue;
-      const MeshShape shape = ShapeOf(*surface);
-      if (shape != MeshShape::Box && shape != MeshShape::Cylinder && shape != MeshShape::Plane)
-        continue;
-      Vec3 low, high;
-      Bounds(surface->GetTransform().LocalToWorld(), low, high);
-      if (shape == MeshShape::Plane) high.y = (low.y + high.y) * 0.5f;
-      if (high.x - low.x < kMinSurfaceWidth || high.z - low.z < kMinSurfaceWidth) continue;
+    for (const Surface& surface : surfaces) {
+      const Vec3& low = surface.low;
+      const Vec3& high = surface.high;
       if (at.x < low.x || at.x > high.x || at.z < low.z || at.z > high.z) continue;
       if (high.y > at.y + 0.25f) continue;
       ground = std::max(ground, high.y);
