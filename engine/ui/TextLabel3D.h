@@ -7,9 +7,9 @@
 
 namespace pc {
 
-// A text drawn in the world at its object's pose, facing along the object's forward axis:
-// the price over a locked area, the fish left in a pond. `fontSize` is the height of a line
-// in world units.
+// A text drawn in the world at its object's position, always turned to face the camera so it
+// stays readable: the price over a locked area, the fish left in a pond. `fontSize` is the
+// height of a line in world units.
 class TextLabel3D : public Component {
  public:
   std::string text;
