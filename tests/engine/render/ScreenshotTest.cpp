@@ -11,11 +11,14 @@ namespace {
 
 pc::Image Checker(int width, int height) {
   pc::Image image{.width = width, .height = height, .rgba = {}};
+  image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  size_t at = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const auto r = static_cast<uint8_t>(x * 40);
-      const auto g = static_cast<uint8_t>(y * 90);
-      image.rgba.insert(image.rgba.end(), {r, g, static_cast<uint8_t>((x + y) % 2 * 255), 255});
+      image.rgba[at++] = static_cast<uint8_t>(x * 40);
+      image.rgba[at++] = static_cast<uint8_t>(y * 90);
+      image.rgba[at++] = static_cast<uint8_t>((x + y) % 2 * 255);
+      image.rgba[at++] = 255;
     }
   }
   return image;
