@@ -78,8 +78,12 @@ def model(name, shirt, trousers, skin, hair, long_hair):
 
 
 def player():
-    man = model("Man", [0.95, 0.42, 0.36], [0.24, 0.42, 0.75], [0.98, 0.8, 0.64],
-                [0.36, 0.22, 0.12], False)
+    # The male model's player sits on a holder that stays active: showing the female model
+    # deactivates "Man", and the catch event rides on the male player, so it must keep
+    # playing whichever model is shown.
+    man_parts = model("Man", [0.95, 0.42, 0.36], [0.24, 0.42, 0.75], [0.98, 0.8, 0.64],
+                      [0.36, 0.22, 0.12], False)
+    man = {"name": "Male", "components": man_parts.pop("components"), "children": [man_parts]}
     woman = model("Woman", [0.98, 0.62, 0.78], [0.42, 0.3, 0.62], [0.98, 0.82, 0.68],
                   [0.55, 0.3, 0.12], True)
     rod = {
@@ -147,10 +151,10 @@ def player():
              "insectNet": "Player/InsectNet", "backPack": "Player/BackPack",
              "fishingrod": "Player/ModelRoot/FishingRod",
              "moveJoystick": "UIRootJoystick/Joystick",
-             "man": "Player/ModelRoot/Man", "woman": "Player/ModelRoot/Woman",
+             "man": "Player/ModelRoot/Male/Man", "woman": "Player/ModelRoot/Woman",
              "coinPoint": "Player/CoinPoint", "isWoman": False},
             {"type": "CharacterAnimatorCtr",
-             "animationPlayers": ["Player/ModelRoot/Man", "Player/ModelRoot/Woman"],
+             "animationPlayers": ["Player/ModelRoot/Male", "Player/ModelRoot/Woman"],
              "characterCtr": "Player"},
         ],
         "children": [

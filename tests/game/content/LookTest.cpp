@@ -34,7 +34,7 @@ TEST_F(LookTest, EveryIslandTemplateNamesKnownMeshesOnly) {
 
 TEST_F(LookTest, PlayerModelHasItsPartsAndTheCameraLooksDownAtIt) {
   StartGame();
-  for (const char* model : {"Man", "Woman"}) {
+  for (const char* model : {"Male/Man", "Woman"}) {
     const std::string root = std::string("Player/ModelRoot/") + model + "/";
     for (const char* part : {"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"}) {
       pc::SceneObject* object = World().FindByPath(root + part);

@@ -40,7 +40,7 @@ class CatchToCoinTest : public pctest::GameFixture {
     pond_ = World().FindByPath("Levels/Level0/Areas/FishPond1")->GetComponent<FishPondArea>();
     panel_ = dynamic_cast<CharacterDataPanel*>(
         Mgr::UIMgr::Instance().Panel(PanelType::CharacterDataPanel));
-    male_ = World().FindByPath("Player/ModelRoot/Man")->GetComponent<pc::AnimationPlayer>();
+    male_ = World().FindByPath("Player/ModelRoot/Male")->GetComponent<pc::AnimationPlayer>();
     catchSound_ = World().FindByPath("Audio/CatchSound")->GetComponent<pc::AudioSource>();
     coinSound_ = World().FindByPath("Audio/CoinSound")->GetComponent<pc::AudioSource>();
     spy_ = &World().CreateObject("Spy").AddComponent<pctest::MsgSpy>();
@@ -139,14 +139,18 @@ TEST_F(CatchToCoinTest, OneFishFromThePondToACoinInPocketMode) {
 
   // 6. In the open shop one fish leaves per 0.1 s, each sold for 15 coins.
   spy_->deliveries.clear();
-  const pc::Vec3 shop =
-      World().FindByPath("Levels/Level0/Areas/FishShop1/SellFishCollider")->GetTransform().Position();
-  ASSERT_TRUE(RunUntil([&] {
-    // The follow camera looks along +z, so the stick's axes are the world's x and z.
-    const pc::Vec3 to = shop - character_->GetTransform().Position();
-    joystick_->SetScriptDirection(glm::normalize(pc::Vec2(to.x, to.z)));
-    return spy_->Count(MsgRegisterName::AddCoin) >= 1;
-  }, 4.0));
+  const pc::Vec3 shop = World()
+                            .FindByPath("Levels/Level0/Areas/FishShop1/SellFishCollider")
+                            ->GetTransform()
+                            .Position();
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        // The follow camera looks along +z, so the stick's axes are the world's x and z.
+        const pc::Vec3 to = shop - character_->GetTransform().Position();
+        joystick_->SetScriptDirection(glm::normalize(pc::Vec2(to.x, to.z)));
+        return spy_->Count(MsgRegisterName::AddCoin) >= 1;
+      },
+      4.0));
   joystick_->SetScriptDirection({0.0f, 0.0f});
   const double firstSale = World().Time();
   const int coinsBefore = Coins();
@@ -186,6 +190,20 @@ TEST_F(CatchToCoinTest, OneFishFromThePondToACoinInPocketMode) {
   EXPECT_EQ(save->GetInt("FishAmount"), 0);
   EXPECT_EQ(save->GetInt("FishPocketLevel"), 1);
   EXPECT_EQ(save->GetInt("FishPond1"), 60 - static_cast<int>(carried));
+}
+
+// Showing the female model hides the male one; the catch event still comes, as the male
+// model's player keeps running on its holder.
+TEST_F(CatchToCoinTest, TheFemaleModelFishesToo) {
+  Boot();
+  character_->ChangeCharacter();
+  ASSERT_FALSE(World().FindByPath("Player/ModelRoot/Male/Man")->ActiveSelf());
+  joystick_->SetScriptDirection({0.0f, 1.0f});
+  ASSERT_TRUE(RunUntil([&] { return pond_->characterCtr.Get() == character_; }, 3.0));
+  RunFor(0.3);
+  joystick_->SetScriptDirection({0.0f, 0.0f});
+  ASSERT_TRUE(RunUntil([&] { return spy_->Count(MsgRegisterName::OnFishing) == 1; }, 3.0));
+  EXPECT_LT(pond_->fishCount, 60);
 }
 
 }  // namespace

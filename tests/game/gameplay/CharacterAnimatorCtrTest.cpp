@@ -33,7 +33,7 @@ class CharacterAnimatorCtrTest : public pctest::GameFixture {
     character_ = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
     animator_ = character_->GetComponent<CharacterAnimatorCtr>();
     joystick_ = pc::Joystick::Find(World());
-    male_ = World().FindByPath("Player/ModelRoot/Man")->GetComponent<pc::AnimationPlayer>();
+    male_ = World().FindByPath("Player/ModelRoot/Male")->GetComponent<pc::AnimationPlayer>();
     female_ = World().FindByPath("Player/ModelRoot/Woman")->GetComponent<pc::AnimationPlayer>();
     rod_ = character_->fishingrod->GetComponent<pc::ParameterAnimator>();
     net_ = World().FindByPath("Player/InsectNet/BugnetGO");
