@@ -63,6 +63,44 @@ void main() {
 )";
 
 // One triangle over the whole screen; the colour follows the height of the view ray.
+// The island's shapes, lit and hazed per vertex. Every face has one normal, so lighting per
+// vertex is exact, and haze per vertex is close enough on anything island-sized; a pixel then
+// only takes its colour. A software renderer spends most of a frame on pixels, so this keeps
+// the frame short. The sea, one huge plane with swells, keeps the per-pixel shader above.
+const char* kShapeVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+uniform vec4 uColor;
+uniform vec3 uTowardsSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  float sun = max(dot(n, uTowardsSun), 0.0);
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 lit = uColor.rgb * (ambient + uSunColor * sun);
+  float fog = clamp((distance(world.xyz, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  vColor = vec4(mix(lit, uFogColor, fog * fog), uColor.a);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kShapeFragmentShader = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 const char* kSkyVertexShader = R"(#version 300 es
 out vec2 vNdc;
 void main() {
@@ -169,11 +207,13 @@ Renderer::~Renderer() {
 bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   std::string fontError;
   if (!font_.Load(fontFile, fontError)) Log::Warning(fontError + "; texts are not drawn");
-  if (!sceneProgram_.Build("scene", kSceneVertexShader, kSceneFragmentShader, error)) return false;
+  if (!sceneProgram_.Build("scene", kShapeVertexShader, kShapeFragmentShader, error)) return false;
+  if (!seaProgram_.Build("sea", kSceneVertexShader, kSceneFragmentShader, error)) return false;
   // Looked up once: these change for every object drawn.
-  modelUniform_ = sceneProgram_.Uniform("uModel");
-  normalMatrixUniform_ = sceneProgram_.Uniform("uNormalMatrix");
-  colorUniform_ = sceneProgram_.Uniform("uColor");
+  sceneSlots_ = {sceneProgram_.Uniform("uModel"), sceneProgram_.Uniform("uNormalMatrix"),
+                 sceneProgram_.Uniform("uColor")};
+  seaSlots_ = {seaProgram_.Uniform("uModel"), seaProgram_.Uniform("uNormalMatrix"),
+               seaProgram_.Uniform("uColor")};
   if (!skyProgram_.Build("sky", kSkyVertexShader, kSkyFragmentShader, error)) return false;
   if (!quads_.Init(font_, error)) return false;
   glGenVertexArrays(1, &emptyVertexArray_);
@@ -220,13 +260,14 @@ void Renderer::DrawSky(const Mat4& viewProjection) {
   glBindVertexArray(0);
 }
 
-void Renderer::DrawMesh(MeshShape shape, const Mat4& model, const Color& color) {
+void Renderer::DrawMesh(const DrawSlots& slots, MeshShape shape, const Mat4& model,
+                        const Color& color) {
   // A zero scale (a popped-in prop at its first frame) has nothing to show and no normal matrix.
   if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) return;
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-  glUniformMatrix4fv(modelUniform_, 1, GL_FALSE, glm::value_ptr(model));
-  glUniformMatrix3fv(normalMatrixUniform_, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  glUniform4f(colorUniform_, color.r, color.g, color.b, color.a);
+  glUniformMatrix4fv(slots.model, 1, GL_FALSE, glm::value_ptr(model));
+  glUniformMatrix3fv(slots.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniform4f(slots.color, color.r, color.g, color.b, color.a);
   const GpuMesh& mesh = meshes_.Get(shape);
   glBindVertexArray(mesh.vertexArray);
   glDrawArrays(GL_TRIANGLES, 0, mesh.vertexCount);
@@ -244,17 +285,19 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   // view that is clockwise on the screen.
   glFrontFace(GL_CW);
 
-  sceneProgram_.Use();
   const Vec3 eye = camera.GetTransform().Position();
-  glUniformMatrix4fv(sceneProgram_.Uniform("uViewProjection"), 1, GL_FALSE,
-                     glm::value_ptr(viewProjection));
-  glUniform3fv(sceneProgram_.Uniform("uTowardsSun"), 1, glm::value_ptr(env.towardsSun));
-  glUniform3fv(sceneProgram_.Uniform("uSunColor"), 1, glm::value_ptr(env.sunColor));
-  glUniform3fv(sceneProgram_.Uniform("uAmbientSky"), 1, glm::value_ptr(env.ambientSky));
-  glUniform3fv(sceneProgram_.Uniform("uAmbientGround"), 1, glm::value_ptr(env.ambientGround));
-  glUniform3fv(sceneProgram_.Uniform("uCameraPosition"), 1, glm::value_ptr(eye));
-  glUniform3fv(sceneProgram_.Uniform("uFogColor"), 1, glm::value_ptr(env.skyHorizon));
-  glUniform2f(sceneProgram_.Uniform("uFogRange"), env.fogStart, env.fogEnd);
+  for (ShaderProgram* program : {&seaProgram_, &sceneProgram_}) {
+    program->Use();
+    glUniformMatrix4fv(program->Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
+    glUniform3fv(program->Uniform("uTowardsSun"), 1, glm::value_ptr(env.towardsSun));
+    glUniform3fv(program->Uniform("uSunColor"), 1, glm::value_ptr(env.sunColor));
+    glUniform3fv(program->Uniform("uAmbientSky"), 1, glm::value_ptr(env.ambientSky));
+    glUniform3fv(program->Uniform("uAmbientGround"), 1, glm::value_ptr(env.ambientGround));
+    glUniform3fv(program->Uniform("uCameraPosition"), 1, glm::value_ptr(eye));
+    glUniform3fv(program->Uniform("uFogColor"), 1, glm::value_ptr(env.skyHorizon));
+    glUniform2f(program->Uniform("uFogRange"), env.fogStart, env.fogEnd);
+  }
 
   const std::vector<MeshRenderer*> renderers = world.FindComponents<MeshRenderer>();
   std::vector<std::pair<MeshRenderer*, Mat4>> opaque;
@@ -274,14 +317,14 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   std::sort(opaque.begin(), opaque.end(), [&](const auto& a, const auto& b) {
     return glm::distance(Vec3(a.second[3]), eye) < glm::distance(Vec3(b.second[3]), eye);
   });
-  for (const auto& [r, model] : opaque) DrawMesh(ShapeOf(*r), model, r->color);
+  for (const auto& [r, model] : opaque) DrawMesh(sceneSlots_, ShapeOf(*r), model, r->color);
   const Mat4 sea = glm::scale(glm::translate(Mat4(1.0f), Vec3(eye.x, env.seaLevel, eye.z)),
                               Vec3(kSeaSize, 1.0f, kSeaSize));
-  glUniform1f(sceneProgram_.Uniform("uSwell"), kSeaSwell);
-  glUniform1f(sceneProgram_.Uniform("uTime"),
+  seaProgram_.Use();
+  glUniform1f(seaProgram_.Uniform("uSwell"), kSeaSwell);
+  glUniform1f(seaProgram_.Uniform("uTime"),
               static_cast<float>(std::fmod(world.Time(), kSwellPeriod)));
-  DrawMesh(MeshShape::Plane, sea, env.sea);
-  glUniform1f(sceneProgram_.Uniform("uSwell"), 0.0f);
+  DrawMesh(seaSlots_, MeshShape::Plane, sea, env.sea);
 
   DrawShadows(renderers, viewProjection);
 
@@ -294,7 +337,7 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const auto& [r, model] : seeThrough) DrawMesh(ShapeOf(*r), model, r->color);
+    for (const auto& [r, model] : seeThrough) DrawMesh(sceneSlots_, ShapeOf(*r), model, r->color);
     glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);

@@ -53,7 +53,13 @@ class Renderer : public EngineSystem {
  private:
   void DrawSky(const Mat4& viewProjection);
   void DrawScene(World& world, const Camera& camera, const Mat4& viewProjection);
-  void DrawMesh(MeshShape shape, const Mat4& model, const Color& color);
+  // Where a program takes the values that change for every shape drawn.
+  struct DrawSlots {
+    GLint model = -1;
+    GLint normalMatrix = -1;
+    GLint color = -1;
+  };
+  void DrawMesh(const DrawSlots& slots, MeshShape shape, const Mat4& model, const Color& color);
   void DrawShadows(const std::vector<MeshRenderer*>& renderers, const Mat4& viewProjection);
   void DrawOverlay(Vec2 screen);
 
@@ -61,10 +67,10 @@ class Renderer : public EngineSystem {
   FontAtlas font_;
   MeshCache meshes_;
   QuadBatch quads_;
-  ShaderProgram sceneProgram_;
-  GLint modelUniform_ = -1;
-  GLint normalMatrixUniform_ = -1;
-  GLint colorUniform_ = -1;
+  ShaderProgram sceneProgram_;  // the island's shapes, lit per vertex
+  DrawSlots sceneSlots_;
+  ShaderProgram seaProgram_;  // the sea, lit, swelling and hazed per pixel
+  DrawSlots seaSlots_;
   ShaderProgram skyProgram_;
   GLuint emptyVertexArray_ = 0;
   std::string overlayText_;
