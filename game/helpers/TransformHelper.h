@@ -3,8 +3,13 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+
+namespace pc {
+class Camera;
+}
 
 namespace Helper {
 
@@ -24,6 +29,10 @@ class TransformHelper {
       return found->Object().GetComponent<T>();
     }
   }
+
+  // A world position on the canvas of "UIRoot", in reference pixels from the canvas centre
+  // (z = 0). `trans` is not used. Without a "UIRoot" canvas the reference is 1080 x 1920.
+  static pc::Vec3 WorldToUI(pc::Transform* trans, const pc::Camera& camera, pc::Vec3 pos);
 
  private:
   static pc::Transform* FindDeep(pc::Transform& trans, std::string_view targetName) {

@@ -6,7 +6,9 @@
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/save/SaveStore.h"
+#include "engine/ui/Canvas.h"
 #include "game/GameComponents.h"
 #include "game/helpers/TransformHelper.h"
 #include "game/managers/AudioCtr.h"
@@ -46,22 +48,45 @@ class CoreServicesTest : public testing::Test {
 };
 
 TEST_F(CoreServicesTest, FindDeepTransformPrefersDirectChildrenThenEarlierSubtrees) {
-  content_.AddTemplateJson("T", {{"name", "Root"},
-                                 {"children",
-                                  {{{"name", "A"}, {"children", {{{"name", "B"}, {"children", {{{"name", "X"}, {"tag", "deepA"}}}}}}}},
-                                   {{"name", "C"}, {"children", {{{"name", "X"}, {"tag", "inC"}}}}},
-                                   {{"name", "X"}, {"tag", "direct"}}}}});
+  content_.AddTemplateJson(
+      "T", {{"name", "Root"},
+            {"children",
+             {{{"name", "A"},
+               {"children", {{{"name", "B"}, {"children", {{{"name", "X"}, {"tag", "deepA"}}}}}}}},
+              {{"name", "C"}, {"children", {{{"name", "X"}, {"tag", "inC"}}}}},
+              {{"name", "X"}, {"tag", "direct"}}}}});
   pc::World& world = MakeWorld();
   pc::SceneObject* root = world.Instantiate(*content_.LoadTemplate("T"));
   using Helper::TransformHelper;
-  EXPECT_EQ(TransformHelper::FindDeepTransform<pc::SceneObject>(root->GetTransform(), "X")->Tag(), "direct");
+  EXPECT_EQ(TransformHelper::FindDeepTransform<pc::SceneObject>(root->GetTransform(), "X")->Tag(),
+            "direct");
   pc::Transform& a = root->GetTransform().GetChild(0)->Object().GetTransform();
   EXPECT_EQ(TransformHelper::FindDeepTransform<pc::SceneObject>(a, "X")->Tag(), "deepA");
   // Between two subtrees the earlier child's wins, however deep.
   root->GetTransform().Find("X")->Object().SetName("Y");
-  EXPECT_EQ(TransformHelper::FindDeepTransform<pc::SceneObject>(root->GetTransform(), "X")->Tag(), "deepA");
-  EXPECT_EQ(TransformHelper::FindDeepTransform<pc::SceneObject>(root->GetTransform(), "Root"), nullptr);
+  EXPECT_EQ(TransformHelper::FindDeepTransform<pc::SceneObject>(root->GetTransform(), "X")->Tag(),
+            "deepA");
+  EXPECT_EQ(TransformHelper::FindDeepTransform<pc::SceneObject>(root->GetTransform(), "Root"),
+            nullptr);
   EXPECT_EQ(TransformHelper::FindDeepTransform<Mgr::AudioCtr>(root->GetTransform(), "X"), nullptr);
+}
+
+TEST_F(CoreServicesTest, WorldToUIMeasuresFromTheCanvasCentreInReferencePixels) {
+  pc::World& world = MakeWorld();
+  auto& canvas = world.CreateObject("UIRoot").AddComponent<pc::Canvas>();
+  canvas.referenceResolution = {720.0f, 1280.0f};
+  auto& camera = world.CreateObject("Camera").AddComponent<pc::Camera>();
+  world.Frame(kFrame);
+  using Helper::TransformHelper;
+  // The camera looks along +z from the origin: a point straight ahead is the centre.
+  const pc::Vec3 centre = TransformHelper::WorldToUI(nullptr, camera, {0.0f, 0.0f, 10.0f});
+  EXPECT_NEAR(glm::length(centre), 0.0f, 1e-3f);
+  // A point at the top-right corner of the view lands half the reference size away.
+  const pc::Vec3 corner = camera.ViewportToWorld({1.0f, 1.0f, 10.0f});
+  const pc::Vec3 onCanvas = TransformHelper::WorldToUI(nullptr, camera, corner);
+  EXPECT_NEAR(onCanvas.x, 360.0f, 1e-2f);
+  EXPECT_NEAR(onCanvas.y, 640.0f, 1e-2f);
+  EXPECT_EQ(onCanvas.z, 0.0f);
 }
 
 TEST_F(CoreServicesTest, DelayedCallWithZeroDelayRunsAtTheNextResumeNotInTheCall) {
@@ -92,8 +117,10 @@ TEST_F(CoreServicesTest, DelayedCallsAreIndependentAndWaitGameTime) {
 }
 
 TEST_F(CoreServicesTest, GameMgrLoadsTheGameSceneOnlyWhenAloneAndTheFirstOneStays) {
-  content_.AddSceneJson(0, {{"roots", {{{"name", "Boot"}, {"components", {{{"type", "GameMgr"}}}}}}}});
-  content_.AddSceneJson(1, {{"roots", {{{"name", "Game"}, {"components", {{{"type", "GameMgr"}}}}}}}});
+  content_.AddSceneJson(0,
+                        {{"roots", {{{"name", "Boot"}, {"components", {{{"type", "GameMgr"}}}}}}}});
+  content_.AddSceneJson(1,
+                        {{"roots", {{{"name", "Game"}, {"components", {{{"type", "GameMgr"}}}}}}}});
   pc::World& world = MakeWorld();
   ASSERT_TRUE(world.LoadSceneNow(0));
   Mgr::GameMgr* first = Mgr::GameMgr::Instance();
@@ -145,7 +172,8 @@ TEST_F(CoreServicesTest, CreateSceneObjectCopiesUnderTheParent) {
   content_.AddTemplateJson("Prefabs/UI/Panel", {{"name", "Panel"}});
   pc::World& world = MakeWorld();
   pc::SceneObject& ui = world.CreateObject("UIRoot");
-  pc::SceneObject* panel = Mgr::ResourceMgr::Instance().CreateSceneObject("Prefabs/UI/Panel", &ui.GetTransform(), false);
+  pc::SceneObject* panel =
+      Mgr::ResourceMgr::Instance().CreateSceneObject("Prefabs/UI/Panel", &ui.GetTransform(), false);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->Path(), "UIRoot/Panel(Clone)");
 }
@@ -176,8 +204,10 @@ TEST_F(CoreServicesTest, CoinSoundNeverOverlapsWhileTheCatchSoundRestarts) {
 
 // Level components are created during the copy, but start only after the build step returned.
 TEST_F(CoreServicesTest, IslandComponentsStartAfterTheBuildStepReturns) {
-  content_.AddTemplateJson("Levels/L", {{"name", "L"},
-                                        {"components", {{{"type", "LevelBase"}}, {{"type", "Recorder"}, {"label", "island"}}}}});
+  content_.AddTemplateJson(
+      "Levels/L",
+      {{"name", "L"},
+       {"components", {{{"type", "LevelBase"}}, {{"type", "Recorder"}, {"label", "island"}}}}});
   pc::World& world = MakeWorld();
   world.CreateObject("Levels");
   auto& levels = world.CreateObject("Managers").AddComponent<Mgr::LevelsMgr>();
