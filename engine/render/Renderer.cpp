@@ -16,7 +16,58 @@
 namespace pc {
 namespace {
 
-const char* kSceneVertexShader = R"(#version 300 es
+// The look every lit surface shares: one sun, a sky/ground ambient, and haze towards the
+// horizon. Both scene programs are built with it, so the sea and the island cannot drift apart.
+const char* kLookGlsl = R"(
+uniform vec4 uColor;
+uniform vec3 uTowardsSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+vec3 Light(vec3 normal) {
+  vec3 n = normalize(normal);
+  float sun = max(dot(n, uTowardsSun), 0.0);
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  return uColor.rgb * (ambient + uSunColor * sun);
+}
+vec4 Haze(vec3 lit, vec3 world) {
+  float fog = clamp((distance(world, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  return vec4(mix(lit, uFogColor, fog * fog), uColor.a);
+}
+)";
+
+// The island's shapes, lit and hazed per vertex. Every face has one normal, so lighting per
+// vertex is exact, and haze per vertex is close enough on anything island-sized; a pixel then
+// only takes its colour. A software renderer spends most of a frame on pixels, so this keeps
+// the frame short.
+const char* kShapeVertexHead = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+out vec4 vColor;
+)";
+const char* kShapeVertexMain = R"(
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vColor = Haze(Light(uNormalMatrix * aNormal), world.xyz);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kShapeFragmentShader = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+// The sea, one huge plane: its slow crossing swells and its haze are worked out per pixel.
+const char* kSeaVertexShader = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
@@ -31,76 +82,23 @@ void main() {
   gl_Position = uViewProjection * world;
 }
 )";
-
-// Flat colours lit by one sun and a sky/ground ambient, fading into the horizon haze.
-const char* kSceneFragmentShader = R"(#version 300 es
+const char* kSeaFragmentHead = R"(#version 300 es
 precision highp float;
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
-uniform vec3 uTowardsSun;
-uniform vec3 uSunColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uCameraPosition;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-// Above 0 for the sea only: slow crossing swells lighten and darken it.
 uniform float uSwell;
 uniform float uTime;
 out vec4 fragColor;
+)";
+const char* kSeaFragmentMain = R"(
 void main() {
-  vec3 n = normalize(vNormal);
-  float sun = max(dot(n, uTowardsSun), 0.0);
-  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vec3 lit = uColor.rgb * (ambient + uSunColor * sun);
-  if (uSwell > 0.0) {
-    lit *= 1.0 + uSwell * sin(vWorld.x * 0.21 + uTime * 0.8) * sin(vWorld.z * 0.17 - uTime * 0.6);
-  }
-  float fog = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  fragColor = vec4(mix(lit, uFogColor, fog * fog), uColor.a);
+  vec3 lit = Light(vNormal);
+  lit *= 1.0 + uSwell * sin(vWorld.x * 0.21 + uTime * 0.8) * sin(vWorld.z * 0.17 - uTime * 0.6);
+  fragColor = Haze(lit, vWorld);
 }
 )";
 
 // One triangle over the whole screen; the colour follows the height of the view ray.
-// The island's shapes, lit and hazed per vertex. Every face has one normal, so lighting per
-// vertex is exact, and haze per vertex is close enough on anything island-sized; a pixel then
-// only takes its colour. A software renderer spends most of a frame on pixels, so this keeps
-// the frame short. The sea, one huge plane with swells, keeps the per-pixel shader above.
-const char* kShapeVertexShader = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
-uniform vec4 uColor;
-uniform vec3 uTowardsSun;
-uniform vec3 uSunColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uCameraPosition;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-out vec4 vColor;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vec3 n = normalize(uNormalMatrix * aNormal);
-  float sun = max(dot(n, uTowardsSun), 0.0);
-  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vec3 lit = uColor.rgb * (ambient + uSunColor * sun);
-  float fog = clamp((distance(world.xyz, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  vColor = vec4(mix(lit, uFogColor, fog * fog), uColor.a);
-  gl_Position = uViewProjection * world;
-}
-)";
-
-const char* kShapeFragmentShader = R"(#version 300 es
-precision highp float;
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
-
 const char* kSkyVertexShader = R"(#version 300 es
 out vec2 vNdc;
 void main() {
@@ -207,8 +205,10 @@ Renderer::~Renderer() {
 bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   std::string fontError;
   if (!font_.Load(fontFile, fontError)) Log::Warning(fontError + "; texts are not drawn");
-  if (!sceneProgram_.Build("scene", kShapeVertexShader, kShapeFragmentShader, error)) return false;
-  if (!seaProgram_.Build("sea", kSceneVertexShader, kSceneFragmentShader, error)) return false;
+  const std::string shapeVertex = std::string(kShapeVertexHead) + kLookGlsl + kShapeVertexMain;
+  const std::string seaFragment = std::string(kSeaFragmentHead) + kLookGlsl + kSeaFragmentMain;
+  if (!sceneProgram_.Build("scene", shapeVertex.c_str(), kShapeFragmentShader, error)) return false;
+  if (!seaProgram_.Build("sea", kSeaVertexShader, seaFragment.c_str(), error)) return false;
   // Looked up once: these change for every object drawn.
   sceneSlots_ = {sceneProgram_.Uniform("uModel"), sceneProgram_.Uniform("uNormalMatrix"),
                  sceneProgram_.Uniform("uColor")};
