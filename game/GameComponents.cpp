@@ -119,51 +119,18 @@ void RegisterPlayer(pc::ComponentRegistry& r) {
       .Field("Insecring", &CharacterAnimatorCtr::Insecring);
 }
 
-// Fields every area has, listed on each area type.
-template <class A>
-pc::ComponentTypeBuilder<A> RegisterArea(pc::ComponentRegistry& r, const char* name) {
-  using Pebblecove::GameLogic::AreaBase;
-  auto builder = r.Register<A>(name);
-  builder.Field("areaType", &AreaBase::areaType)
-      .Field("areaLockState", &AreaBase::areaLockState)
-      .Field("sellMan", &AreaBase::sellMan)
-      .Field("chest", &AreaBase::chest);
-  return builder;
-}
+// Game types that keep their field lists beside them: a new area or panel is one line here.
+using RegisterFn = void (*)(pc::ComponentRegistry&);
+constexpr RegisterFn kGameTypes[] = {
+    &Pebblecove::GameLogic::FishPondArea::Register,
+    &Pebblecove::GameLogic::GrasslandArea::Register,
+    &Pebblecove::GameLogic::SellFishArea::Register,
+    &Pebblecove::GameLogic::SellInsectArea::Register,
+    &Pebblecove::GameLogic::BoatArea::Register,
+    &Pebblecove::GameLogic::UI::CharacterDataPanel::Register,
+};
 
-template <class S>
-pc::ComponentTypeBuilder<S> RegisterShop(pc::ComponentRegistry& r, const char* name) {
-  using Pebblecove::GameLogic::ShopArea;
-  auto builder = RegisterArea<S>(r, name);
-  builder.Field("textUnLock", &ShopArea::textUnLock)
-      .Field("boat", &ShopArea::boat)
-      .Field("unlockCir", &ShopArea::unlockCir)
-      .Field("lockCir", &ShopArea::lockCir)
-      .Field("boatScale", &ShopArea::boatScale)
-      .Field("boatCurve", &ShopArea::boatCurve);
-  return builder;
-}
-
-void RegisterAreas(pc::ComponentRegistry& r) {
-  using namespace Pebblecove::GameLogic;
-  RegisterArea<FishPondArea>(r, "FishPondArea")
-      .Field("textMesh", &FishPondArea::textMesh)
-      .Field("initFishCount", &FishPondArea::initFishCount)
-      .Field("fishCount", &FishPondArea::fishCount)
-      .Field("effect", &FishPondArea::effect);
-  RegisterArea<GrasslandArea>(r, "GrasslandArea")
-      .Field("textMesh", &GrasslandArea::textMesh)
-      .Field("insectCount", &GrasslandArea::insectCount);
-  RegisterShop<SellFishArea>(r, "SellFishArea")
-      .Field("unLockFishAmount", &SellFishArea::unLockFishAmount)
-      .Field("fishPrice", &SellFishArea::fishPrice);
-  RegisterShop<SellInsectArea>(r, "SellInsectArea")
-      .Field("unLockInsectAmount", &SellInsectArea::unLockInsectAmount)
-      .Field("insectPrice", &SellInsectArea::insectPrice);
-  RegisterArea<BoatArea>(r, "BoatArea").Field("unlockCoin", &BoatArea::unlockCoin);
-}
-
-void RegisterPanels(pc::ComponentRegistry& r) {
+void RegisterCommon(pc::ComponentRegistry& r) {
   using namespace Pebblecove::GameLogic::UI;
   r.Register<EventTriggerListener>("EventTriggerListener");
   r.Register<ModelDrages>("ModelDrages");
@@ -172,14 +139,6 @@ void RegisterPanels(pc::ComponentRegistry& r) {
       .Field("m_Position", &Magnetic::m_Position)
       .Field("m_Radius", &Magnetic::m_Radius)
       .Field("m_Force", &Magnetic::m_Force);
-  r.Register<CharacterDataPanel>("CharacterDataPanel")
-      .Field("isUIRootJoystick", &PanelBase::isUIRootJoystick)
-      .Field("txtFishCount", &CharacterDataPanel::txtFishCount)
-      .Field("txtInsectCount", &CharacterDataPanel::txtInsectCount)
-      .Field("txtCoin", &CharacterDataPanel::txtCoin)
-      .Field("levelName", &CharacterDataPanel::levelName);
-  pc::ClickRegistry::Of(r).Register<CharacterDataPanel>("CharacterDataPanel", "OnClick",
-                                                        &CharacterDataPanel::OnClick);
 }
 
 }  // namespace
@@ -189,8 +148,8 @@ void RegisterGameComponents(pc::ComponentRegistry& registry) {
   RegisterManagers(registry);
   RegisterLevels(registry);
   RegisterPlayer(registry);
-  RegisterAreas(registry);
-  RegisterPanels(registry);
+  RegisterCommon(registry);
+  for (RegisterFn registerType : kGameTypes) registerType(registry);
 }
 
 void InstallGame(pc::World& world) {
@@ -269,13 +228,7 @@ nlohmann::json AreaState(pc::SceneObject* levelRoot, const pc::ComponentRegistry
     a["path"] = area->Object().Path();
     a["class"] = registry != nullptr ? registry->NameOf(*area) : "";
     a["lockState"] = area->areaLockState == AreaLockState::UnLock ? "UnLock" : "Locked";
-    if (auto* pond = dynamic_cast<FishPondArea*>(area)) a["remaining"] = pond->fishCount;
-    if (auto* field = dynamic_cast<GrasslandArea*>(area)) a["remaining"] = field->insectCount;
-    if (auto* fishShop = dynamic_cast<SellFishArea*>(area)) a["remaining"] = fishShop->unLockFishAmount;
-    if (auto* insectShop = dynamic_cast<SellInsectArea*>(area)) {
-      a["remaining"] = insectShop->unLockInsectAmount;
-    }
-    if (auto* boat = dynamic_cast<BoatArea*>(area)) a["remaining"] = boat->unlockCoin;
+    if (const std::optional<int32_t> left = area->Remaining()) a["remaining"] = *left;
     auto* collider = area->GetComponent<pc::Collider>();
     a["colliderEnabled"] = collider != nullptr && collider->Enabled();
     areas.push_back(a);

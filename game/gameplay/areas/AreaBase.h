@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
@@ -31,9 +33,22 @@ class AreaBase : public pc::Component, public IArea {
   virtual void OnQuit() {}
   // At island start: restores what the area saved.
   virtual void ShowUnLockProcess() {}
+  // What is left here for the state dump: a catch count or a price still to pay.
+  virtual std::optional<int32_t> Remaining() const { return std::nullopt; }
 
  protected:
   void OnApplicationQuit() final { OnQuit(); }
 };
+
+// Registers an area type with the fields every area has; the caller adds its own.
+template <class A>
+pc::ComponentTypeBuilder<A> RegisterArea(pc::ComponentRegistry& r, const char* name) {
+  auto builder = r.Register<A>(name);
+  builder.Field("areaType", &AreaBase::areaType)
+      .Field("areaLockState", &AreaBase::areaLockState)
+      .Field("sellMan", &AreaBase::sellMan)
+      .Field("chest", &AreaBase::chest);
+  return builder;
+}
 
 }  // namespace Pebblecove::GameLogic

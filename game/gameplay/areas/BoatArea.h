@@ -12,6 +12,10 @@ class BoatArea : public AreaBase {
  public:
   int32_t unlockCoin = 0;
 
+  std::optional<int32_t> Remaining() const override { return unlockCoin; }
+
+  static void Register(pc::ComponentRegistry& registry);
+
  protected:
   // Registers with the area registry, as the status panel finds the boat there.
   void OnStarted() override;

@@ -152,4 +152,12 @@ void FishPondArea::OnQuit() {
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->SaveData(Object().Name(), fishCount);
 }
 
+void FishPondArea::Register(pc::ComponentRegistry& r) {
+  RegisterArea<FishPondArea>(r, "FishPondArea")
+      .Field("textMesh", &FishPondArea::textMesh)
+      .Field("initFishCount", &FishPondArea::initFishCount)
+      .Field("fishCount", &FishPondArea::fishCount)
+      .Field("effect", &FishPondArea::effect);
+}
+
 }  // namespace Pebblecove::GameLogic

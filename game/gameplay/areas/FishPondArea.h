@@ -26,6 +26,9 @@ class FishPondArea : public AreaBase, public Msg::IMsgReceiver {
   void OnStayArea(CharacterCtr* data) override;
   void OnExitArea() override;
   void OnQuit() override;
+  std::optional<int32_t> Remaining() const override { return fishCount; }
+
+  static void Register(pc::ComponentRegistry& registry);
 
  protected:
   // The island is built and its areas restored: reads the saved count and registers.

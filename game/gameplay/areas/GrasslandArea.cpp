@@ -147,4 +147,10 @@ void GrasslandArea::OnQuit() {
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->SaveData(Object().Name(), insectCount);
 }
 
+void GrasslandArea::Register(pc::ComponentRegistry& r) {
+  RegisterArea<GrasslandArea>(r, "GrasslandArea")
+      .Field("textMesh", &GrasslandArea::textMesh)
+      .Field("insectCount", &GrasslandArea::insectCount);
+}
+
 }  // namespace Pebblecove::GameLogic

@@ -24,6 +24,9 @@ class GrasslandArea : public AreaBase, public Msg::IMsgReceiver {
   void OnStayArea(CharacterCtr* data) override;
   void OnExitArea() override;
   void OnQuit() override;
+  std::optional<int32_t> Remaining() const override { return insectCount; }
+
+  static void Register(pc::ComponentRegistry& registry);
 
  protected:
   // The island is built and its areas restored: reads the saved count and registers.

@@ -175,6 +175,12 @@ void SellFishArea::TakeOne(CharacterCtr& character, bool selling) {
 
 void SellFishArea::UnLocked() { UnLockedCommon(); }
 
+void SellFishArea::Register(pc::ComponentRegistry& r) {
+  RegisterShop<SellFishArea>(r, "SellFishArea")
+      .Field("unLockFishAmount", &SellFishArea::unLockFishAmount)
+      .Field("fishPrice", &SellFishArea::fishPrice);
+}
+
 void SellFishArea::OnQuit() {
   ShopArea::OnQuit();
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) {
@@ -196,6 +202,12 @@ void SellInsectArea::OnEnterArea(CharacterCtr* data) {
 void SellInsectArea::ShowUnLockProcess() {
   ShopArea::ShowUnLockProcess();
   ShowPrice();
+}
+
+void SellInsectArea::Register(pc::ComponentRegistry& r) {
+  RegisterShop<SellInsectArea>(r, "SellInsectArea")
+      .Field("unLockInsectAmount", &SellInsectArea::unLockInsectAmount)
+      .Field("insectPrice", &SellInsectArea::insectPrice);
 }
 
 bool SellInsectArea::CanServe(const CharacterCtr& character) const {

@@ -34,6 +34,9 @@ class ShopArea : public AreaBase, public Msg::IMsgSender {
   void OnStayArea(CharacterCtr* data) override;
   void OnQuit() override;
   void ShowUnLockProcess() override;
+  std::optional<int32_t> Remaining() const override {
+    return const_cast<ShopArea*>(this)->RemainingPrice();
+  }
 
  protected:
   // --- what each shop says of itself
@@ -69,6 +72,19 @@ class ShopArea : public AreaBase, public Msg::IMsgSender {
   bool stillLocked_ = true;
 };
 
+// Registers a shop type with the fields both shops have; the caller adds its own.
+template <class S>
+pc::ComponentTypeBuilder<S> RegisterShop(pc::ComponentRegistry& r, const char* name) {
+  auto builder = RegisterArea<S>(r, name);
+  builder.Field("textUnLock", &ShopArea::textUnLock)
+      .Field("boat", &ShopArea::boat)
+      .Field("unlockCir", &ShopArea::unlockCir)
+      .Field("lockCir", &ShopArea::lockCir)
+      .Field("boatScale", &ShopArea::boatScale)
+      .Field("boatCurve", &ShopArea::boatCurve);
+  return builder;
+}
+
 // Turns fish into coins; opens for `unLockFishAmount` fish.
 class SellFishArea : public ShopArea {
  public:
@@ -79,6 +95,8 @@ class SellFishArea : public ShopArea {
   // Saves, then logs whether the open state reached the save.
   void OnQuit() override;
   void UnLocked();
+
+  static void Register(pc::ComponentRegistry& registry);
 
  protected:
   // Shows the scene price.
@@ -103,6 +121,8 @@ class SellInsectArea : public ShopArea {
   void OnEnterArea(CharacterCtr* data) override;
   void ShowUnLockProcess() override;
   void UnLocked();
+
+  static void Register(pc::ComponentRegistry& registry);
 
  protected:
   std::string_view PriceKeySuffix() const override { return "unLockInsectAmount"; }

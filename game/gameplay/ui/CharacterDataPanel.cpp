@@ -3,7 +3,9 @@
 #include <charconv>
 #include <optional>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
+#include "engine/ui/ClickRegistry.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UIText.h"
 #include "game/gameplay/CharacterCtr.h"
@@ -196,6 +198,17 @@ void CharacterDataPanel::CheckCount() {
   const std::optional<int64_t> coins = txtCoin ? ParseWhole(txtCoin->Text()) : std::nullopt;
   if (!coins || *coins >= boat->unlockCoin) return;
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::GoNextIslandFree);
+}
+
+void CharacterDataPanel::Register(pc::ComponentRegistry& r) {
+  r.Register<CharacterDataPanel>("CharacterDataPanel")
+      .Field("isUIRootJoystick", &PanelBase::isUIRootJoystick)
+      .Field("txtFishCount", &CharacterDataPanel::txtFishCount)
+      .Field("txtInsectCount", &CharacterDataPanel::txtInsectCount)
+      .Field("txtCoin", &CharacterDataPanel::txtCoin)
+      .Field("levelName", &CharacterDataPanel::levelName);
+  pc::ClickRegistry::Of(r).Register<CharacterDataPanel>("CharacterDataPanel", "OnClick",
+                                                        &CharacterDataPanel::OnClick);
 }
 
 }  // namespace Pebblecove::GameLogic::UI

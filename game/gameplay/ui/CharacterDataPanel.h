@@ -11,6 +11,7 @@
 #include "game/messaging/MsgDispatcher.h"
 
 namespace pc {
+class ComponentRegistry;
 class Transform;
 class UIText;
 }  // namespace pc
@@ -43,6 +44,8 @@ class CharacterDataPanel : public PanelBase, public Msg::IMsgReceiver, public Ms
   // Lands every coin still in the air at once: credited, not lost, when the game quits.
   void CreditCoinsInFlight();
   int CoinsInFlight() const;
+
+  static void Register(pc::ComponentRegistry& registry);
 
  private:
   struct CoinFlight {
