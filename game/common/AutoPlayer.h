@@ -1,12 +1,17 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/input/InputState.h"
+#include "game/common/AutoRoute.h"
 
 namespace pc {
 class Joystick;
 class SceneObject;
+class UIButton;
 }  // namespace pc
 
 namespace Pebblecove::GameLogic {
@@ -16,25 +21,48 @@ class CharacterCtr;
 
 namespace Pebblecove {
 
-// The built-in player of --autoplay: it steers the same joystick a person would, through the
-// same frame, so a run with it is as deterministic as one with a script. It fishes and
-// catches until it carries a load, sells it at an open shop (or pays a locked one), and goes
-// back for more.
+// The built-in player of --autoplay. It looks at the island as a person would (which areas
+// are shown, their lock rings and prices, the chests, the counters, the open panels), walks
+// with the same joystick and presses panel buttons with the same pointer events a touch
+// makes, so a run with it is as deterministic as one with a script. It fishes and catches
+// until it carries a load, sells it (or pays a locked shop with it), spends coins on the
+// net, the ladder, an upgrade and the boat, opens chests, and sails on.
 class AutoPlayer : public pc::InputSource {
  public:
   static constexpr float kLoad = 10.0f;          // catch carried before heading to a shop
   static constexpr float kArrivedRadius = 1.2f;  // close enough to the middle of an area
+  static constexpr int kUpgradePrice = 200;
+  static constexpr int kUpgradesWanted = 1;  // one pocket level on the way, when coins allow
+  static constexpr double kPressGap = 0.4;   // seconds between two presses on panels
 
   void Poll(pc::World& world, pc::InputState& input) override;
 
  private:
   struct Goal {
-    GameLogic::AreaBase* area = nullptr;
+    pc::SceneObject* place = nullptr;
     bool stay = false;  // stand still inside once there
   };
-  Goal ChooseGoal(pc::World& world, const GameLogic::CharacterCtr& character) const;
+  Goal ChooseGoal(pc::World& world, const GameLogic::CharacterCtr& character);
+  // Presses what the open panels offer; true while a panel keeps the player busy.
+  bool UsePanels(pc::World& world, pc::InputState& input, const GameLogic::CharacterCtr& c);
+  void Press(pc::InputState& input, const pc::UIButton& button);
+  pc::Vec2 Steer(pc::World& world, const GameLogic::CharacterCtr& character, const Goal& goal);
+  pc::Vec2 Unstick(pc::World& world, pc::Vec3 at, pc::Vec2 wanted);
+  void ReadIsland(pc::SceneObject& level);
 
   pc::Ref<pc::Joystick> joystick_;
+  pc::Ref<pc::SceneObject> island_;  // the island the obstacles were read from
+  IslandObstacles obstacles_;
+  std::vector<pc::InputEvent> releaseNextFrame_;
+  double nextPressAt_ = 0.0;
+  int upgradesBought_ = 0;
+  // The offer opens on entering the unlocked boat: step out and back in when standing in it.
+  pc::Ref<pc::SceneObject> leaveBoat_;
+  // Stuck detection: where the character was when it last made headway.
+  pc::Vec3 lastProgressAt_{0.0f};
+  double lastProgressTime_ = 0.0;
+  double sidestepUntil_ = 0.0;
+  pc::Vec2 sidestep_{0.0f};
 };
 
 }  // namespace Pebblecove
