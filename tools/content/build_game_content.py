@@ -475,8 +475,11 @@ def write(rel, data):
 
 
 def main():
+    import ui_panels
+
     write("Scenes/1-Game.json", game_scene())
     write("Resources/Prefabs/UI/CharacterDataPanel.json", status_panel())
+    ui_panels.write_panels()
     for name, data in props().items():
         write(f"Resources/Prefabs/Prop/{name}.json", data)
     first_island()
