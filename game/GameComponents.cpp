@@ -232,6 +232,17 @@ nlohmann::json PanelState() {
           {"coinsInFlight", panel->CoinsInFlight()}};
 }
 
+// The panels on screen now, by their template names, in the panel manager's order.
+nlohmann::json OpenPanels() {
+  nlohmann::json open = nlohmann::json::array();
+  for (const auto& [type, panel] : Mgr::UIMgr::Instance().activePanel) {
+    if (!panel || !panel->Object().ActiveInHierarchy()) continue;
+    const std::string& path = Mgr::UIMgr::Instance().dictionaryPanel.at(type);
+    open.push_back(path.substr(path.rfind('/') + 1));
+  }
+  return open;
+}
+
 // Every area of the current island: where it is, what it is, and what is left of it.
 nlohmann::json AreaState(pc::SceneObject* levelRoot, const pc::ComponentRegistry* registry) {
   using namespace Pebblecove::GameLogic;
@@ -263,6 +274,7 @@ void DumpGameState(pc::World& world, nlohmann::json& state) {
   state["level"] = level;
   state["player"] = PlayerState(world);
   state["statusPanel"] = PanelState();
+  state["openPanels"] = OpenPanels();
 }
 
 pc::GameHooks MakeGameHooks() {
