@@ -4,25 +4,25 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
-#include "engine/content/ContentLibrary.h"
 #include "engine/core/World.h"
-#include "engine/input/InputState.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/input/InputState.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/Joystick.h"
-#include "engine/ui/ObjectPointerRouter.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIText.h"
 #include "engine/ui/UiModule.h"
 #include "game/common/AutoPlayer.h"
 #include "game/common/EventTriggerListener.h"
-#include "game/common/GameStart.h"
 #include "game/common/Magnetic.h"
 #include "game/common/ModelDrages.h"
+#include "engine/ui/ObjectPointerRouter.h"
+#include "game/common/GameStart.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterAnimatorCtr.h"
 #include "game/gameplay/CharacterCtr.h"
@@ -198,10 +198,10 @@ nlohmann::json PlayerState(pc::World& world) {
   out["isHasInsectNet"] = character->isHasInsectNet;
   const pc::Vec3 at = character->GetTransform().Position();
   out["position"] = {at.x, at.y, at.z};
-  out["fishPocket"] =
-      CarrierState(character->fishPocket ? character->fishPocket->pocketData.get() : nullptr);
-  out["insectNet"] =
-      CarrierState(character->insectNet ? character->insectNet->insectNetData.get() : nullptr);
+  out["fishPocket"] = CarrierState(character->fishPocket ? character->fishPocket->pocketData.get()
+                                                         : nullptr);
+  out["insectNet"] = CarrierState(character->insectNet ? character->insectNet->insectNetData.get()
+                                                       : nullptr);
   if (BackPack* pack = character->backPack.Get(); pack != nullptr && pack->backPackData) {
     out["backPack"] = {{"fishAmount", pack->backPackData->FishAmount()},
                        {"insectAmount", pack->backPackData->InsectAmount()},
@@ -254,8 +254,8 @@ void DumpGameState(pc::World& world, nlohmann::json& state) {
     root = levels->currentLevelGo.Get();
     level["root"] = root != nullptr ? nlohmann::json(root->Name()) : nlohmann::json(nullptr);
   }
-  level["areas"] =
-      AreaState(root, world.Content() != nullptr ? &world.Content()->Registry() : nullptr);
+  level["areas"] = AreaState(root, world.Content() != nullptr ? &world.Content()->Registry()
+                                                               : nullptr);
   state["level"] = level;
   state["player"] = PlayerState(world);
   state["statusPanel"] = PanelState();
