@@ -78,15 +78,12 @@ void CoinPriceArea::ShowUnLockProcess() {
 }
 
 std::optional<int32_t> CoinPriceArea::SavedPrice(const std::string& key) const {
-  Mgr::SaveMgr& save = *Mgr::SaveMgr::Instance();
-  // A value of another type reads as the fallback: two different fallbacks tell it apart.
-  constexpr int32_t kLow = std::numeric_limits<int32_t>::min();
-  constexpr int32_t kHigh = std::numeric_limits<int32_t>::max();
-  const int32_t low = save.LoadDataOr<int32_t>(key, kLow);
-  const bool readable = low != kLow || save.LoadDataOr<int32_t>(key, kHigh) == kLow;
+  // A value of another type reads as the fallback, which no price can be.
+  constexpr int32_t kUnreadable = std::numeric_limits<int32_t>::min();
+  const int32_t saved = Mgr::SaveMgr::Instance()->LoadDataOr<int32_t>(key, kUnreadable);
   // Paying only ever lowers the price, and it cannot go below 0 while the area stays locked.
-  if (readable && low >= 0 && low <= unlockCoin) return low;
-  const std::string held = readable ? std::to_string(low) : "no whole number";
+  if (saved >= 0 && saved <= unlockCoin) return saved;
+  const std::string held = saved == kUnreadable ? "no whole number" : std::to_string(saved);
   pc::Log::Warning("Save key \"" + key + "\" of \"" + Object().Path() + "\" holds " + held +
                    ", not a price left to pay; asking the island's price " +
                    std::to_string(unlockCoin));
