@@ -7,6 +7,8 @@ import json
 import math
 import pathlib
 
+import unlock_area_panel
+
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "content"
 
 
@@ -477,6 +479,7 @@ def write(rel, data):
 def main():
     write("Scenes/1-Game.json", game_scene())
     write("Resources/Prefabs/UI/CharacterDataPanel.json", status_panel())
+    write("Resources/Prefabs/UI/UnlockAreaPanel.json", unlock_area_panel.panel(rect, image, text))
     for name, data in props().items():
         write(f"Resources/Prefabs/Prop/{name}.json", data)
     first_island()
