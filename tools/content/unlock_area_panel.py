@@ -3,7 +3,7 @@ and one button per kind of area (fish shop, insect shop, insect net stand, stair
 the price. Only the button of the area the panel is opened for is shown, so all four start
 hidden and share one place on the card."""
 
-CARD = [1, 1, 1, 0.96]
+CARD = [1, 1, 1, 1]  # opaque: the island's 3D labels must not show through
 BUTTON = [1.0, 0.78, 0.2, 1]
 CLOSE = [0.9, 0.91, 0.93, 1]
 DIM = [0, 0, 0, 0.35]
