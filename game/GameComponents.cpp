@@ -31,7 +31,11 @@
 #include "game/gameplay/areas/BoatArea.h"
 #include "game/gameplay/areas/FishPondArea.h"
 #include "game/gameplay/areas/GrasslandArea.h"
+#include "game/gameplay/areas/InsectNetCollider.h"
+#include "game/gameplay/areas/LadderArea.h"
+#include "game/gameplay/areas/LadderExitArea.h"
 #include "game/gameplay/areas/ShopArea.h"
+#include "game/gameplay/areas/UpgradeArea.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
 #include "game/gameplay/ui/BlackPanel.h"
@@ -42,6 +46,7 @@
 #include "game/gameplay/ui/MainPanel.h"
 #include "game/gameplay/ui/UpgradePanel.h"
 #include "game/gameplay/ui/WinPanel.h"
+#include "game/gameplay/ui/UnlockAreaPanel.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
@@ -142,6 +147,11 @@ constexpr RegisterFn kGameTypes[] = {
     &Pebblecove::GameLogic::UI::MainPanel::Register,
     &Pebblecove::GameLogic::UI::WinPanel::Register,
     &Pebblecove::GameLogic::UI::LosePanel::Register,
+    &Pebblecove::GameLogic::UpgradeArea::Register,
+    &Pebblecove::GameLogic::InsectNetCollider::Register,
+    &Pebblecove::GameLogic::LadderArea::Register,
+    &Pebblecove::GameLogic::LadderExitArea::Register,
+    &Pebblecove::GameLogic::UI::UnlockAreaPanel::Register,
 };
 
 void RegisterCommon(pc::ComponentRegistry& r) {

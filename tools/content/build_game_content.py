@@ -7,6 +7,8 @@ import json
 import math
 import pathlib
 
+import unlock_area_panel
+
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "content"
 
 
@@ -480,6 +482,7 @@ def main():
     write("Scenes/1-Game.json", game_scene())
     write("Resources/Prefabs/UI/CharacterDataPanel.json", status_panel())
     ui_panels.write_panels()
+    write("Resources/Prefabs/UI/UnlockAreaPanel.json", unlock_area_panel.panel(rect, image, text))
     for name, data in props().items():
         write(f"Resources/Prefabs/Prop/{name}.json", data)
     first_island()
