@@ -18,8 +18,8 @@
 namespace {
 
 using Msg::MsgRegisterName;
-using Pebblecove::GameLogic::Arrow;
 using Pebblecove::GameLogic::AreaBase;
+using Pebblecove::GameLogic::Arrow;
 using Pebblecove::GameLogic::SellFishArea;
 using Pebblecove::GameLogic::SellInsectArea;
 using Pebblecove::GameLogic::Level::LevelBase;
@@ -113,9 +113,9 @@ class ArrowTest : public pctest::AreaWorldTest {
 
   // Goal 0 shown, the others hidden until revealed; the two shops priced at 10.
   static nlohmann::json IslandJson(const IslandOptions& o) {
-    nlohmann::json fishShop = {{{"name", o.fishShopChild ? "SellFishCollider" : "Counter"},
-                                {"components",
-                                 {{{"type", "SellFishArea"}, {"unLockFishAmount", 10}}}}}};
+    nlohmann::json fishShop = {
+        {{"name", o.fishShopChild ? "SellFishCollider" : "Counter"},
+         {"components", {{{"type", "SellFishArea"}, {"unLockFishAmount", 10}}}}}};
     nlohmann::json insectShop = {
         {{"name", "SellInsectCollider"},
          {"components", {{{"type", "SellInsectArea"}, {"unLockInsectAmount", 10}}}}}};
@@ -161,8 +161,7 @@ class ArrowTest : public pctest::AreaWorldTest {
   void BackPackInsects(float n) { character_->backPack->backPackData->SetInsectAmount(n); }
   void StandAt(pc::Vec3 at) { character_->GetTransform().SetPosition(at); }
   static void Reveal(int index) {
-    Msg::MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::UnlockArea,
-                                     Msg::MsgArgs::Of(index));
+    Msg::MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::UnlockArea, Msg::MsgArgs::Of(index));
   }
 
   pc::SceneObject* level_ = nullptr;
@@ -443,12 +442,18 @@ TEST_F(ArrowTest, WatchOnAShortOrWrongGoalListWarnsOnceAndReadsNothingPastIt) {
     bool fishRevealed;
     bool insectRevealed;
   } cases[] = {
-      {{.goals = 3}, "goal 4 is not in the island's list of 3; the insect shop watch is off", true,
+      {{.goals = 3},
+       "goal 4 is not in the island's list of 3; the insect shop watch is off",
+       true,
        false},
-      {{.goals = 1}, "goal 1 is not in the island's list of 1; the fish shop watch is off", false,
+      {{.goals = 1},
+       "goal 1 is not in the island's list of 1; the fish shop watch is off",
+       false,
        false},
       {{.fishShopChild = false},
-       "has no \"SellFishCollider\" child with its shop; the fish shop watch is off", false, true},
+       "has no \"SellFishCollider\" child with its shop; the fish shop watch is off",
+       false,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.warning);
