@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/FishPocket.h"
@@ -80,9 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, YieldTest,
                                          YieldCase{3, 30, {10, 20, 30}},
                                          YieldCase{5, 15, {5, 10, 15}},
                                          YieldCase{11, 7, {3, 5, 7}}),
-                         [](const auto& info) {
-                           return "Level" + std::to_string(info.param.level);
-                         });
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 TEST_F(CarrierTest, EveryCatchIsDoubleAtLevelTwentyOne) {
   OpenSave()->SetInt("FishPocketLevel", 21);
@@ -93,7 +91,8 @@ TEST_F(CarrierTest, EveryCatchIsDoubleAtLevelTwentyOne) {
 TEST_F(CarrierTest, MinusGoesBelowZeroAndLevelUpShowsNothing) {
   FishPocket& pocket = MakePocket();
   pocket.pocketData->SetAmount(2.0f);
-  Msg::MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::MinusFishAmount, Msg::MsgArgs::Of(3));
+  Msg::MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::MinusFishAmount,
+                                   Msg::MsgArgs::Of(3));
   EXPECT_EQ(pocket.pocketData->Amount(), -1.0f);
   EXPECT_EQ(spy_->Floats(MsgRegisterName::ShowFishAmount).back(), -1.0f);
 
@@ -145,16 +144,14 @@ class BackPackTest : public pctest::GameWorldTest {
     MakeWorld();
     spy_->Listen(MsgRegisterName::ShowFishAmount);
     spy_->Listen(MsgRegisterName::AddInsect);
-    pc::SceneObject* root = Build(
-        "BackPackFixture", {
-                               {"name", "BackPack"},
-                               {"components",
-                                {{{"type", "BackPack"},
-                                  {"backCapacity", {1, capacityY, 1}},
-                                  {"transFish", "FishStack"},
-                                  {"transInsect", "InsectStack"}}}},
-                               {"children", {{{"name", "FishStack"}}, {{"name", "InsectStack"}}}},
-                           });
+    pc::SceneObject* root = Build("BackPackFixture", {
+        {"name", "BackPack"},
+        {"components", {{{"type", "BackPack"},
+                         {"backCapacity", {1, capacityY, 1}},
+                         {"transFish", "FishStack"},
+                         {"transInsect", "InsectStack"}}}},
+        {"children", {{{"name", "FishStack"}}, {{"name", "InsectStack"}}}},
+    });
     Frames(1);
     return *root->GetComponent<BackPack>();
   }
@@ -176,8 +173,7 @@ TEST_F(BackPackTest, JarsFillColumnsUpwardThenStepBack) {
   EXPECT_EQ(pack.transFish->LocalPosition(), pc::Vec3(0.0f));
 
   // Taking jar 4 then jar 3 and adding one puts the new jar in jar 3's slot.
-  for (int i = 0; i < 2; ++i)
-    pack.GetFish(BackPack::kGlassFish)->GetTransform().SetParent(nullptr, true);
+  for (int i = 0; i < 2; ++i) pack.GetFish(BackPack::kGlassFish)->GetTransform().SetParent(nullptr, true);
   pack.CreateGlass(BackPack::kGlassFish);
   EXPECT_NEAR(glm::distance(JarAt(stack, 2), slots[2]), 0.0f, 1e-5f);
 }
@@ -217,7 +213,8 @@ TEST_F(BackPackTest, AmountsAreReportedAndUnclamped) {
   EXPECT_EQ(pack.JarCount(BackPack::kGlassFish), 0);  // jars come as the fish land
   pack.AddInsectNetCount(2);
   EXPECT_EQ(spy_->Floats(MsgRegisterName::AddInsect).back(), 2.0f);
-  Msg::MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::MinusFishAmount, Msg::MsgArgs::Of(9));
+  Msg::MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::MinusFishAmount,
+                                   Msg::MsgArgs::Of(9));
   EXPECT_EQ(pack.backPackData->FishAmount(), -2.0f);
 }
 
