@@ -14,6 +14,7 @@
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/managers/GameMgr.h"
 #include "support/AreaWorld.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -566,6 +567,31 @@ TEST_F(ArrowTest, RevealsSurviveARestartAndTheIntroFlightDoesNotRepeat) {
   EXPECT_TRUE(Shown("NetStand"));
   EXPECT_EQ(arrow_->CurrentGoal(), &Goal("NetStand"));
   EXPECT_FALSE(Showing());
+}
+
+// The player of the game scene carries the arrow, wired to itself, with a visible arrow whose
+// tip leads along the axis the arrow turns towards its goal.
+class ArrowInGameTest : public pctest::GameFixture {};
+
+TEST_F(ArrowInGameTest, PlayerCarriesAWiredArrowWhoseTipLeadsAlongItsForwardAxis) {
+  StartGame();
+  pc::SceneObject* parent = World().FindByPath("Player/ArrowParent");
+  ASSERT_NE(parent, nullptr);
+  auto* arrow = parent->GetComponent<Arrow>();
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(parent->ActiveSelf());
+  EXPECT_EQ(arrow->toPosition.Get(), parent->GetComponent<pc::TurnTowardsPoint>());
+  EXPECT_EQ(arrow->characterCtr.Get(),
+            World().FindWithTag("Player")->GetComponent<Pebblecove::GameLogic::CharacterCtr>());
+  EXPECT_EQ(arrow->closedDis, 10.0f);
+  EXPECT_EQ(Mgr::GameMgr::Instance()->arrow.Get(), arrow);
+
+  pc::Transform* head = parent->GetTransform().Find("Arrows/Head");
+  ASSERT_NE(head, nullptr);
+  const pc::Vec3 tip = glm::inverse(parent->GetTransform().Rotation()) * head->Up();
+  EXPECT_NEAR(glm::dot(tip, pc::kForward), 1.0f, 1e-4f);
+  const pc::Vec3 headAt = parent->GetTransform().InverseTransformPoint(head->Position());
+  EXPECT_GT(headAt.z, 0.0f);
 }
 
 }  // namespace
