@@ -265,6 +265,31 @@ TEST_F(ChestTest, QuitSavesWhetherEachShownChestWasOpened) {
   EXPECT_FALSE(save_->HasKey("ChestDIsOpened"));  // never shown: nothing to say
 }
 
+// The island goes (the trip to the next one) while coins are owed: they are paid all the same.
+TEST_F(ChestTest, CoinsOwedWhenTheChestIsDestroyedArePaid) {
+  Chest& chest = Run(60, 3);
+  chest.UnlockArea(character_);
+  RunSeconds(0.45);
+  ASSERT_EQ(chest.CoinsOwed(), 3);
+  world_->Destroy(*chest_);
+  Frames(1);
+  EXPECT_EQ(Coins(), 60);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(RootsNamed("Coin" + std::to_string(i)), 0);
+  RunSeconds(1.0);
+  EXPECT_EQ(Coins(), 60);
+}
+
+// Shown and touched within one step, before its own start: the coins are counted still.
+TEST_F(ChestTest, ChestTouchedBeforeItStartedPaysInFull) {
+  MakeWorld();
+  MakeCharacter();
+  AddCoinPoint();
+  pc::SceneObject* object = Build("ChestFixture", ChestJson("ChestA", 40, 4, 2));
+  object->GetComponent<Chest>()->UnlockArea(character_);
+  RunSeconds(1.5);
+  EXPECT_EQ(Coins(), 40);
+}
+
 // A chest the save says was opened stays shut to the character, even if shown.
 TEST_F(ChestTest, ChestOpenedInAnEarlierRunNeverPaysAgain) {
   OpenSave()->SetBool("ChestAIsOpened", true);
