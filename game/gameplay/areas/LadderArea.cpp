@@ -26,6 +26,11 @@ void LadderArea::OnStayArea(CharacterCtr* data) {
   CoinPriceArea::OnStayArea(data);
 }
 
+void LadderArea::ShowUnLockProcess() {
+  CoinPriceArea::ShowUnLockProcess();
+  if (areaLockState == AreaLockState::UnLock) RestoreChest();
+}
+
 void LadderArea::PaidOff() {
   UnLocked();
   if (chest) chest->SetActive(true);

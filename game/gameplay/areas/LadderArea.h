@@ -23,6 +23,8 @@ class LadderArea : public CoinPriceArea {
   void OnEnterArea(CharacterCtr* data) override;
   // Climbs while open, then the paying tick.
   void OnStayArea(CharacterCtr* data) override;
+  // Restores as the coin-priced areas do; an open ladder brings back its chest until opened.
+  void ShowUnLockProcess() override;
 
   static void Register(pc::ComponentRegistry& registry);
 

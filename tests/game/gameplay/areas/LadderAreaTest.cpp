@@ -172,23 +172,31 @@ TEST_F(LadderAreaTest, NoCoinsNoPaymentAndThePartPaidPriceSurvivesARestart) {
   EXPECT_TRUE(Shown("Ladder1/LockCir"));
 }
 
-TEST_F(LadderAreaTest, OpenLadderRestoresResizedWithTheScenePriceAndNoChest) {
-  {
-    auto save = OpenSave();
-    save->SetBool(kKey, true);
-    save->SetInt(kPriceKey, 0);
+// An open ladder comes back resized, with the island's price on its label, and with its
+// chest until that chest has been opened.
+TEST_F(LadderAreaTest, OpenLadderRestoresResizedWithItsChestUntilOpened) {
+  for (const bool chestOpened : {false, true}) {
+    SCOPED_TRACE(chestOpened ? "chest opened before" : "chest never touched");
+    {
+      auto save = OpenSave();
+      save->SetBool(kKey, true);
+      save->SetInt(kPriceKey, 0);
+      save->SetBool("ChestIsOpened", chestOpened);
+    }
+    LadderArea& ladder = Run(0, {.price = 7, .active = false});
+    EXPECT_EQ(ladder.areaLockState, AreaLockState::UnLock);
+    EXPECT_TRUE(ladderObject_->ActiveSelf());
+    EXPECT_EQ(Trigger().size, kClimbSize);
+    EXPECT_EQ(Trigger().center, kClimbCenter);
+    EXPECT_FALSE(Shown("Ladder1/LockCir"));
+    EXPECT_EQ(Shown("Chest"), !chestOpened);
+    EXPECT_EQ(ladder.unlockCoin, 7);
+    EXPECT_EQ(Label(), "7");
+    driver_->Enter();
+    EXPECT_EQ(climbHooks_, 1);
+    EndRun(false);
+    climbHooks_ = 0;
   }
-  LadderArea& ladder = Run(0, {.price = 7, .active = false});
-  EXPECT_EQ(ladder.areaLockState, AreaLockState::UnLock);
-  EXPECT_TRUE(ladderObject_->ActiveSelf());
-  EXPECT_EQ(Trigger().size, kClimbSize);
-  EXPECT_EQ(Trigger().center, kClimbCenter);
-  EXPECT_FALSE(Shown("Ladder1/LockCir"));
-  EXPECT_FALSE(Shown("Chest"));
-  EXPECT_EQ(ladder.unlockCoin, 7);
-  EXPECT_EQ(Label(), "7");
-  driver_->Enter();
-  EXPECT_EQ(climbHooks_, 1);
 }
 
 TEST_F(LadderAreaTest, TopCarriesForwardAndUpAndItsHooksFrameTheClimbOver) {
