@@ -23,18 +23,32 @@
 #include "game/common/ModelDrages.h"
 #include "engine/ui/ObjectPointerRouter.h"
 #include "game/common/GameStart.h"
+#include "game/gameplay/Arrow.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterAnimatorCtr.h"
 #include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/Chest.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
 #include "game/gameplay/areas/BoatArea.h"
 #include "game/gameplay/areas/FishPondArea.h"
 #include "game/gameplay/areas/GrasslandArea.h"
+#include "game/gameplay/areas/InsectNetCollider.h"
+#include "game/gameplay/areas/LadderArea.h"
+#include "game/gameplay/areas/LadderExitArea.h"
 #include "game/gameplay/areas/ShopArea.h"
+#include "game/gameplay/areas/UpgradeArea.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
+#include "game/gameplay/ui/BlackPanel.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
+#include "game/gameplay/ui/FreePanel.h"
+#include "game/gameplay/ui/GoNextLevelPanel.h"
+#include "game/gameplay/ui/LosePanel.h"
+#include "game/gameplay/ui/MainPanel.h"
+#include "game/gameplay/ui/UpgradePanel.h"
+#include "game/gameplay/ui/WinPanel.h"
+#include "game/gameplay/ui/UnlockAreaPanel.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
@@ -127,7 +141,21 @@ constexpr RegisterFn kGameTypes[] = {
     &Pebblecove::GameLogic::SellFishArea::Register,
     &Pebblecove::GameLogic::SellInsectArea::Register,
     &Pebblecove::GameLogic::BoatArea::Register,
+    &Pebblecove::GameLogic::Chest::Register,
+    &Pebblecove::GameLogic::Arrow::Register,
     &Pebblecove::GameLogic::UI::CharacterDataPanel::Register,
+    &Pebblecove::GameLogic::UI::UpgradePanel::Register,
+    &Pebblecove::GameLogic::UI::GoNextLevelPanel::Register,
+    &Pebblecove::GameLogic::UI::FreePanel::Register,
+    &Pebblecove::GameLogic::UI::BlackPanel::Register,
+    &Pebblecove::GameLogic::UI::MainPanel::Register,
+    &Pebblecove::GameLogic::UI::WinPanel::Register,
+    &Pebblecove::GameLogic::UI::LosePanel::Register,
+    &Pebblecove::GameLogic::UpgradeArea::Register,
+    &Pebblecove::GameLogic::InsectNetCollider::Register,
+    &Pebblecove::GameLogic::LadderArea::Register,
+    &Pebblecove::GameLogic::LadderExitArea::Register,
+    &Pebblecove::GameLogic::UI::UnlockAreaPanel::Register,
 };
 
 void RegisterCommon(pc::ComponentRegistry& r) {
@@ -218,6 +246,17 @@ nlohmann::json PanelState() {
           {"coinsInFlight", panel->CoinsInFlight()}};
 }
 
+// The panels on screen now, by their template names, in the panel manager's order.
+nlohmann::json OpenPanels() {
+  nlohmann::json open = nlohmann::json::array();
+  for (const auto& [type, panel] : Mgr::UIMgr::Instance().activePanel) {
+    if (!panel || !panel->Object().ActiveInHierarchy()) continue;
+    const std::string& path = Mgr::UIMgr::Instance().dictionaryPanel.at(type);
+    open.push_back(path.substr(path.rfind('/') + 1));
+  }
+  return open;
+}
+
 // Every area of the current island: where it is, what it is, and what is left of it.
 nlohmann::json AreaState(pc::SceneObject* levelRoot, const pc::ComponentRegistry* registry) {
   using namespace Pebblecove::GameLogic;
@@ -249,6 +288,7 @@ void DumpGameState(pc::World& world, nlohmann::json& state) {
   state["level"] = level;
   state["player"] = PlayerState(world);
   state["statusPanel"] = PanelState();
+  state["openPanels"] = OpenPanels();
 }
 
 pc::GameHooks MakeGameHooks() {

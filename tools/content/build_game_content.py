@@ -7,6 +7,8 @@ import json
 import math
 import pathlib
 
+import unlock_area_panel
+
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "content"
 
 
@@ -134,6 +136,20 @@ def player():
             {"name": "InsectStack"},
         ],
     }
+    # The guide arrow hovers above the head and turns its +z towards the goal; the shaft and
+    # the cone's tip lie along +z, about 1.2 units in all.
+    arrow_color = [1.0, 0.76, 0.12]
+    arrow = {
+        "name": "ArrowParent", "active": False,
+        "transform": {"position": [0, 4.35, 0]},
+        "components": [{"type": "TurnTowardsPoint"},
+                       {"type": "Arrow", "toPosition": "Player/ArrowParent",
+                        "characterCtr": "Player", "closedDis": 10}],
+        "children": [group("Arrows", [0, 0, 0], [
+            part("Shaft", [0, 0, -0.275], [0.22, 0.22, 0.65], "box", arrow_color),
+            part("Head", [0, 0, 0.3], [0.62, 0.6, 0.62], "cone", arrow_color, rot=[90, 0, 0]),
+        ])],
+    }
     return {
         "name": "Player",
         "tag": "Player",
@@ -162,7 +178,7 @@ def player():
             pocket, net, backpack,
             {"name": "CoinPoint", "transform": {"position": [0, 2.2, 0]}},
             {"name": "CameraPos", "transform": {"position": [0, 24, -19]}},
-            {"name": "ArrowParent", "active": False, "children": [{"name": "Arrows"}]},
+            arrow,
         ],
     }
 
@@ -475,8 +491,12 @@ def write(rel, data):
 
 
 def main():
+    import ui_panels
+
     write("Scenes/1-Game.json", game_scene())
     write("Resources/Prefabs/UI/CharacterDataPanel.json", status_panel())
+    ui_panels.write_panels()
+    write("Resources/Prefabs/UI/UnlockAreaPanel.json", unlock_area_panel.panel(rect, image, text))
     for name, data in props().items():
         write(f"Resources/Prefabs/Prop/{name}.json", data)
     first_island()
