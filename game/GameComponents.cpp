@@ -31,10 +31,15 @@
 #include "game/gameplay/areas/BoatArea.h"
 #include "game/gameplay/areas/FishPondArea.h"
 #include "game/gameplay/areas/GrasslandArea.h"
+#include "game/gameplay/areas/InsectNetCollider.h"
+#include "game/gameplay/areas/LadderArea.h"
+#include "game/gameplay/areas/LadderExitArea.h"
 #include "game/gameplay/areas/ShopArea.h"
+#include "game/gameplay/areas/UpgradeArea.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
+#include "game/gameplay/ui/UnlockAreaPanel.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
@@ -128,6 +133,11 @@ constexpr RegisterFn kGameTypes[] = {
     &Pebblecove::GameLogic::SellInsectArea::Register,
     &Pebblecove::GameLogic::BoatArea::Register,
     &Pebblecove::GameLogic::UI::CharacterDataPanel::Register,
+    &Pebblecove::GameLogic::UpgradeArea::Register,
+    &Pebblecove::GameLogic::InsectNetCollider::Register,
+    &Pebblecove::GameLogic::LadderArea::Register,
+    &Pebblecove::GameLogic::LadderExitArea::Register,
+    &Pebblecove::GameLogic::UI::UnlockAreaPanel::Register,
 };
 
 void RegisterCommon(pc::ComponentRegistry& r) {

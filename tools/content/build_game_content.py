@@ -6,6 +6,7 @@ so the script can run again."""
 import json
 import pathlib
 
+import unlock_area_panel
 from islands import build_islands
 from shapes import group, part
 
@@ -302,6 +303,7 @@ def write(rel, data):
 def main():
     write("Scenes/1-Game.json", game_scene())
     write("Resources/Prefabs/UI/CharacterDataPanel.json", status_panel())
+    write("Resources/Prefabs/UI/UnlockAreaPanel.json", unlock_area_panel.panel(rect, image, text))
     for name, data in props().items():
         write(f"Resources/Prefabs/Prop/{name}.json", data)
     build_islands()

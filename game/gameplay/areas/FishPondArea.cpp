@@ -79,18 +79,20 @@ void FishPondArea::OnFishing(const Msg::MsgArgs& /*args*/) {
   if (fishCount <= 0 || character == nullptr || character->IsMove()) return;
 
   int32_t caught = 0;
-  if (character->carryType == CarryType::NonCreel && character->backPack) {
+  // The fish land where their amount went, even if the carry mode changes while they fly.
+  const CarryType carrier = character->carryType;
+  if (carrier == CarryType::NonCreel && character->backPack) {
     caught = std::min(fishCount, character->backPack->fishCount);
     character->backPack->AddFishCount(caught);
-  } else if (character->carryType == CarryType::Creel && character->fishPocket) {
+  } else if (carrier == CarryType::Creel && character->fishPocket) {
     caught = character->fishPocket->AddFishPackeAmount();
   }
 
   Mgr::GameMgr* game = Mgr::GameMgr::Instance();
   pc::Ref<FishPondArea> self(this);
   for (int32_t i = 0; i < caught && game != nullptr; ++i) {
-    game->DelayExeIEnumerator(static_cast<float>(i) * kLaunchGap, [self] {
-      if (self) self->CreateFish();
+    game->DelayExeIEnumerator(static_cast<float>(i) * kLaunchGap, [self, carrier] {
+      if (self) self->CreateFish(carrier);
     });
   }
 
@@ -105,7 +107,7 @@ void FishPondArea::OnFishing(const Msg::MsgArgs& /*args*/) {
   }
 }
 
-void FishPondArea::CreateFish() {
+void FishPondArea::CreateFish(CarryType carrier) {
   CharacterCtr* character = characterCtr.Get();
   if (character == nullptr || !character->fishPocket) return;
   if (effect) effect->SetActive(true);
@@ -122,14 +124,15 @@ void FishPondArea::CreateFish() {
   const pc::Vec3 target = landing != nullptr ? landing->Position() : pocket.Position();
   pc::Ref<FishPondArea> self(this);
   pc::Ref<pc::SceneObject> fishRef(fish);
-  pc::DoJump(flying, target, kJumpPower, 1, kFlight).OnComplete([self, fishRef, spin]() mutable {
-    spin.Kill();
-    if (self && fishRef) self->LandFish(*fishRef);
-  });
+  pc::DoJump(flying, target, kJumpPower, 1, kFlight)
+      .OnComplete([self, fishRef, spin, carrier]() mutable {
+        spin.Kill();
+        if (self && fishRef) self->LandFish(*fishRef, carrier);
+      });
   pc::DoLocalRotate(flying, {180.0f, 0.0f, 0.0f}, kFlight, pc::RotateMode::Fast);
 }
 
-void FishPondArea::LandFish(pc::SceneObject& fish) {
+void FishPondArea::LandFish(pc::SceneObject& fish, CarryType carrier) {
   GetWorld().Destroy(fish);
   if (Mgr::GameMgr* game = Mgr::GameMgr::Instance(); game != nullptr && game->audioCtr) {
     game->audioCtr->PlayAudio(Mgr::AudioCtr::kCatchSound);
@@ -137,9 +140,11 @@ void FishPondArea::LandFish(pc::SceneObject& fish) {
   if (effect) effect->SetActive(false);
   CharacterCtr* character = characterCtr.Get();
   if (character == nullptr) return;
-  if (character->carryType == CarryType::NonCreel) {
+  if (carrier == CarryType::NonCreel) {
+    // The jar of an amount already in the backpack, shown or not.
     if (character->backPack) character->backPack->CreateGlass(BackPack::kGlassFish);
   } else if (character->carryType == CarryType::Creel && character->fishPocket) {
+    // A hidden pocket stays hidden: the pulse ends at full size.
     PulsePocket(character->fishPocket->GetTransform(), kPulse);
   }
 }

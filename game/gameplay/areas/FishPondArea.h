@@ -40,8 +40,9 @@ class FishPondArea : public AreaBase, public Msg::IMsgReceiver {
  private:
   void ClearData(const Msg::MsgArgs& args);
   void OnFishing(const Msg::MsgArgs& args);
-  void CreateFish();
-  void LandFish(pc::SceneObject& fish);
+  // `carrier` is the carry mode the catch's amount went to.
+  void CreateFish(CarryType carrier);
+  void LandFish(pc::SceneObject& fish, CarryType carrier);
   void ShowEmpty();
 };
 

@@ -79,18 +79,20 @@ void GrasslandArea::OnInsecting(const Msg::MsgArgs& /*args*/) {
     return;
   }
   int32_t caught = 0;
-  if (character->carryType == CarryType::NonCreel && character->backPack) {
+  // The insects land where their amount went, even if the carry mode changes while they fly.
+  const CarryType carrier = character->carryType;
+  if (carrier == CarryType::NonCreel && character->backPack) {
     caught = std::min(insectCount, character->backPack->insectCount);
     character->backPack->AddInsectNetCount(caught);
-  } else if (character->carryType == CarryType::Creel && character->insectNet) {
+  } else if (carrier == CarryType::Creel && character->insectNet) {
     caught = character->insectNet->AddInsectNetCount();
   }
 
   Mgr::GameMgr* game = Mgr::GameMgr::Instance();
   pc::Ref<GrasslandArea> self(this);
   for (int32_t i = 0; i < caught && game != nullptr; ++i) {
-    game->DelayExeIEnumerator(static_cast<float>(i) * kLaunchGap, [self] {
-      if (self) self->CreateInsect();
+    game->DelayExeIEnumerator(static_cast<float>(i) * kLaunchGap, [self, carrier] {
+      if (self) self->CreateInsect(carrier);
     });
   }
 
@@ -105,7 +107,7 @@ void GrasslandArea::OnInsecting(const Msg::MsgArgs& /*args*/) {
   }
 }
 
-void GrasslandArea::CreateInsect() {
+void GrasslandArea::CreateInsect(CarryType carrier) {
   CharacterCtr* character = characterCtr.Get();
   if (character == nullptr || !character->fishPocket) return;
   pc::SceneObject* insect =
@@ -119,22 +121,25 @@ void GrasslandArea::CreateInsect() {
   const pc::Vec3 target = character->fishPocket->GetTransform().Position();
   pc::Ref<GrasslandArea> self(this);
   pc::Ref<pc::SceneObject> insectRef(insect);
-  pc::DoJump(insect->GetTransform(), target, kJumpPower, 1, kFlight).OnComplete([self, insectRef] {
-    if (self && insectRef) self->LandInsect(*insectRef);
-  });
+  pc::DoJump(insect->GetTransform(), target, kJumpPower, 1, kFlight)
+      .OnComplete([self, insectRef, carrier] {
+        if (self && insectRef) self->LandInsect(*insectRef, carrier);
+      });
 }
 
-void GrasslandArea::LandInsect(pc::SceneObject& insect) {
+void GrasslandArea::LandInsect(pc::SceneObject& insect, CarryType carrier) {
   GetWorld().Destroy(insect);
   if (Mgr::GameMgr* game = Mgr::GameMgr::Instance(); game != nullptr && game->audioCtr) {
     game->audioCtr->PlayAudio(Mgr::AudioCtr::kCatchSound);
   }
   CharacterCtr* character = characterCtr.Get();
   if (character == nullptr) return;
-  if (character->carryType == CarryType::NonCreel) {
+  if (carrier == CarryType::NonCreel) {
+    // The jar of an amount already in the backpack, shown or not.
     if (character->backPack) character->backPack->CreateGlass(BackPack::kGlassInsect);
   } else if (character->carryType == CarryType::Creel && character->fishPocket) {
-    // The pocket pulses, not the net: the creel is the carrier the player sees.
+    // The pocket pulses, not the net: the creel is the carrier the player sees. A hidden
+    // pocket stays hidden: the pulse ends at full size.
     PulsePocket(character->fishPocket->GetTransform(), kPulse);
   }
 }

@@ -38,8 +38,9 @@ class GrasslandArea : public AreaBase, public Msg::IMsgReceiver {
  private:
   void ClearData(const Msg::MsgArgs& args);
   void OnInsecting(const Msg::MsgArgs& args);
-  void CreateInsect();
-  void LandInsect(pc::SceneObject& insect);
+  // `carrier` is the carry mode the catch's amount went to.
+  void CreateInsect(CarryType carrier);
+  void LandInsect(pc::SceneObject& insect, CarryType carrier);
 };
 
 }  // namespace Pebblecove::GameLogic

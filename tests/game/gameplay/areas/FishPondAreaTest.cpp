@@ -79,45 +79,50 @@ TEST_F(FishPondAreaTest, FishFlyFromThePondToWherePosWasAtLaunch) {
   EXPECT_NEAR(glm::distance(flat(last), flat(pos)), 0.0f, 0.15f);
 }
 
-// A fish in the air is delivered by the carry mode of the moment it lands.
+// A fish in the air lands where its amount went, whatever the carry mode is by then: a
+// backpack catch becomes a jar even on a hidden backpack, a pocket catch pulses the pocket
+// only while the pocket is shown. Jars and the backpack's amount always agree.
 struct LandingCase {
   const char* name;
   CarryType atCatch;
   CarryType atLanding;
+  float pocketFish;
   int jars;
-  bool pulse;
+  float peakScale;  // the pocket's largest scale while the fish flies and lands
 };
 
 void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.name; }
 
 class FishLandingTest : public FishPondAreaTest, public testing::WithParamInterface<LandingCase> {};
 
-TEST_P(FishLandingTest, DeliveredByTheModeAtLanding) {
+TEST_P(FishLandingTest, LandsOnTheCarrierOfTheCatch) {
   const LandingCase& c = GetParam();
   Setup(10, {.backPackCatch = 1});  // one fish in the air either way
-  character_->carryType = c.atCatch;
+  ASSERT_EQ(character_->carryType, CarryType::NonCreel);
+  if (c.atCatch != character_->carryType) character_->ChangedCarryType();
   Send(MsgRegisterName::OnFishing);
   Frames(2);
   ASSERT_EQ(RootsNamed(kFish), 1);
-  SetPocketMode();  // the pocket at its normal size, so a pulse shows
-  character_->carryType = c.atLanding;
+  if (c.atLanding != character_->carryType) character_->ChangedCarryType();
+  const float shownScale = character_->fishPocket->GetTransform().LocalScale().x;
   const float peak = PocketPeak(1.5);
   EXPECT_EQ(RootsNamed(kFish), 0);
+  EXPECT_EQ(character_->fishPocket->pocketData->Amount(), c.pocketFish);
   EXPECT_EQ(character_->backPack->JarCount(BackPack::kGlassFish), c.jars);
-  if (c.pulse) {
-    EXPECT_NEAR(peak, 1.3f, 0.02f);
-  } else {
-    EXPECT_EQ(peak, 1.0f);
-  }
-  EXPECT_NEAR(character_->fishPocket->GetTransform().LocalScale().x, 1.0f, 1e-4f);
+  EXPECT_EQ(character_->backPack->backPackData->FishAmount(), static_cast<float>(c.jars));
+  EXPECT_NEAR(peak, c.peakScale, 0.02f);
+  // The pocket ends as the carry mode shows it.
+  EXPECT_NEAR(character_->fishPocket->GetTransform().LocalScale().x, shownScale, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FishLandingTest,
-                         testing::Values(LandingCase{"PocketThenBackpack", CarryType::Creel,
-                                                     CarryType::NonCreel, 1, false},
-                                         LandingCase{"BackpackThenPocket", CarryType::NonCreel,
-                                                     CarryType::Creel, 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FishLandingTest,
+    testing::Values(
+        LandingCase{"Pocket", CarryType::Creel, CarryType::Creel, 1.0f, 0, 1.3f},
+        LandingCase{"Backpack", CarryType::NonCreel, CarryType::NonCreel, 0.0f, 1, 0.0f},
+        LandingCase{"PocketThenBackpack", CarryType::Creel, CarryType::NonCreel, 1.0f, 0, 0.0f},
+        LandingCase{"BackpackThenPocket", CarryType::NonCreel, CarryType::Creel, 0.0f, 1, 1.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- messages and save
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,9 +89,8 @@ TEST_F(GrasslandAreaTest, InsectsFlyFromTheNetToThePocket) {
   EXPECT_GT(glm::distance(flat(last), flat(pocket.Find("Pos")->Position())), 0.2f);
 }
 
-// In pocket mode the landing insect pulses the fish pocket, never the net; in backpack mode
-// it becomes a jar.
-TEST_F(GrasslandAreaTest, LandingIsDeliveredByTheModeOfTheMoment) {
+// In pocket mode the landing insect pulses the fish pocket, never the net.
+TEST_F(GrasslandAreaTest, PocketLandingPulsesThePocketNotTheNet) {
   Setup(10);
   SetPocketMode();
   const pc::Vec3 netScale = character_->insectNet->GetTransform().LocalScale();
@@ -98,14 +98,51 @@ TEST_F(GrasslandAreaTest, LandingIsDeliveredByTheModeOfTheMoment) {
   EXPECT_NEAR(PocketPeak(0.8), 1.3f, 0.02f);
   EXPECT_EQ(character_->insectNet->GetTransform().LocalScale(), netScale);
   EXPECT_EQ(character_->backPack->JarCount(BackPack::kGlassInsect), 0);
+}
 
-  RunSeconds(0.3);  // the first pulse settles
+// An insect in the air lands where its amount went, whatever the carry mode is by then; the
+// backpack's jars always match its amount, and a hidden pocket is never pulsed into view.
+struct InsectLandingCase {
+  const char* name;
+  CarryType atCatch;
+  CarryType atLanding;
+  float netInsects;
+  int jars;
+  float peakScale;
+};
+
+void PrintTo(const InsectLandingCase& c, std::ostream* os) { *os << c.name; }
+
+class InsectLandingTest : public GrasslandAreaTest,
+                          public testing::WithParamInterface<InsectLandingCase> {};
+
+TEST_P(InsectLandingTest, LandsOnTheCarrierOfTheCatch) {
+  const InsectLandingCase& c = GetParam();
+  Setup(10, true, {.backPackCatch = 1});
+  ASSERT_EQ(character_->carryType, CarryType::NonCreel);
+  if (c.atCatch != character_->carryType) character_->ChangedCarryType();
   Send(MsgRegisterName::OnInsecting);
   Frames(2);
-  SetBackpackMode();
-  EXPECT_EQ(PocketPeak(0.8), 1.0f);
-  EXPECT_EQ(character_->backPack->JarCount(BackPack::kGlassInsect), 1);
+  ASSERT_EQ(RootsNamed(kInsect), 1);
+  if (c.atLanding != character_->carryType) character_->ChangedCarryType();
+  const float shownScale = character_->fishPocket->GetTransform().LocalScale().x;
+  const float peak = PocketPeak(1.0);
+  EXPECT_EQ(RootsNamed(kInsect), 0);
+  const auto& net = character_->insectNet->insectNetData;
+  EXPECT_EQ(net ? net->Amount() : 0.0f, c.netInsects);
+  EXPECT_EQ(character_->backPack->JarCount(BackPack::kGlassInsect), c.jars);
+  EXPECT_EQ(character_->backPack->backPackData->InsectAmount(), static_cast<float>(c.jars));
+  EXPECT_NEAR(peak, c.peakScale, 0.02f);
+  EXPECT_NEAR(character_->fishPocket->GetTransform().LocalScale().x, shownScale, 1e-4f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, InsectLandingTest,
+                         testing::Values(InsectLandingCase{"PocketThenBackpack", CarryType::Creel,
+                                                           CarryType::NonCreel, 1.0f, 0, 0.0f},
+                                         InsectLandingCase{"BackpackThenPocket",
+                                                           CarryType::NonCreel, CarryType::Creel,
+                                                           0.0f, 1, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GrasslandAreaTest, PocketCatchIntoANetNeverShownMakesItsRecordFromTheSave) {
   struct Case {

@@ -1,0 +1,51 @@
+#include "game/gameplay/areas/LadderArea.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/ui/TextLabel3D.h"
+#include "game/gameplay/CharacterCtr.h"
+
+namespace Pebblecove::GameLogic {
+
+void LadderArea::OnStarted() { ShowPrice(); }
+
+pc::SceneObject* LadderArea::PriceRoot() const { return &Object(); }
+
+void LadderArea::OnEnterArea(CharacterCtr* data) {
+  AreaBase::OnEnterArea(data);
+  if (data == nullptr || areaLockState != AreaLockState::UnLock) return;
+  // The animation controller answers: climb clip, movement off, body kinematic.
+  if (data->OnLadder.HasSubscriber()) data->OnLadder.Invoke();
+}
+
+void LadderArea::OnStayArea(CharacterCtr* data) {
+  // A character still inside when the ladder opens rises at once, without the climb hook.
+  if (data != nullptr && areaLockState == AreaLockState::UnLock) {
+    data->GetTransform().Translate({0.0f, kClimbSpeed * GetWorld().DeltaTime(), 0.0f});
+  }
+  CoinPriceArea::OnStayArea(data);
+}
+
+void LadderArea::PaidOff() {
+  UnLocked();
+  if (chest) chest->SetActive(true);
+}
+
+void LadderArea::UnLocked() {
+  Object().SetActive(true);
+  if (lockCir) lockCir->SetActive(false);
+  MarkUnlocked();
+  if (auto* box = GetComponent<pc::BoxCollider>()) {
+    box->size = climbSize;
+    box->center = climbCenter;
+  }
+}
+
+void LadderArea::Register(pc::ComponentRegistry& r) {
+  RegisterCoinPriceArea<LadderArea>(r, "LadderArea")
+      .Field("climbSize", &LadderArea::climbSize)
+      .Field("climbCenter", &LadderArea::climbCenter)
+      .Field("lockCir", &LadderArea::lockCir);
+}
+
+}  // namespace Pebblecove::GameLogic
