@@ -5,10 +5,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
-namespace Pebblecove::GameLogic {
-class Arrow;
-}
-
 namespace Mgr {
 
 class AudioCtr;
@@ -19,7 +15,9 @@ class GameMgr : public pc::Component {
  public:
   static GameMgr* Instance() { return instance_.Get(); }
 
-  pc::Ref<Pebblecove::GameLogic::Arrow> arrow;
+  // The guide arrow, set by the arrow when it starts. The boat hides it on departure and needs
+  // nothing of it but its object, so it is held as a plain component.
+  pc::Ref<pc::Component> arrow;
   float camMoveSpeed = 0.0f;
   pc::Ref<AudioCtr> audioCtr;
 

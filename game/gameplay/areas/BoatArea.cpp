@@ -1,13 +1,192 @@
 #include "game/gameplay/areas/BoatArea.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/ui/TextLabel3D.h"
+#include "game/common/PanelType.h"
+#include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/areas/AreaVisuals.h"
 #include "game/managers/AreaMgr.h"
+#include "game/managers/GameMgr.h"
+#include "game/managers/SaveMgr.h"
+#include "game/managers/UIMgr.h"
+#include "game/messaging/MsgRegisterName.h"
 
 namespace Pebblecove::GameLogic {
 
-void BoatArea::OnStarted() { Mgr::AreaMgr::Instance().SetArea(this); }
+using Msg::MsgCallback;
+using Msg::MsgDispatcher;
+using Msg::MsgRegisterName;
+
+namespace {
+
+constexpr std::string_view kPriceKeySuffix = "unlockCoin";
+constexpr const char* kFreeLabel = "Free";
+// Sums of 0.02 s steps leave float crumbs: 0.1 s less five steps is a hair above 0. A coin
+// due within the crumbs goes on this step, so each interval takes its whole number of steps.
+constexpr float kDueSlack = 1e-5f;
+
+void SetShown(const pc::Ref<pc::SceneObject>& object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+}  // namespace
+
+std::string BoatArea::SaveKey() const {
+  const pc::SceneObject* parent = Object().Parent();
+  return parent != nullptr ? parent->Name() : Object().Name();
+}
+
+void BoatArea::ShowPrice() { SetLabelNumber(textUnLock.Get(), unlockCoin); }
+
+// --- lifecycle
+
+void BoatArea::OnCreated() { scenePrice_ = unlockCoin; }
+
+void BoatArea::OnEnabled() {
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::GoNextIslandFree,
+                                  MsgCallback::Bind(this, &BoatArea::GoNextIslandFree));
+}
+
+void BoatArea::OnStarted() {
+  Mgr::AreaMgr::Instance().SetArea(this);
+  ShowPrice();
+}
+
+void BoatArea::OnDestroyed() {
+  // Only this boat's own handlers: on a trip the next island's boat is built, and listening,
+  // before this one is destroyed at the end of the frame.
+  MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::GoNextIslandFree,
+                                    MsgCallback::Bind(this, &BoatArea::GoNextIslandFree));
+  MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::BoatGoNextIsland,
+                                    MsgCallback::Bind(this, &BoatArea::BoatGoNextIsland));
+}
+
+// --- the character in the boat
+
+void BoatArea::OnEnterArea(CharacterCtr* data) {
+  AreaBase::OnEnterArea(data);
+  MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::BoatGoNextIsland,
+                                  MsgCallback::Bind(this, &BoatArea::BoatGoNextIsland));
+  const Msg::MsgArgs traveller = Msg::MsgArgs::Of(static_cast<pc::Component*>(data));
+  if (areaLockState == AreaLockState::UnLock) {
+    Mgr::UIMgr::Instance().OpenPanel(PanelType::GoNextLevelPanel, traveller);
+  } else if (isFree_) {
+    Mgr::UIMgr::Instance().OpenPanel(PanelType::FreePanel, traveller);
+  }
+}
+
+void BoatArea::OnExitArea() {
+  MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::BoatGoNextIsland,
+                                    MsgCallback::Bind(this, &BoatArea::BoatGoNextIsland));
+  if (areaLockState == AreaLockState::UnLock) {
+    Mgr::UIMgr::Instance().Close(PanelType::GoNextLevelPanel);
+  } else if (isFree_) {
+    Mgr::UIMgr::Instance().Close(PanelType::FreePanel);
+  }
+}
+
+void BoatArea::OnStayArea(CharacterCtr* data) {
+  CharacterCtr* payer = characterCtr ? characterCtr.Get() : data;
+  if (payer == nullptr || !payer->characterData) return;
+  if (payer->characterData->Coin() <= 0 || isFree_) return;
+  timeSpan -= GetWorld().DeltaTime();
+  if (timeSpan > kDueSlack) return;
+  if (areaLockState == AreaLockState::Locked) OnStayLocked(*payer->characterData);
+  // The next coin comes sooner, down to one every step; an open boat keeps shrinking it too,
+  // so it never grows back while this boat exists.
+  timeSpan2_ = std::max(0.0f, timeSpan2_ - kIntervalShrink);
+  timeSpan = timeSpan2_;
+}
+
+void BoatArea::OnStayLocked(CharacterData& purse) {
+  if (!isLock_) return;
+  purse.SetCoin(purse.Coin() - 1);
+  --unlockCoin;
+  ShowPrice();
+  MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
+  if (unlockCoin <= 0) UnLocked();
+}
+
+void BoatArea::UnLocked() {
+  if (pc::SceneObject* parent = Object().Parent()) parent->SetActive(true);
+  SetShown(wharf, true);
+  SetShown(lockCir, false);
+  SetShown(unlockCir, true);
+  areaLockState = AreaLockState::UnLock;
+  isLock_ = false;
+  // An open boat owes nothing, however it was opened: paid off here or restored open.
+  unlockCoin = std::min(unlockCoin, 0);
+}
+
+// --- messages
+
+void BoatArea::GoNextIslandFree(const Msg::MsgArgs& /*args*/) {
+  if (areaLockState != AreaLockState::Locked) return;
+  if (!Mgr::AreaMgr::Instance().GetAreaResAmount()) return;
+  if (textUnLock) textUnLock->SetText(kFreeLabel);
+  SetShown(wharf, true);
+  isFree_ = true;
+}
+
+void BoatArea::BoatGoNextIsland(const Msg::MsgArgs& /*args*/) {
+  if (auto* collider = GetComponent<pc::BoxCollider>()) collider->SetEnabled(false);
+  if (Mgr::GameMgr* game = Mgr::GameMgr::Instance(); game != nullptr && game->arrow) {
+    game->arrow->Object().SetActive(false);
+  }
+  Mgr::UIMgr::Instance().OpenPanel(PanelType::BlackPanel);
+  Mgr::AreaMgr::Instance().Clear();
+}
+
+// --- saving and restoring
+
+void BoatArea::ShowUnLockProcess() {
+  if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) {
+    const std::string key = SaveKey();
+    const std::string priceKey = key + std::string(kPriceKeySuffix);
+    if (save->HasKey(key) && save->LoadDataOr<bool>(key, false)) {
+      UnLocked();
+    } else if (save->HasKey(priceKey)) {
+      if (pc::SceneObject* parent = Object().Parent()) parent->SetActive(true);
+      constexpr int32_t kUnreadable = std::numeric_limits<int32_t>::min();
+      const int32_t saved = save->LoadDataOr<int32_t>(priceKey, kUnreadable);
+      // Paying only lowers the price: a saved one below 0 or above the island's is damaged.
+      if (saved >= 0 && saved <= scenePrice_) {
+        unlockCoin = saved;
+      } else {
+        const std::string shown =
+            saved == kUnreadable ? std::string("not a whole number") : std::to_string(saved);
+        pc::Log::Warning("Saved boat price \"" + priceKey + "\" is " + shown + ", outside 0 to " +
+                         std::to_string(scenePrice_) + "; the boat at " + Object().Path() +
+                         " asks its full price " + std::to_string(scenePrice_));
+        unlockCoin = scenePrice_;
+      }
+    }
+  }
+  ShowPrice();
+  Mgr::AreaMgr::Instance().SetArea(this);
+}
+
+void BoatArea::OnQuit() {
+  Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
+  if (save == nullptr) return;
+  const std::string key = SaveKey();
+  save->SaveData(key, areaLockState == AreaLockState::UnLock);
+  save->SaveData(key + std::string(kPriceKeySuffix), unlockCoin);
+}
 
 void BoatArea::Register(pc::ComponentRegistry& r) {
-  RegisterArea<BoatArea>(r, "BoatArea").Field("unlockCoin", &BoatArea::unlockCoin);
+  RegisterArea<BoatArea>(r, "BoatArea")
+      .Field("unlockCoin", &BoatArea::unlockCoin)
+      .Field("timeSpan", &BoatArea::timeSpan)
+      .Field("textUnLock", &BoatArea::textUnLock)
+      .Field("unlockCir", &BoatArea::unlockCir)
+      .Field("lockCir", &BoatArea::lockCir)
+      .Field("wharf", &BoatArea::wharf);
 }
 
 }  // namespace Pebblecove::GameLogic
