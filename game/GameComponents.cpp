@@ -23,9 +23,11 @@
 #include "game/common/ModelDrages.h"
 #include "engine/ui/ObjectPointerRouter.h"
 #include "game/common/GameStart.h"
+#include "game/gameplay/Arrow.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterAnimatorCtr.h"
 #include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/Chest.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
 #include "game/gameplay/areas/BoatArea.h"
@@ -132,6 +134,8 @@ constexpr RegisterFn kGameTypes[] = {
     &Pebblecove::GameLogic::SellFishArea::Register,
     &Pebblecove::GameLogic::SellInsectArea::Register,
     &Pebblecove::GameLogic::BoatArea::Register,
+    &Pebblecove::GameLogic::Chest::Register,
+    &Pebblecove::GameLogic::Arrow::Register,
     &Pebblecove::GameLogic::UI::CharacterDataPanel::Register,
     &Pebblecove::GameLogic::UpgradeArea::Register,
     &Pebblecove::GameLogic::InsectNetCollider::Register,

@@ -10,6 +10,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Joystick.h"
 #include "game/gameplay/BackPack.h"
+#include "game/gameplay/Chest.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
 #include "game/gameplay/areas/AreaBase.h"
@@ -111,7 +112,7 @@ void CharacterCtr::OnContactBegin(pc::Collider& other) {
   } else if (object.CompareTag("Area")) {
     if (auto* area = object.GetComponent<AreaBase>()) area->OnEnterArea(this);
   } else if (object.CompareTag("Chest")) {
-    // Chests open through their own area component once chests are on the islands.
+    if (auto* chest = object.GetComponent<Chest>()) chest->UnlockArea(this);
   }
 }
 
@@ -174,13 +175,23 @@ void CharacterCtr::SetMovement(bool on) {
 
 void CharacterCtr::MovecharacterCamera(pc::Transform* target, std::function<void()> callback) {
   if (target == nullptr || !characterCamera2) return;
-  target->Object().SetActive(true);
+  // One showcase at a time: a request made while one runs waits until control is back.
+  if (cameraBusy_) {
+    cameraQueue_.push_back({pc::Ref<pc::Transform>(target), std::move(callback)});
+    return;
+  }
+  StartCameraShow(*target, std::move(callback));
+}
+
+void CharacterCtr::StartCameraShow(pc::Transform& target, std::function<void()> callback) {
+  cameraBusy_ = true;
+  target.Object().SetActive(true);
   characterCamera2->Object().SetActive(true);
   if (characterCamera) characterCamera->Object().SetActive(false);
   SetMovement(false);
 
-  pc::Transform* showPoint = target->Find("MoveCameraPos");
-  const pc::Vec3 there = showPoint != nullptr ? showPoint->Position() : target->Position();
+  pc::Transform* showPoint = target.Find("MoveCameraPos");
+  const pc::Vec3 there = showPoint != nullptr ? showPoint->Position() : target.Position();
   pc::Ref<CharacterCtr> self(this);
   pc::DoMove(*characterCamera2, there, kCameraFlight)
       .OnComplete([self, callback = std::move(callback)]() mutable {
@@ -196,21 +207,38 @@ void CharacterCtr::MovecharacterCamera(pc::Transform* target, std::function<void
               if (self->characterCamera2) self->characterCamera2->Object().SetActive(false);
               if (self->characterCamera) self->characterCamera->Object().SetActive(true);
               if (auto* body = self->GetComponent<pc::RigidBody>()) body->isKinematic = false;
+              self->CameraShowEnded();
             });
       });
 }
+
+void CharacterCtr::CameraShowEnded() {
+  cameraBusy_ = false;
+  while (!cameraQueue_.empty() && characterCamera2) {
+    CameraRequest next = std::move(cameraQueue_.front());
+    cameraQueue_.pop_front();
+    // A place that has gone meanwhile is not shown.
+    if (!next.target) continue;
+    StartCameraShow(*next.target, std::move(next.callback));
+    return;
+  }
+}
+
+int CharacterCtr::CameraShowsWaiting() const { return static_cast<int>(cameraQueue_.size()); }
 
 // --- quit and destruction
 
 void CharacterCtr::OnApplicationQuit() {
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
   if (save == nullptr || !characterData) return;
-  // Coins still flying from a sale are the character's already: the catch has left it.
+  // Coins still flying from a sale are the character's already: the catch has left it. So
+  // are the coins of a chest it has opened.
   if (pc::SceneObject* panelObject = GetWorld().FindByPath(kStatusPanelPath)) {
     if (auto* panel = panelObject->GetComponent<UI::CharacterDataPanel>()) {
       panel->CreditCoinsInFlight();
     }
   }
+  Chest::FinishAllOpenings(GetWorld());
   save->SaveData("Coin", characterData->Coin());
   if (fishPocket && fishPocket->pocketData) {
     save->SaveData("FishAmount", static_cast<int32_t>(fishPocket->pocketData->Amount()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -101,8 +102,11 @@ class CharacterCtr : public pc::Component, public Msg::IMsgReceiver, public Msg:
   void ChangedCarryType();
   void ChangeCharacter();
   bool IsMove() const;
-  // Flies the second camera to `target`'s "MoveCameraPos" and back; 3 s in all.
+  // Flies the second camera to `target`'s "MoveCameraPos" and back; 3 s in all. Asked for
+  // while another showcase runs, it waits and starts once control has been handed back.
   void MovecharacterCamera(pc::Transform* target, std::function<void()> callback);
+  bool IsShowingCamera() const { return cameraBusy_; }
+  int CameraShowsWaiting() const;
 
   pc::Walker* WalkerController() const { return walkerController.Get(); }
   pc::WalkerMover* Mover() const { return mover.Get(); }
@@ -125,9 +129,18 @@ class CharacterCtr : public pc::Component, public Msg::IMsgReceiver, public Msg:
   void GetInsectNet(const Msg::MsgArgs& args);
   void ShowModel(bool male);
   void SetMovement(bool on);
+  void StartCameraShow(pc::Transform& target, std::function<void()> callback);
+  void CameraShowEnded();
+
+  struct CameraRequest {
+    pc::Ref<pc::Transform> target;
+    std::function<void()> callback;
+  };
 
   pc::Ref<pc::Walker> walkerController;
   pc::Ref<pc::WalkerMover> mover;
+  bool cameraBusy_ = false;
+  std::deque<CameraRequest> cameraQueue_;
 };
 
 }  // namespace Pebblecove::GameLogic

@@ -107,6 +107,7 @@ void ShopArea::ShowUnLockProcess() {
   const std::string key = SaveKey();
   if (save->HasKey(key) && save->LoadDataOr<bool>(key, false)) {
     Opened();
+    RestoreChest();
     return;
   }
   // A part-paid price is kept across runs, like the coin-priced areas keep theirs: the

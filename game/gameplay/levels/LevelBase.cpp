@@ -1,6 +1,8 @@
 #include "game/gameplay/levels/LevelBase.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/gameplay/Arrow.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/AreaBase.h"
 #include "game/helpers/TransformHelper.h"
@@ -19,7 +21,17 @@ void LevelBase::OnStartLevel() {
     if (pc::SceneObject* player = GetWorld().FindWithTag("Player")) {
       characterCtr = player->GetComponent<CharacterCtr>();
       if (pc::Transform* arrowParent = player->GetTransform().Find("ArrowParent")) {
+        auto* arrow = arrowParent->Object().GetComponent<Arrow>();
+        if (arrow != nullptr) {
+          arrow->SetGoals(arrowArea);
+        } else {
+          pc::Log::Warning(arrowParent->Object().Path() +
+                           " has no Arrow component; the first island has no guide arrow");
+        }
         arrowParent->Object().SetActive(true);
+        // Before the areas restore: a goal that an area hides again when restored (the net
+        // stand, once bought) must not be shown by the arrow afterwards.
+        if (arrow != nullptr) arrow->RestoreRevealedGoals();
       }
     }
   }

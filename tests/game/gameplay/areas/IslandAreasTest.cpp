@@ -73,7 +73,8 @@ TEST_F(IslandAreasTest, PreviousRunIsRestoredWhenTheIslandIsBuilt) {
   EXPECT_EQ(insectShop->areaLockState, AreaLockState::UnLock);
   EXPECT_TRUE(Shown("Levels/Level0/Areas/InsectShop1/Boat"));
   EXPECT_FALSE(Shown("Levels/Level0/Areas/InsectShop1/LockCir"));
-  EXPECT_FALSE(Shown("Levels/Level0/Areas/InsectShop1/ChestSlot"));
+  // Its chest was never opened, so it is there to be opened still.
+  EXPECT_TRUE(Shown("Levels/Level0/Areas/InsectShop1/ChestSlot"));
 
   // Quitting writes it all back.
   QuitGame();

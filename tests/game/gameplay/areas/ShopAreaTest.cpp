@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -344,23 +345,41 @@ TEST_F(ShopAreaTest, PartPaidPriceSurvivesARestart) {
   EXPECT_FALSE(Shown("Boat"));
 }
 
-TEST_F(ShopAreaTest, OpenShopRestoresOpenWithoutTheChest) {
+TEST_F(ShopAreaTest, OpenShopRestoresOpenWithTheBoatPopUp) {
   OpenSave()->SetBool("Shop", true);
   SellFishArea& shop = Run<SellFishArea>();
   EXPECT_EQ(shop.areaLockState, AreaLockState::UnLock);
   EXPECT_FALSE(Shown("LockCir"));
   EXPECT_TRUE(Shown("UnlockCir"));
-  EXPECT_FALSE(Shown("Chest"));
   ASSERT_TRUE(Shown("Boat"));
   const float early = root_->GetTransform().Find("Boat")->LocalScale().x;
   EXPECT_LT(early, kBoatScale);
   RunSeconds(0.6);
   EXPECT_NEAR(root_->GetTransform().Find("Boat")->LocalScale().x, kBoatScale, 1e-4f);
+}
 
-  pc::LogCapture log;
-  EndRun();
-  EXPECT_TRUE(log.Contains("True"));
-  EXPECT_EQ(OpenSave()->GetBool("Shop"), true);
+// A chest left untouched at quit comes back with its shop; one opened before does not.
+TEST_F(ShopAreaTest, OpenShopRestoresItsChestUnlessItWasOpened) {
+  const struct {
+    std::optional<bool> opened;  // "ChestIsOpened" in the save
+    bool shown;
+  } cases[] = {{std::nullopt, true}, {false, true}, {true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened ? (*c.opened ? "opened" : "not opened") : "no key");
+    {
+      auto save = OpenSave();
+      save->SetBool("Shop", true);
+      if (c.opened) save->SetBool("ChestIsOpened", *c.opened);
+    }
+    Run<SellFishArea>();
+    EXPECT_EQ(Shown("Chest"), c.shown);
+    EndRun(false);
+    OpenSave()->DeleteKey("ChestIsOpened");
+  }
+  // A locked shop keeps its chest hidden whatever the save says of it.
+  OpenSave()->SetBool("Shop", false);
+  Run<SellFishArea>();
+  EXPECT_FALSE(Shown("Chest"));
 }
 
 // --- insect shop
@@ -468,7 +487,7 @@ TEST_F(ShopAreaTest, OpenInsectShopRestoresOpenAndSwitchesTheArrowsOffAgain) {
   EXPECT_TRUE(Shown("Boat"));
   EXPECT_TRUE(Shown("UnlockCir"));
   EXPECT_FALSE(Shown("LockCir"));
-  EXPECT_FALSE(Shown("Chest"));
+  EXPECT_TRUE(Shown("Chest"));  // never opened: it waits for the character again
   EXPECT_EQ(Label(), "7");
 }
 

@@ -1,0 +1,164 @@
+#include "game/gameplay/Chest.h"
+
+#include <functional>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/tween/Tweens.h"
+#include "game/gameplay/CharacterCtr.h"
+#include "game/managers/GameMgr.h"
+#include "game/managers/SaveMgr.h"
+#include "game/messaging/MsgRegisterName.h"
+
+namespace Pebblecove::GameLogic {
+
+using Msg::MsgDispatcher;
+using Msg::MsgRegisterName;
+
+namespace {
+
+constexpr std::string_view kOpenedSuffix = "IsOpened";
+
+// Delayed calls run on the game manager, as every delayed action of the game does; a world
+// without one (a bare test scene) runs them on the chest itself.
+void Delay(pc::Component& owner, float seconds, std::function<void()> action) {
+  if (Mgr::GameMgr* game = Mgr::GameMgr::Instance()) {
+    game->DelayExeIEnumerator(seconds, std::move(action));
+  } else {
+    owner.GetWorld().StartRoutine(owner, seconds, std::move(action));
+  }
+}
+
+}  // namespace
+
+std::string Chest::OpenedKey(std::string_view chestName) {
+  return std::string(chestName) + std::string(kOpenedSuffix);
+}
+
+bool Chest::WasOpened(const pc::SceneObject& chestObject) {
+  Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
+  return save != nullptr && save->LoadDataOr<bool>(OpenedKey(chestObject.Name()), false);
+}
+
+void Chest::OnStarted() {
+  if (!money) {
+    pc::Log::Warning("Chest " + Object().Path() +
+                     ": no \"money\" holder of coins is set; the chest pays nothing");
+  }
+  moneyCount = money ? money->ChildCount() : 0;
+  if (WasOpened(Object())) {
+    // Opened in an earlier run: it stays the shrunk, untouchable chest it was left as.
+    opened_ = true;
+    closeSent_ = true;
+    if (auto* box = GetComponent<pc::BoxCollider>()) box->SetEnabled(false);
+    GetTransform().SetLocalScale(pc::Vec3(0.0f));
+  }
+}
+
+int32_t Chest::Share() const { return moneyCount > 0 ? coin / moneyCount : 0; }
+
+void Chest::UnlockArea(CharacterCtr* characterCtr) {
+  if (opened_ || characterCtr == nullptr) return;
+  opened_ = true;
+  opener_ = pc::Ref<CharacterCtr>(characterCtr);
+  coins_.clear();
+  const int count = money ? money->ChildCount() : 0;
+  for (int i = 0; i < count; ++i)
+    coins_.push_back({.coin = &money->GetChild(i)->Object(), .flight = {}, .landed = false});
+
+  pc::Ref<Chest> self(this);
+  for (int i = 0; i < count; ++i) {
+    const float wait = static_cast<float>(i) * kCoinSpacing + kFirstCoin;
+    Delay(*this, wait, [self, i] {
+      if (self) self->LaunchCoin(static_cast<size_t>(i));
+    });
+  }
+  Delay(*this, static_cast<float>(count) * kPerCoinBeforeShrink, [self] {
+    if (self) self->Close();
+  });
+  // The chest opens once: the character cannot touch it again.
+  if (auto* box = GetComponent<pc::BoxCollider>()) box->SetEnabled(false);
+}
+
+void Chest::LaunchCoin(size_t index) {
+  if (index >= coins_.size() || coins_[index].landed) return;
+  CoinRecord& record = coins_[index];
+  if (!record.coin) {
+    LandCoin(record);
+    return;
+  }
+  pc::Transform& flying = record.coin->GetTransform();
+  // It flies on its own, so it does not shrink with the chest it leaves.
+  flying.SetParent(nullptr, true);
+  pc::Vec3 to = flying.Position();
+  if (CharacterCtr* character = opener_.Get()) {
+    to = character->coinPoint ? character->coinPoint->Position()
+                              : character->GetTransform().Position();
+  }
+  pc::Ref<Chest> self(this);
+  record.flight = pc::DoMove(flying, to, kCoinFlight).OnComplete([self, index] {
+    if (self && index < self->coins_.size()) self->LandCoin(self->coins_[index]);
+  });
+}
+
+void Chest::LandCoin(CoinRecord& record) {
+  if (record.landed) return;
+  record.landed = true;
+  if (record.coin) GetWorld().Destroy(*record.coin);
+  CharacterCtr* character = opener_.Get();
+  if (character == nullptr || !character->characterData) return;
+  character->characterData->SetCoin(character->characterData->Coin() + Share());
+  MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin,
+                              Msg::MsgArgs::Of(character->characterData->Coin()));
+}
+
+void Chest::Close() {
+  if (closeSent_) return;
+  closeSent_ = true;
+  pc::DoScale(GetTransform(), 0.0f, kShrink).SetEase(pc::Ease::InBounce);
+  MsgDispatcher::SendLogicMsg(this, MsgRegisterName::UnlockArea, Msg::MsgArgs::Of(unlockIndex));
+}
+
+void Chest::PayOwedCoins() {
+  for (CoinRecord& record : coins_) {
+    if (record.landed) continue;
+    record.flight.Kill();
+    LandCoin(record);
+  }
+}
+
+void Chest::FinishOpening() {
+  if (!opened_) return;
+  PayOwedCoins();
+  Close();
+}
+
+int Chest::CoinsOwed() const {
+  int owed = 0;
+  for (const CoinRecord& record : coins_) owed += record.landed ? 0 : 1;
+  return owed;
+}
+
+void Chest::FinishAllOpenings(pc::World& world) {
+  for (Chest* chest : world.FindComponents<Chest>(true)) chest->FinishOpening();
+}
+
+void Chest::OnApplicationQuit() {
+  FinishOpening();
+  if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) {
+    save->SaveData(OpenedKey(Object().Name()), opened_);
+  }
+}
+
+void Chest::OnDestroyed() { PayOwedCoins(); }
+
+void Chest::Register(pc::ComponentRegistry& r) {
+  r.Register<Chest>("Chest")
+      .Field("coin", &Chest::coin)
+      .Field("money", &Chest::money)
+      .Field("unlockIndex", &Chest::unlockIndex);
+}
+
+}  // namespace Pebblecove::GameLogic
