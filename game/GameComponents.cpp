@@ -40,8 +40,15 @@
 #include "game/gameplay/areas/UpgradeArea.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
+#include "game/gameplay/ui/BlackPanel.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/gameplay/ui/UnlockAreaPanel.h"
+#include "game/gameplay/ui/FreePanel.h"
+#include "game/gameplay/ui/GoNextLevelPanel.h"
+#include "game/gameplay/ui/LosePanel.h"
+#include "game/gameplay/ui/MainPanel.h"
+#include "game/gameplay/ui/UpgradePanel.h"
+#include "game/gameplay/ui/WinPanel.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
@@ -142,6 +149,13 @@ constexpr RegisterFn kGameTypes[] = {
     &Pebblecove::GameLogic::LadderArea::Register,
     &Pebblecove::GameLogic::LadderExitArea::Register,
     &Pebblecove::GameLogic::UI::UnlockAreaPanel::Register,
+    &Pebblecove::GameLogic::UI::UpgradePanel::Register,
+    &Pebblecove::GameLogic::UI::GoNextLevelPanel::Register,
+    &Pebblecove::GameLogic::UI::FreePanel::Register,
+    &Pebblecove::GameLogic::UI::BlackPanel::Register,
+    &Pebblecove::GameLogic::UI::MainPanel::Register,
+    &Pebblecove::GameLogic::UI::WinPanel::Register,
+    &Pebblecove::GameLogic::UI::LosePanel::Register,
 };
 
 void RegisterCommon(pc::ComponentRegistry& r) {

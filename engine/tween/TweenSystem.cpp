@@ -161,6 +161,8 @@ void TweenSystem::SetCapacity(int tweens, int sequences) {
   sequences_.Reserve(wanted(sequences));
   freeSequences_.reserve(wanted(sequences));
   order_.reserve(wanted(tweens) + wanted(sequences));
+  capacityTweens_ = static_cast<int>(wanted(tweens));
+  capacitySequences_ = static_cast<int>(wanted(sequences));
 }
 
 Tween TweenSystem::Add(TweenRecord record) {

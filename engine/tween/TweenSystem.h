@@ -26,6 +26,9 @@ class TweenSystem : public EngineSystem, public RefTarget {
 
   // A pre-allocation hint; never shrinks, never limits.
   void SetCapacity(int tweens, int sequences);
+  // The sizes last given to SetCapacity (negative ones read as 0); 0 and 0 before any.
+  int CapacityTweens() const { return capacityTweens_; }
+  int CapacitySequences() const { return capacitySequences_; }
 
   void OnTweens(World& world, float dt) override;
 
@@ -82,6 +85,8 @@ class TweenSystem : public EngineSystem, public RefTarget {
   std::vector<Entry> order_;  // creation order; stale entries are dropped after each update
   int activeTweens_ = 0;
   int activeSequences_ = 0;
+  int capacityTweens_ = 0;
+  int capacitySequences_ = 0;
   bool released_ = false;  // order_ holds stale entries
 };
 

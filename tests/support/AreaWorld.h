@@ -56,6 +56,7 @@ class AreaDriver : public pc::Component {
 
 struct CharacterOptions {
   bool physics = false;   // rigid body and capsule, for real contacts
+  bool walker = false;    // with physics: the movement controller and its mover
   bool arrows = false;    // carries "ArrowParent/Arrows"
   bool netActive = true;  // the insect net object is shown
   int backPackCatch = 5;  // fish and insects per backpack-mode catch
@@ -74,6 +75,11 @@ class AreaWorldTest : public GameWorldTest {
           {{"type", "RigidBody"}, {"useGravity", false}, {"freezeRotation", true}});
       components.push_back(
           {{"type", "CapsuleCollider"}, {"radius", 0.4}, {"height", 1.8}, {"center", {0, 0.9, 0}}});
+      if (options.walker) {
+        components.push_back({{"type", "WalkerInput"}});
+        components.push_back({{"type", "WalkerMover"}});
+        components.push_back({{"type", "Walker"}, {"gravity", 0}});
+      }
     }
     components.push_back({{"type", "CharacterCtr"},
                           {"fishPocket", "FishPocket"},

@@ -301,9 +301,12 @@ def write(rel, data):
 
 
 def main():
+    import ui_panels
+
     write("Scenes/1-Game.json", game_scene())
     write("Resources/Prefabs/UI/CharacterDataPanel.json", status_panel())
     write("Resources/Prefabs/UI/UnlockAreaPanel.json", unlock_area_panel.panel(rect, image, text))
+    ui_panels.write_panels()
     for name, data in props().items():
         write(f"Resources/Prefabs/Prop/{name}.json", data)
     build_islands()

@@ -2,6 +2,7 @@
 
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/managers/LevelsMgr.h"
+#include "game/managers/UIMgr.h"
 
 namespace Pebblecove::GameLogic::Level {
 
@@ -10,7 +11,7 @@ void Level_Stage_3::OnStartStage() {
   if (Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance()) {
     if (LevelBase* level = levels->GetLevel()) level->OnFinishedLevel();
   }
-  // The win panel opens here once the panel manager is part of the game.
+  Mgr::UIMgr::Instance().OpenPanel(PanelType::PanelWin);
 }
 
 }  // namespace Pebblecove::GameLogic::Level

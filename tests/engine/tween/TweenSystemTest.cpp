@@ -86,7 +86,10 @@ TEST_F(TweenSystemTest, CallbackMayRestartATweenOnTheSameTargetChainingBounces) 
 }
 
 TEST_F(TweenSystemTest, CapacityIsOnlyAHintAndRecordsAreReused) {
+  EXPECT_EQ(Tweens().CapacityTweens(), 0);
   Tweens().SetCapacity(2000, 50);
+  EXPECT_EQ(Tweens().CapacityTweens(), 2000);
+  EXPECT_EQ(Tweens().CapacitySequences(), 50);
   pc::Transform& t = Make("Box");
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 2500; ++i) pc::DoMove(t, {1, 0, 0}, 0.1f);
@@ -95,6 +98,8 @@ TEST_F(TweenSystemTest, CapacityIsOnlyAHintAndRecordsAreReused) {
     EXPECT_EQ(Tweens().ActiveTweenCount(), 0);
   }
   Tweens().SetCapacity(-1, 0);  // nonsense sizes are ignored
+  EXPECT_EQ(Tweens().CapacityTweens(), 0);
+  EXPECT_EQ(Tweens().CapacitySequences(), 0);
   EXPECT_NEAR(t.Position().x, 1.0f, 1e-5f);
 }
 

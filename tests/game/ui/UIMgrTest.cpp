@@ -142,14 +142,15 @@ TEST_F(UIMgrTest, JoystickPanelIsCentredUnscaledAndUnturnedUnderTheJoystickCanva
 
 TEST_F(UIMgrTest, KindsWithoutPathOrTemplateBuildNothingAndAMissingTemplateIsTriedAgain) {
   UIMgr& ui = UIMgr::Instance();
+  ui.dictionaryPanel[PanelType::PanelLose] = "Prefabs/UI/NotYetMadePanel";
   {
     pc::LogCapture log;
-    ui.OpenPanel(PanelType::PanelLose);  // its template is not in the content folder
+    ui.OpenPanel(PanelType::PanelLose);  // no such template in the content folder
     EXPECT_FALSE(log.Lines().empty());
   }
   EXPECT_EQ(ui.Panel(PanelType::PanelLose), nullptr);
   EXPECT_EQ(uiRoot_->Children().size(), 0u);
-  AddProbeTemplate("Prefabs/UI/LosePanel", false);
+  AddProbeTemplate("Prefabs/UI/NotYetMadePanel", false);
   ui.OpenPanel(PanelType::PanelLose);
   ASSERT_NE(Probe(PanelType::PanelLose), nullptr);
 
