@@ -5,7 +5,6 @@
 #include "engine/core/World.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TextLabel3D.h"
-#include "game/managers/SaveMgr.h"
 
 namespace Pebblecove::GameLogic {
 
@@ -21,11 +20,6 @@ void HideChildrenOf(pc::SceneObject& object, std::string_view childName) {
   pc::Transform* holder = object.GetTransform().Find(childName);
   if (holder == nullptr) return;
   for (int i = 0; i < holder->ChildCount(); ++i) holder->GetChild(i)->Object().SetActive(false);
-}
-
-void ShowIfSaved(pc::SceneObject& area) {
-  Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
-  if (save != nullptr && save->HasKey(area.Name())) area.SetActive(true);
 }
 
 void PulsePocket(pc::Transform& pocket, float each) {

@@ -19,9 +19,6 @@ void SetLabelNumber(pc::TextLabel3D* label, int value);
 void SetLabelColor(pc::TextLabel3D* label, pc::Color color);
 // Deactivates every direct child of `object`'s child `childName`; the child itself stays.
 void HideChildrenOf(pc::SceneObject& object, std::string_view childName);
-// A catch area hidden in the island until the guide reveals it writes its count at quit only
-// once it is on show, so a saved count means it was revealed in an earlier run: show it again.
-void ShowIfSaved(pc::SceneObject& area);
 // The landing pulse of a carrier: grow by 0.3 relative, then back to 1, `each` seconds each.
 void PulsePocket(pc::Transform& pocket, float each);
 // A prop flying from the character into a shop, destroyed when it lands.

@@ -153,8 +153,6 @@ void FishPondArea::ClearData(const Msg::MsgArgs& /*args*/) {
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->DeleteKey(Object().Name());
 }
 
-void FishPondArea::ShowUnLockProcess() { ShowIfSaved(Object()); }
-
 void FishPondArea::OnQuit() {
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->SaveData(Object().Name(), fishCount);
 }

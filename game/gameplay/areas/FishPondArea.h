@@ -26,8 +26,6 @@ class FishPondArea : public AreaBase, public Msg::IMsgReceiver {
   void OnStayArea(CharacterCtr* data) override;
   void OnExitArea() override;
   void OnQuit() override;
-  // At island start: shows the area again if an earlier run had it on show.
-  void ShowUnLockProcess() override;
   std::optional<int32_t> Remaining() const override { return fishCount; }
 
   static void Register(pc::ComponentRegistry& registry);

@@ -148,8 +148,6 @@ void GrasslandArea::ClearData(const Msg::MsgArgs& /*args*/) {
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->DeleteKey(Object().Name());
 }
 
-void GrasslandArea::ShowUnLockProcess() { ShowIfSaved(Object()); }
-
 void GrasslandArea::OnQuit() {
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->SaveData(Object().Name(), insectCount);
 }

@@ -24,8 +24,6 @@ class GrasslandArea : public AreaBase, public Msg::IMsgReceiver {
   void OnStayArea(CharacterCtr* data) override;
   void OnExitArea() override;
   void OnQuit() override;
-  // At island start: shows the area again if an earlier run had it on show.
-  void ShowUnLockProcess() override;
   std::optional<int32_t> Remaining() const override { return insectCount; }
 
   static void Register(pc::ComponentRegistry& registry);

@@ -143,28 +143,6 @@ TYPED_TEST(ResourceAreaTest, StartRestoresTheSavedCountOrKeepsTheScenes) {
 
 // Backpack mode with 3 left and 5 a catch: 3 are caught, leave one after another and land
 // as jars; the area empties and tells the character.
-// An island may hide a catch area until the guide reveals it; one that was on show when an
-// earlier run quit (its count is saved) is shown again when the island is built.
-TYPED_TEST(ResourceAreaTest, HiddenAreaWithASavedCountIsShownAgain) {
-  this->OpenSave()->SetInt("Seen", 4);
-  this->MakeWorld();
-  auto hidden = [this](const std::string& name) -> typename TypeParam::Area& {
-    nlohmann::json json = TypeParam::Json(name, 10);
-    json["active"] = false;
-    return *this->MakeArea(name, json)->template GetComponent<typename TypeParam::Area>();
-  };
-  auto& seen = hidden("Seen");
-  auto& unseen = hidden("Unseen");
-  seen.ShowUnLockProcess();
-  unseen.ShowUnLockProcess();
-  this->Frames(1);
-  EXPECT_TRUE(seen.Object().ActiveSelf());
-  EXPECT_EQ(TypeParam::Count(seen), 4);
-  EXPECT_EQ(seen.textMesh->Text(), "4");
-  EXPECT_FALSE(unseen.Object().ActiveSelf());
-  EXPECT_EQ(TypeParam::Count(unseen), 10);
-}
-
 TYPED_TEST(ResourceAreaTest, BackpackCatchTakesWhatIsLeftAndEmpties) {
   auto& area = this->Setup(3);
   this->SetBackpackMode();
