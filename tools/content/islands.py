@@ -429,30 +429,30 @@ def boat(root_name, pos, price, yaw, ship_side=1, path="Areas", active=True, ext
     free), the wharf out to the ship appears. `yaw` turns local +z, the way out to sea, and
     `ship_side` says on which side of the wharf the ship lies."""
     root = f"{path}/{root_name}"
-    deck = [part("Deck", [0, 0.02, 4.5], [3.2, 0.12, 13], "box", [0.66, 0.48, 0.3])]
-    for i in range(7):
+    deck = [part("Deck", [0, 0.02, 5.0], [3.2, 0.12, 14], "box", [0.66, 0.48, 0.3])]
+    for i in range(8):
         deck.append(part(f"Plank{i + 1}", [0, 0.085, -1.2 + i * 1.9], [3.22, 0.02, 0.12], "box",
                          [0.5, 0.35, 0.2]))
     posts = []
-    for i, z in enumerate((5.0, 7.0, 9.0, 11.0)):
+    for i, z in enumerate((6.0, 8.0, 10.0, 11.8)):
         for side, x in (("L", -1.5), ("R", 1.5)):
             posts.append(part(f"Post{side}{i + 1}", [x, -0.4, z], [0.24, 2.2, 0.24], "cylinder",
                               DARK_WOOD))
-    lamp = group("Lamp", [-1.4 * ship_side, 0, 10.6], [
+    lamp = group("Lamp", [-1.4 * ship_side, 0, 11.4], [
         part("Pole", [0, 1.1, 0], [0.12, 2.2, 0.12], "cylinder", [0.3, 0.3, 0.32]),
         part("Light", [0, 2.35, 0], [0.36, 0.36, 0.36], "sphere", [1.0, 0.92, 0.55]),
     ])
     wharf = group("Wharf", [0, 0, 0], deck + posts + [lamp], rot=[0, yaw, 0], active=False)
     sx = 2.9 * ship_side
     ship = group("Ship", [0, 0, 0], [
-        part("Hull", [sx, -0.05, 9.0], [2.4, 1.1, 6.0], "box", [0.72, 0.26, 0.2], shadow=False),
-        part("Stripe", [sx, 0.45, 9.0], [2.46, 0.16, 6.06], "box", [0.96, 0.94, 0.88]),
-        part("Bow", [sx, -0.05, 12.3], [1.7, 1.1, 1.7], "box", [0.72, 0.26, 0.2], rot=[0, 45, 0]),
-        part("Cabin", [sx, 0.95, 8.0], [1.7, 0.9, 2.2], "box", [0.96, 0.94, 0.88]),
-        part("CabinRoof", [sx, 1.47, 8.0], [1.9, 0.14, 2.4], "box", [0.3, 0.5, 0.8]),
-        part("Mast", [sx, 2.4, 10.0], [0.16, 4.4, 0.16], "cylinder", DARK_WOOD),
-        part("Sail", [sx, 2.7, 10.3], [1.9, 2.6, 0.06], "box", [0.98, 0.98, 0.95]),
-        part("Flag", [sx, 4.7, 10.25], [0.04, 0.4, 0.6], "box", LOCK_RED),
+        part("Hull", [sx, -0.05, 10.0], [2.4, 1.1, 6.0], "box", [0.72, 0.26, 0.2], shadow=False),
+        part("Stripe", [sx, 0.45, 10.0], [2.46, 0.16, 6.06], "box", [0.96, 0.94, 0.88]),
+        part("Bow", [sx, -0.05, 13.3], [1.7, 1.1, 1.7], "box", [0.72, 0.26, 0.2], rot=[0, 45, 0]),
+        part("Cabin", [sx, 0.95, 9.0], [1.7, 0.9, 2.2], "box", [0.96, 0.94, 0.88]),
+        part("CabinRoof", [sx, 1.47, 9.0], [1.9, 0.14, 2.4], "box", [0.3, 0.5, 0.8]),
+        part("Mast", [sx, 2.4, 11.0], [0.16, 4.4, 0.16], "cylinder", DARK_WOOD),
+        part("Sail", [sx, 2.7, 11.3], [1.9, 2.6, 0.06], "box", [0.98, 0.98, 0.95]),
+        part("Flag", [sx, 4.7, 11.25], [0.04, 0.4, 0.6], "box", LOCK_RED),
     ], rot=[0, yaw, 0])
     node = {
         "name": root_name, "transform": {"position": pos},
@@ -479,8 +479,8 @@ def boat_footprint(pos, yaw, ship_side):
     """Ground taken by the boat's trigger, wharf and ship, as (x0, z0, x1, z1)."""
     c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
     pts = []
-    for lx, lz in ((-2.5, -2.5), (2.5, -2.5), (-2.5, 11.0), (2.5, 11.0),
-                   (2.9 * ship_side - 1.4, 5.8), (2.9 * ship_side + 1.4, 13.2)):
+    for lx, lz in ((-2.5, -2.5), (2.5, -2.5), (-2.5, 12.0), (2.5, 12.0),
+                   (2.9 * ship_side - 1.4, 6.8), (2.9 * ship_side + 1.4, 14.2)):
         pts.append((pos[0] + lx * c + lz * s, pos[2] - lx * s + lz * c))
     xs, zs = [p[0] for p in pts], [p[1] for p in pts]
     return (min(xs), min(zs), max(xs), max(zs))
@@ -628,9 +628,13 @@ def stand_rect(pos):
     return square([pos[0], 0, pos[2] + 0.6], (1.9, 2.4))
 
 
-def outward_yaw(pos):
-    """The turn that points local +z from the island's middle out through `pos`."""
-    return round(math.degrees(math.atan2(pos[0], pos[2])), 2)
+def at_shore(bearing, walls_at):
+    """Where a boat area stands, and its turn: at `bearing` degrees from north, as far out as
+    its square trigger can go and still lie whole inside the walls `walls_at` from the middle
+    (their inner faces a unit closer). Local +z then points out to sea."""
+    r = walls_at - 5.0
+    a = math.radians(bearing)
+    return [round(r * math.sin(a), 3), 0, round(r * math.cos(a), 3)], bearing
 
 
 def first_island():
@@ -660,11 +664,8 @@ def first_island():
              p.rect(margin=0.6), square([FIRST_LADDER_X, 0, p.south - 1.2], (1.4, 1.4)))
     isle.add(pond("FishPond2", [1, h, 23.5], 60))
     isle.add(grassland("Grassland2", [11.5, h, 23.5], 50))
-    at = [-16, 0, 27]
-    yaw = outward_yaw(at)
-    out = (math.sin(math.radians(yaw)) * 4, 0, math.cos(math.radians(yaw)) * 4)
-    isle.add(boat("Boat1", at, 1200, yaw, active=False,
-                  extra=goal_marks(camera_shift=tuple(round(v, 2) for v in out))),
+    at, yaw = at_shore(-30.6, 35.0)
+    isle.add(boat("Boat1", at, 1200, yaw, active=False, extra=goal_marks()),
              boat_footprint(at, yaw, 1))
 
     decorations = [
@@ -711,8 +712,7 @@ def second_island():
              *shop_rects(at))
     at = [-12, 0, 6]
     isle.add(grassland("Grassland3", at, 50), grass_rect(at))
-    at = [22.5, 0, 26.8]
-    yaw = outward_yaw(at)
+    at, yaw = at_shore(40.0, 39.0)
     isle.add(boat("Boat2", at, 2400, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
 
     marsh = []
