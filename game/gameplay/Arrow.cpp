@@ -199,8 +199,7 @@ Shop* Arrow::ShopOnGoal(int index, std::string_view child, std::string_view watc
   const std::string why = "Guide arrow " + Object().Path() + ": goal " + std::to_string(index);
   const std::string off = "; the " + std::string(watch) + " watch is off";
   if (index >= static_cast<int>(target.size())) {
-    WarnOnce(why + " is missing (the island gives " + std::to_string(target.size()) + " goals)" +
-             off);
+    WarnOnce(why + " is not in the island's list of " + std::to_string(target.size()) + off);
     return nullptr;
   }
   pc::Transform* goal = target[static_cast<size_t>(index)].Get();

@@ -60,7 +60,10 @@ void Chest::OnStarted() {
 int32_t Chest::Share() const { return moneyCount > 0 ? coin / moneyCount : 0; }
 
 void Chest::UnlockArea(CharacterCtr* characterCtr) {
-  if (opened_ || characterCtr == nullptr) return;
+  // Opened once, in this run or an earlier one: it never pays again.
+  if (opened_ || characterCtr == nullptr || WasOpened(Object())) return;
+  // Touched in the step it was shown in, before its start: count the coins now.
+  if (!HasStarted()) moneyCount = money ? money->ChildCount() : 0;
   opened_ = true;
   opener_ = pc::Ref<CharacterCtr>(characterCtr);
   coins_.clear();

@@ -106,6 +106,20 @@ def player():
             {"name": "InsectStack"},
         ],
     }
+    # The guide arrow hovers above the head and turns its +z towards the goal; the shaft and
+    # the cone's tip lie along +z, about 1.2 units in all.
+    arrow_color = [1.0, 0.76, 0.12]
+    arrow = {
+        "name": "ArrowParent", "active": False,
+        "transform": {"position": [0, 4.35, 0]},
+        "components": [{"type": "TurnTowardsPoint"},
+                       {"type": "Arrow", "toPosition": "Player/ArrowParent",
+                        "characterCtr": "Player", "closedDis": 10}],
+        "children": [group("Arrows", [0, 0, 0], [
+            part("Shaft", [0, 0, -0.275], [0.22, 0.22, 0.65], "box", arrow_color),
+            part("Head", [0, 0, 0.3], [0.62, 0.6, 0.62], "cone", arrow_color, rot=[90, 0, 0]),
+        ])],
+    }
     return {
         "name": "Player",
         "tag": "Player",
@@ -134,7 +148,7 @@ def player():
             pocket, net, backpack,
             {"name": "CoinPoint", "transform": {"position": [0, 2.2, 0]}},
             {"name": "CameraPos", "transform": {"position": [0, 24, -19]}},
-            {"name": "ArrowParent", "active": False, "children": [{"name": "Arrows"}]},
+            arrow,
         ],
     }
 

@@ -14,12 +14,13 @@
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/managers/GameMgr.h"
 #include "support/AreaWorld.h"
+#include "support/GameFixture.h"
 
 namespace {
 
 using Msg::MsgRegisterName;
-using Pebblecove::GameLogic::Arrow;
 using Pebblecove::GameLogic::AreaBase;
+using Pebblecove::GameLogic::Arrow;
 using Pebblecove::GameLogic::SellFishArea;
 using Pebblecove::GameLogic::SellInsectArea;
 using Pebblecove::GameLogic::Level::LevelBase;
@@ -113,9 +114,9 @@ class ArrowTest : public pctest::AreaWorldTest {
 
   // Goal 0 shown, the others hidden until revealed; the two shops priced at 10.
   static nlohmann::json IslandJson(const IslandOptions& o) {
-    nlohmann::json fishShop = {{{"name", o.fishShopChild ? "SellFishCollider" : "Counter"},
-                                {"components",
-                                 {{{"type", "SellFishArea"}, {"unLockFishAmount", 10}}}}}};
+    nlohmann::json fishShop = {
+        {{"name", o.fishShopChild ? "SellFishCollider" : "Counter"},
+         {"components", {{{"type", "SellFishArea"}, {"unLockFishAmount", 10}}}}}};
     nlohmann::json insectShop = {
         {{"name", "SellInsectCollider"},
          {"components", {{{"type", "SellInsectArea"}, {"unLockInsectAmount", 10}}}}}};
@@ -161,8 +162,7 @@ class ArrowTest : public pctest::AreaWorldTest {
   void BackPackInsects(float n) { character_->backPack->backPackData->SetInsectAmount(n); }
   void StandAt(pc::Vec3 at) { character_->GetTransform().SetPosition(at); }
   static void Reveal(int index) {
-    Msg::MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::UnlockArea,
-                                     Msg::MsgArgs::Of(index));
+    Msg::MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::UnlockArea, Msg::MsgArgs::Of(index));
   }
 
   pc::SceneObject* level_ = nullptr;
@@ -443,12 +443,18 @@ TEST_F(ArrowTest, WatchOnAShortOrWrongGoalListWarnsOnceAndReadsNothingPastIt) {
     bool fishRevealed;
     bool insectRevealed;
   } cases[] = {
-      {{.goals = 3}, "goal 4 is not in the island's list of 3; the insect shop watch is off", true,
+      {{.goals = 3},
+       "goal 4 is not in the island's list of 3; the insect shop watch is off",
+       true,
        false},
-      {{.goals = 1}, "goal 1 is not in the island's list of 1; the fish shop watch is off", false,
+      {{.goals = 1},
+       "goal 1 is not in the island's list of 1; the fish shop watch is off",
+       false,
        false},
       {{.fishShopChild = false},
-       "has no \"SellFishCollider\" child with its shop; the fish shop watch is off", false, true},
+       "has no \"SellFishCollider\" child with its shop; the fish shop watch is off",
+       false,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.warning);
@@ -561,6 +567,31 @@ TEST_F(ArrowTest, RevealsSurviveARestartAndTheIntroFlightDoesNotRepeat) {
   EXPECT_TRUE(Shown("NetStand"));
   EXPECT_EQ(arrow_->CurrentGoal(), &Goal("NetStand"));
   EXPECT_FALSE(Showing());
+}
+
+// The player of the game scene carries the arrow, wired to itself, with a visible arrow whose
+// tip leads along the axis the arrow turns towards its goal.
+class ArrowInGameTest : public pctest::GameFixture {};
+
+TEST_F(ArrowInGameTest, PlayerCarriesAWiredArrowWhoseTipLeadsAlongItsForwardAxis) {
+  StartGame();
+  pc::SceneObject* parent = World().FindByPath("Player/ArrowParent");
+  ASSERT_NE(parent, nullptr);
+  auto* arrow = parent->GetComponent<Arrow>();
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(parent->ActiveSelf());
+  EXPECT_EQ(arrow->toPosition.Get(), parent->GetComponent<pc::TurnTowardsPoint>());
+  EXPECT_EQ(arrow->characterCtr.Get(),
+            World().FindWithTag("Player")->GetComponent<Pebblecove::GameLogic::CharacterCtr>());
+  EXPECT_EQ(arrow->closedDis, 10.0f);
+  EXPECT_EQ(Mgr::GameMgr::Instance()->arrow.Get(), arrow);
+
+  pc::Transform* head = parent->GetTransform().Find("Arrows/Head");
+  ASSERT_NE(head, nullptr);
+  const pc::Vec3 tip = glm::inverse(parent->GetTransform().Rotation()) * head->Up();
+  EXPECT_NEAR(glm::dot(tip, pc::kForward), 1.0f, 1e-4f);
+  const pc::Vec3 headAt = parent->GetTransform().InverseTransformPoint(head->Position());
+  EXPECT_GT(headAt.z, 0.0f);
 }
 
 }  // namespace

@@ -279,6 +279,56 @@ TEST_F(CharacterCtrTest,
       0.0f, 0.5f);
 }
 
+// A showcase asked for while one runs waits until control is back, then runs in its turn;
+// one whose place has gone meanwhile is dropped.
+TEST_F(CharacterCtrTest, CameraShowcasesWaitTheirTurn) {
+  Boot();
+  auto spot = [&](const char* name, pc::Vec3 over) -> pc::SceneObject& {
+    pc::SceneObject& place = World().CreateObject(name);
+    World().CreateObject("MoveCameraPos", &place).GetTransform().SetPosition(over);
+    return place;
+  };
+  pc::SceneObject& first = spot("First", {6, 9, 4});
+  pc::SceneObject& gone = spot("Gone", {0, 9, 30});
+  pc::SceneObject& second = spot("Second", {-8, 9, 2});
+  pc::Transform& camera = *character_->characterCamera2;
+  std::vector<std::pair<std::string, double>> done;
+  const double start = World().Time();
+  auto note = [&](std::string name) {
+    return [&done, &start, this, name] { done.emplace_back(name, World().Time() - start); };
+  };
+  character_->MovecharacterCamera(&first.GetTransform(), note("first"));
+  RunFor(0.5);
+  character_->MovecharacterCamera(&gone.GetTransform(), note("gone"));
+  character_->MovecharacterCamera(&second.GetTransform(), note("second"));
+  EXPECT_EQ(character_->CameraShowsWaiting(), 2);
+  World().Destroy(gone);
+
+  RunFor(1.0);
+  EXPECT_NEAR(glm::distance(camera.Position(), pc::Vec3(6, 9, 4)), 0.0f, 1e-3f);
+  RunFor(2.9 - (World().Time() - start));
+  EXPECT_TRUE(done.empty());
+  RunFor(0.2);
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(character_->CameraShowsWaiting(), 0);
+  // Control came back, and the next showcase took it again at once.
+  EXPECT_TRUE(character_->IsShowingCamera());
+  EXPECT_FALSE(character_->Mover()->Enabled());
+  EXPECT_TRUE(camera.Object().ActiveSelf());
+  RunFor(4.1 - (World().Time() - start));
+  EXPECT_NEAR(glm::distance(camera.Position(), pc::Vec3(-8, 9, 2)), 0.0f, 1e-3f);
+  RunFor(6.2 - (World().Time() - start));
+  ASSERT_EQ(done.size(), 2u);
+  EXPECT_EQ(done[0].first, "first");
+  EXPECT_EQ(done[1].first, "second");
+  EXPECT_NEAR(done[0].second, 3.0, 3 * kFrame);
+  EXPECT_NEAR(done[1].second, 6.0, 6 * kFrame);
+  EXPECT_FALSE(character_->IsShowingCamera());
+  EXPECT_TRUE(character_->Mover()->Enabled());
+  EXPECT_FALSE(Body().isKinematic);
+  EXPECT_TRUE(character_->characterCamera->Object().ActiveSelf());
+}
+
 TEST_F(CharacterCtrTest, GoNextIslandUnfreezesTheCharacterAtItsStartAndBuildsTheNextIsland) {
   Boot();
   auto* panel = dynamic_cast<CharacterDataPanel*>(

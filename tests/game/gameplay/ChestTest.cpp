@@ -30,17 +30,18 @@ nlohmann::json ChestJson(const std::string& name, int coin, int coins, int unloc
                          const std::string& moneyPath = "Money") {
   nlohmann::json money = nlohmann::json::array();
   for (int i = 0; i < coins; ++i) {
-    money.push_back({{"name", "Coin" + std::to_string(i)},
-                     {"transform", {{"position", {0.3 * i, 0.5, 0}}}}});
+    money.push_back(
+        {{"name", "Coin" + std::to_string(i)}, {"transform", {{"position", {0.3 * i, 0.5, 0}}}}});
   }
-  return {{"name", name},
-          {"tag", "Chest"},
-          {"active", active},
-          {"transform", {{"position", {at.x, at.y, at.z}}}},
-          {"components",
-           {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1.5, 1.5, 1.5}}},
-            {{"type", "Chest"}, {"coin", coin}, {"money", moneyPath}, {"unlockIndex", unlockIndex}}}},
-          {"children", {{{"name", "Money"}, {"children", money}}}}};
+  return {
+      {"name", name},
+      {"tag", "Chest"},
+      {"active", active},
+      {"transform", {{"position", {at.x, at.y, at.z}}}},
+      {"components",
+       {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1.5, 1.5, 1.5}}},
+        {{"type", "Chest"}, {"coin", coin}, {"money", moneyPath}, {"unlockIndex", unlockIndex}}}},
+      {"children", {{{"name", "Money"}, {"children", money}}}}};
 }
 
 class ChestTest : public pctest::AreaWorldTest {
@@ -156,8 +157,7 @@ TEST_F(ChestTest, CoinsFlyToTheCoinPointOfTheMomentTheyLeave) {
   chest.UnlockArea(character_);
   const pc::Vec3 before = character_->coinPoint->Position();
   RunSeconds(0.25);  // the first coin is off, the second not yet
-  character_->GetTransform().SetPosition(character_->GetTransform().Position() +
-                                         pc::Vec3(8, 0, 0));
+  character_->GetTransform().SetPosition(character_->GetTransform().Position() + pc::Vec3(8, 0, 0));
   const pc::Vec3 after = character_->coinPoint->Position();
   pc::Vec3 firstLast{0.0f};
   pc::Vec3 secondLast{0.0f};
@@ -205,8 +205,8 @@ TEST_F(ChestTest, ChestWithoutItsCoinHolderWarnsAndPaysNothing) {
   pc::SceneObject* object = Build("ChestFixture", json);
   object->SetName("ChestB");
   Frames(1);
-  EXPECT_TRUE(log.Contains(
-      "Chest ChestB: no \"money\" holder of coins is set; the chest pays nothing"));
+  EXPECT_TRUE(
+      log.Contains("Chest ChestB: no \"money\" holder of coins is set; the chest pays nothing"));
   object->GetComponent<Chest>()->UnlockArea(character_);
   RunSeconds(0.5);
   EXPECT_EQ(Coins(), 0);
@@ -246,8 +246,9 @@ TEST_P(ChestQuitTest, CoinsOwedAtQuitAreCreditedBeforeThePurseIsSaved) {
   EXPECT_EQ(spy_->Count(MsgRegisterName::UnlockArea), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(QuitOrder, ChestQuitTest, testing::Bool(),
-                         [](const auto& info) { return info.param ? "ChestFirst" : "PlayerFirst"; });
+INSTANTIATE_TEST_SUITE_P(QuitOrder, ChestQuitTest, testing::Bool(), [](const auto& info) {
+  return info.param ? "ChestFirst" : "PlayerFirst";
+});
 
 TEST_F(ChestTest, QuitSavesWhetherEachShownChestWasOpened) {
   Chest& chest = Run(10, 1);
@@ -262,6 +263,31 @@ TEST_F(ChestTest, QuitSavesWhetherEachShownChestWasOpened) {
   EXPECT_EQ(save_->GetBool("ChestAIsOpened"), true);
   EXPECT_EQ(save_->GetBool("ChestCIsOpened"), false);
   EXPECT_FALSE(save_->HasKey("ChestDIsOpened"));  // never shown: nothing to say
+}
+
+// The island goes (the trip to the next one) while coins are owed: they are paid all the same.
+TEST_F(ChestTest, CoinsOwedWhenTheChestIsDestroyedArePaid) {
+  Chest& chest = Run(60, 3);
+  chest.UnlockArea(character_);
+  RunSeconds(0.45);
+  ASSERT_EQ(chest.CoinsOwed(), 3);
+  world_->Destroy(*chest_);
+  Frames(1);
+  EXPECT_EQ(Coins(), 60);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(RootsNamed("Coin" + std::to_string(i)), 0);
+  RunSeconds(1.0);
+  EXPECT_EQ(Coins(), 60);
+}
+
+// Shown and touched within one step, before its own start: the coins are counted still.
+TEST_F(ChestTest, ChestTouchedBeforeItStartedPaysInFull) {
+  MakeWorld();
+  MakeCharacter();
+  AddCoinPoint();
+  pc::SceneObject* object = Build("ChestFixture", ChestJson("ChestA", 40, 4, 2));
+  object->GetComponent<Chest>()->UnlockArea(character_);
+  RunSeconds(1.5);
+  EXPECT_EQ(Coins(), 40);
 }
 
 // A chest the save says was opened stays shut to the character, even if shown.
@@ -286,19 +312,26 @@ struct RestartCase {
   const char* name;
   bool chestBack;
   int coinsSaved;
+  // The island stands before the player, as in the game scene, and the arrow sits on the
+  // fish shop at quit: the arrow, then the chest, write before the character does.
+  bool islandFirst = false;
 };
+
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
 
 class ChestRestartTest : public ChestTest, public testing::WithParamInterface<RestartCase> {
  protected:
   // Goal 0, the fish shop (price 2, its chest worth 30 reveals goal 2) and a hidden goal 2.
   static nlohmann::json IslandJson() {
     auto goal = [](const std::string& name, pc::Vec3 at, bool active, nlohmann::json extra) {
-      extra.push_back({{"name", "ArrowPos"}, {"transform", {{"position", {0, 3, 0}}}}});
-      extra.push_back({{"name", "MoveCameraPos"}, {"transform", {{"position", {0, 14, -9}}}}});
+      nlohmann::json children = {
+          {{"name", "ArrowPos"}, {"transform", {{"position", {0, 3, 0}}}}},
+          {{"name", "MoveCameraPos"}, {"transform", {{"position", {0, 14, -9}}}}}};
+      for (auto& child : extra) children.push_back(child);
       return nlohmann::json{{"name", name},
                             {"active", active},
                             {"transform", {{"position", {at.x, at.y, at.z}}}},
-                            {"children", extra}};
+                            {"children", children}};
     };
     nlohmann::json shop = {
         {{"name", "SellFishCollider"},
@@ -317,10 +350,11 @@ class ChestRestartTest : public ChestTest, public testing::WithParamInterface<Re
               goal("NetStand", {40, 0, 20}, false, nlohmann::json::array())}}};
   }
 
-  void StartIsland() {
+  void StartIsland(bool islandFirst = false) {
     OpenSave()->SetBool("IsFirstEnterGame", true);
     MakeWorld();
     spy_->Listen(MsgRegisterName::ShowCoin);
+    if (islandFirst) level_ = Build("IslandFixture", IslandJson());
     MakeCharacter({.arrows = true});
     AddCoinPoint();
     pc::SceneObject& parent = character_->GetTransform().Find("ArrowParent")->Object();
@@ -329,7 +363,7 @@ class ChestRestartTest : public ChestTest, public testing::WithParamInterface<Re
     arrow_ = &parent.AddComponent<Arrow>();
     arrow_->toPosition = &turn;
     arrow_->characterCtr = character_;
-    level_ = Build("IslandFixture", IslandJson());
+    if (!islandFirst) level_ = Build("IslandFixture", IslandJson());
     level_->SetName("Level0");
     level_->GetComponent<LevelBase>()->OnStartLevel();
     Frames(1);
@@ -363,11 +397,16 @@ class ChestRestartTest : public ChestTest, public testing::WithParamInterface<Re
 // Quit after the shop opened, while the chest's coins fly, or after the chest was opened.
 TEST_P(ChestRestartTest, NextRunShowsAnUnopenedChestAndPaysEachChestOnce) {
   const RestartCase& c = GetParam();
-  StartIsland();
+  StartIsland(c.islandFirst);
   OpenTheShop();
   if (c.when != QuitWhen::ShopOpen) {
     TheChest().UnlockArea(character_);
     RunSeconds(c.when == QuitWhen::CoinsInFlight ? 0.45 : 1.5);
+  }
+  if (c.islandFirst) {
+    character_->GetTransform().SetPosition({20, 0, -15});  // 5 units from the shop
+    Frames(1);
+    ASSERT_EQ(arrow_->GetTransform().Parent(), level_->GetTransform().Find("FishShop/ArrowPos"));
   }
   QuitAndEnd();
   EXPECT_EQ(OpenSave()->GetInt("Coin").value_or(0), c.coinsSaved);
@@ -390,7 +429,9 @@ INSTANTIATE_TEST_SUITE_P(
     QuitMidway, ChestRestartTest,
     testing::Values(RestartCase{QuitWhen::ShopOpen, "ChestUntouched", true, 0},
                     RestartCase{QuitWhen::CoinsInFlight, "CoinsInFlight", false, 30},
-                    RestartCase{QuitWhen::ChestOpened, "ChestOpened", false, 30}),
+                    RestartCase{QuitWhen::ChestOpened, "ChestOpened", false, 30},
+                    RestartCase{QuitWhen::CoinsInFlight, "CoinsInFlightArrowOnAGoal", false, 30,
+                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
