@@ -34,7 +34,7 @@ GOLD = [1.0, 0.8, 0.15]
 ROCK = [0.62, 0.58, 0.52]
 GRASS = [0.45, 0.78, 0.3]
 
-LABEL_HEIGHT = 2.6
+LABEL_HEIGHT = 2.2
 ARROW_HEIGHT = 4.0
 # From a goal to where the showcase camera looks at it from.
 SHOWCASE_OFFSET = [0, 18, -14]
@@ -74,7 +74,9 @@ def ring(name, color, diameter, active=True, pos=(0, 0.1, 0), children=None):
 def goal_marks(arrow=(0, ARROW_HEIGHT, 0), camera_shift=(0, 0, 0)):
     """Where the guide arrow parks on a goal, and where the showcase camera flies to see it."""
     cam = [SHOWCASE_OFFSET[i] + camera_shift[i] for i in range(3)]
-    return [{"name": "ArrowPos", "transform": {"position": list(arrow)}},
+    # The arrow points along its +z: parked here it points down at the goal, turned square to
+    # the follow camera's view so it shows at its full length.
+    return [{"name": "ArrowPos", "transform": {"position": list(arrow), "rotation": [140, 0, 0]}},
             {"name": "MoveCameraPos", "transform": {"position": cam}}]
 
 
@@ -156,7 +158,7 @@ def pond(name, pos, fish_count, prefix="Areas", radius=3.0, extra=None):
         "children": [
             {"name": "Water", "children": water},
             {"name": "Rim", "children": rim},
-            label("Label", [0, LABEL_HEIGHT + 0.6, 0], str(fish_count)),
+            label("Label", [0, LABEL_HEIGHT + 0.4, 0], str(fish_count)),
             {"name": "Effect", "active": False, "children": [
                 part("Splash", [0, 0.2, 0], [1.2, 0.2, 1.2], "cylinder", [0.85, 0.95, 1.0])]},
         ] + (extra or []),
@@ -188,7 +190,7 @@ def grassland(name, pos, insect_count, prefix="Areas", active=True, extra=None):
             part("Meadow", [0, 0.1, 0], [7.5, 0.08, 7.5], "cylinder", GRASS),
             {"name": "Flowers", "children": flowers},
             {"name": "Butterfly", "children": butterflies},
-            label("Label", [0, LABEL_HEIGHT + 0.6, 0], str(insect_count)),
+            label("Label", [0, LABEL_HEIGHT + 0.4, 0], str(insect_count)),
         ] + (extra or []),
     }
     if not active:
@@ -295,7 +297,7 @@ def upgrade(root_name, pos, path="Areas"):
                              "boatScale": 1.0, "boatCurve": POP_CURVE}]},
             bench, boat,
             ring("UnlockCir", OPEN_GREEN, 4.6),
-            label("Label", [0, LABEL_HEIGHT, 0], "UPGRADE", size=1.6),
+            label("Label", [0, LABEL_HEIGHT, 0], "UPGRADE", size=1.1),
         ],
     }
 
@@ -365,7 +367,7 @@ class Plateau:
                                 solid()]}
         band = part("Band", [0, h * 0.3, 0], [w + 0.06, h * 0.16, d + 0.06], "box",
                     [0.58, 0.47, 0.36])
-        top = part("Top", [0, h - 0.14, 0], [w + 0.3, 0.3, d + 0.3], "box", GRASS)
+        top = part("Top", [0, h - 0.14, 0], [w + 0.3, 0.3, d + 0.3], "box", [0.38, 0.68, 0.28])
         return group("Plateau", [self.center[0], 0, self.center[1]],
                      [cliff, band, top] + decorations)
 
