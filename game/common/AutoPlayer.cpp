@@ -51,9 +51,13 @@ A* Nearest(pc::SceneObject& level, pc::Vec3 from, Usable usable) {
   return best;
 }
 
-bool Reachable(const AreaBase& area) {
+// Open, and on the ground the character walks on: an area up on a plateau is reached only by
+// its ladder, which this player does not climb.
+bool Reachable(const AreaBase& area, pc::Vec3 from) {
+  constexpr float kStepHeight = 1.0f;
   const auto* collider = area.GetComponent<pc::Collider>();
-  return collider == nullptr || collider->Enabled();
+  const bool open = collider == nullptr || collider->Enabled();
+  return open && std::abs(area.GetTransform().Position().y - from.y) < kStepHeight;
 }
 
 }  // namespace
@@ -67,9 +71,9 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   const float insects = c.isHasInsectNet ? CarriedInsects(c) : 0.0f;
 
   auto pond = Nearest<FishPondArea>(
-      *level, at, [](const FishPondArea& p) { return p.fishCount > 0 && Reachable(p); });
+      *level, at, [&](const FishPondArea& p) { return p.fishCount > 0 && Reachable(p, at); });
   auto field = Nearest<GrasslandArea>(*level, at, [&](const GrasslandArea& g) {
-    return c.isHasInsectNet && g.insectCount > 0 && Reachable(g);
+    return c.isHasInsectNet && g.insectCount > 0 && Reachable(g, at);
   });
   auto fishShop = Nearest<SellFishArea>(
       *level, at, [](const SellFishArea& s) { return s.Object().ActiveInHierarchy(); });

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/app/GameSession.h"
 #include "engine/core/World.h"
@@ -47,6 +47,10 @@ class GameFixture : public testing::Test {
     session_->Quit();
     session_.reset();
   }
+
+  // A save that has seen a run already: the first island's guide then skips its opening camera
+  // flight to the first goal, and play starts at once.
+  void AsReturningPlayer() { OpenSave()->SetBool("IsFirstEnterGame", true); }
 
   // Writes keys straight into the save file between runs.
   std::unique_ptr<pc::SaveStore> OpenSave() {

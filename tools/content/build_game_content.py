@@ -1,46 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the game scene's player and interface, the status panel, the props, and the catch
-areas of the first island into content/. The island scenery already in Level0.json stays;
-only its "Areas" and "Walls" children are written anew, so the script can run again."""
+"""Writes the game scene's player and interface, the status panel and the props into content/,
+then the islands' areas (islands.py). The island scenery already in the level templates stays,
+so the script can run again."""
 
 import json
-import math
 import pathlib
 
 import unlock_area_panel
+from islands import build_islands
+from shapes import group, part
 
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "content"
-
-
-def mesh(kind, color, shadow=False):
-    c = {"type": "MeshRenderer", "mesh": kind, "color": color}
-    if shadow:
-        c["castShadow"] = True
-    return c
-
-
-def part(name, pos, scale, kind, color, rot=None, children=None, shadow=False):
-    t = {"position": pos, "scale": scale}
-    if rot:
-        t["rotation"] = rot
-    node = {"name": name, "transform": t, "components": [mesh(kind, color, shadow)]}
-    if children:
-        node["children"] = children
-    return node
-
-
-def group(name, pos, children, rot=None, active=True, components=None, tag=None):
-    t = {"position": pos}
-    if rot:
-        t["rotation"] = rot
-    node = {"name": name, "transform": t, "children": children}
-    if not active:
-        node["active"] = False
-    if components:
-        node["components"] = components
-    if tag:
-        node["tag"] = tag
-    return node
 
 
 # --- the two character models ---------------------------------------------------------
@@ -338,152 +308,6 @@ def props():
     }
 
 
-# --- first island: catch areas and shops -----------------------------------------------
-
-def label(name, pos, value, color, size=2.4):
-    return {"name": name, "transform": {"position": pos},
-            "components": [{"type": "TextLabel3D", "text": value, "color": color,
-                            "fontSize": size}]}
-
-
-def trigger(size, center=(0, 1, 0)):
-    return {"type": "BoxCollider", "isTrigger": True, "size": list(size), "center": list(center)}
-
-
-def pond(name, pos, fish_count, radius=3.0):
-    lilies = []
-    for i in range(4):
-        a = i * 1.7 + 0.4
-        lilies.append(part(f"Lily{i + 1}", [math.cos(a) * radius * 0.55, 0.17,
-                                            math.sin(a) * radius * 0.55],
-                           [0.55, 0.03, 0.55], "cylinder", [0.35, 0.7, 0.3]))
-    water = [part("Surface", [0, 0.1, 0], [radius * 2, 0.1, radius * 2], "cylinder",
-                  [0.25, 0.6, 0.9])] + lilies
-    rim = []
-    for i in range(10):
-        a = i * 2 * math.pi / 10
-        rim.append(part(f"Stone{i + 1}", [math.cos(a) * (radius + 0.3), 0.1,
-                                          math.sin(a) * (radius + 0.3)],
-                        [0.6, 0.3, 0.5], "sphere", [0.62, 0.6, 0.56], rot=[0, i * 37, 0]))
-    return {
-        "name": name, "tag": "Area", "transform": {"position": pos},
-        "components": [trigger([7, 2, 7]),
-                       {"type": "FishPondArea", "areaType": 3, "fishCount": fish_count,
-                        "initFishCount": fish_count, "textMesh": f"Areas/{name}/Label",
-                        "effect": f"Areas/{name}/Effect"}],
-        "children": [
-            {"name": "Water", "children": water},
-            {"name": "Rim", "children": rim},
-            label("Label", [0, 3.2, 0], str(fish_count), [1, 1, 1, 1]),
-            {"name": "Effect", "active": False, "children": [
-                part("Splash", [0, 0.2, 0], [1.2, 0.2, 1.2], "cylinder", [0.85, 0.95, 1.0])]},
-        ],
-    }
-
-
-def grassland(name, pos, insect_count):
-    butterflies = []
-    colours = [[0.98, 0.6, 0.2], [0.95, 0.35, 0.55], [0.98, 0.88, 0.3], [0.6, 0.45, 0.95]]
-    for i in range(6):
-        a = i * 1.05
-        butterflies.append(group(f"Butterfly{i + 1}", [math.cos(a) * 2.2, 1.0 + (i % 3) * 0.35,
-                                                       math.sin(a) * 2.2], [
-            part("WingL", [-0.14, 0, 0], [0.24, 0.02, 0.2], "sphere", colours[i % 4], rot=[0, 0, 25]),
-            part("WingR", [0.14, 0, 0], [0.24, 0.02, 0.2], "sphere", colours[i % 4], rot=[0, 0, -25]),
-        ], rot=[0, i * 50, 0]))
-    flowers = []
-    for i in range(9):
-        a = i * 0.7
-        r = 1.0 + (i % 3) * 1.1
-        flowers.append(part(f"Flower{i + 1}", [math.cos(a) * r, 0.25, math.sin(a) * r],
-                            [0.22, 0.22, 0.22], "sphere", colours[(i + 1) % 4]))
-    return {
-        "name": name, "tag": "Area", "transform": {"position": pos},
-        "components": [trigger([8, 2, 8]),
-                       {"type": "GrasslandArea", "areaType": 4,
-                        "insectCount": insect_count, "textMesh": f"Areas/{name}/Label"}],
-        "children": [
-            part("Meadow", [0, 0.1, 0], [7.5, 0.08, 7.5], "cylinder", [0.45, 0.78, 0.3]),
-            {"name": "Flowers", "children": flowers},
-            {"name": "Butterfly", "children": butterflies},
-            label("Label", [0, 3.2, 0], str(insect_count), [1, 1, 1, 1]),
-        ],
-    }
-
-
-def shop(root_name, collider_name, area_type, pos, price_field, price, roof_color, goods_color,
-         rot_y):
-    ring = lambda name, color, active: {
-        "name": name, "active": active, "transform": {"position": [0, 0.1, 0]},
-        "children": [part("Ring", [0, 0, 0], [4.6, 0.04, 4.6], "cylinder", color)]}
-    stall = group("Stall", [0, 0, 3.6], [
-        part("Counter", [0, 0.55, 0], [3.6, 1.1, 1.2], "box", [0.72, 0.5, 0.3]),
-        part("Goods", [0, 1.25, 0], [3.0, 0.3, 0.8], "box", goods_color),
-        part("PostL", [-1.7, 1.5, 0.4], [0.18, 3.0, 0.18], "box", [0.55, 0.36, 0.2]),
-        part("PostR", [1.7, 1.5, 0.4], [0.18, 3.0, 0.18], "box", [0.55, 0.36, 0.2]),
-        part("Roof", [0, 3.1, 0.2], [4.2, 0.35, 2.0], "box", roof_color, rot=[-12, 0, 0]),
-    ])
-    boat = {"name": "Boat", "active": False, "transform": {"position": [3.4, 0, 1.2], "scale": [0, 0, 0]},
-            "children": [part("Hull", [0, 0.35, 0], [1.0, 0.5, 2.2], "box", [0.85, 0.55, 0.3]),
-                         part("Mast", [0, 1.2, 0], [0.08, 1.6, 0.08], "cylinder", [0.5, 0.35, 0.2]),
-                         part("Sail", [0, 1.3, 0.05], [0.05, 1.2, 0.9], "box", [0.98, 0.98, 0.95])]}
-    area = {"name": collider_name, "tag": "Area",
-            "components": [trigger([5, 2, 5]),
-                           {"type": collider_name.replace("Collider", "Area"), "areaType": area_type,
-                            price_field: price, "textUnLock": f"Areas/{root_name}/Label",
-                            "boat": f"Areas/{root_name}/Boat",
-                            "unlockCir": f"Areas/{root_name}/UnlockCir",
-                            "lockCir": f"Areas/{root_name}/LockCir",
-                            "chest": f"Areas/{root_name}/ChestSlot",
-                            "boatScale": 1.0,
-                            "boatCurve": [[0, 0, 0, 3], [0.6, 1.15, 0, 0], [1, 1, 0, 0]]}]}
-    return {
-        "name": root_name, "transform": {"position": pos, "rotation": [0, rot_y, 0]},
-        "children": [
-            area, stall, boat,
-            ring("LockCir", [0.9, 0.35, 0.3], True),
-            ring("UnlockCir", [0.35, 0.85, 0.4], False),
-            label("Label", [0, 3.0, 0], str(price), [1, 1, 1, 1]),
-            {"name": "ChestSlot", "active": False, "transform": {"position": [-3.2, 0, 1.5]}},
-        ],
-    }
-
-
-def walls(radius=35.0, count=16):
-    out = []
-    for i in range(count):
-        a = i * 2 * math.pi / count
-        out.append({"name": f"Wall{i + 1}",
-                    "transform": {"position": [math.cos(a) * radius, 2, math.sin(a) * radius],
-                                  "rotation": [0, -math.degrees(a), 0]},
-                    "components": [{"type": "BoxCollider", "size": [2, 6, 2 * radius * math.tan(math.pi / count) + 1]}]})
-    return out
-
-
-def first_island():
-    path = ROOT / "Resources/Levels/Level0.json"
-    level = json.loads(path.read_text())
-    level["children"] = [c for c in level["children"] if c["name"] not in ("Areas", "Walls")]
-    for c in level["children"]:
-        if c["name"] == "Ground":
-            c["components"] = [x for x in c["components"] if x["type"] != "BoxCollider"]
-            c["components"].append({"type": "BoxCollider", "size": [1, 1, 1]})
-    areas = [
-        pond("FishPond1", [0, 0, 9], 60),
-        grassland("Grassland1", [-8, 0, 5], 40),
-        shop("FishShop1", "SellFishCollider", 1, [6, 0, -1], "unLockFishAmount", 10,
-             [0.3, 0.55, 0.95], [0.36, 0.62, 0.95], 0),
-        shop("InsectShop1", "SellInsectCollider", 2, [-5, 0, -7], "unLockInsectAmount", 10,
-             [0.95, 0.55, 0.25], [0.98, 0.6, 0.2], 0),
-    ]
-    level["children"].append({"name": "Areas", "children": areas})
-    level["children"].append({"name": "Walls", "children": walls()})
-    base = next(c for c in level["components"] if c["type"] == "LevelBase")
-    base["areaBases"] = ["Areas/FishPond1", "Areas/Grassland1",
-                         "Areas/FishShop1/SellFishCollider", "Areas/InsectShop1/SellInsectCollider"]
-    path.write_text(json.dumps(level, indent=1) + "\n")
-
-
 def write(rel, data):
     path = ROOT / rel
     path.parent.mkdir(parents=True, exist_ok=True)
@@ -499,7 +323,7 @@ def main():
     write("Resources/Prefabs/UI/UnlockAreaPanel.json", unlock_area_panel.panel(rect, image, text))
     for name, data in props().items():
         write(f"Resources/Prefabs/Prop/{name}.json", data)
-    first_island()
+    build_islands()
 
 
 if __name__ == "__main__":

@@ -47,6 +47,17 @@ void FishPondArea::OnStarted() {
                                   MsgCallback::Bind(this, &FishPondArea::ClearData));
 }
 
+void FishPondArea::ShowUnLockProcess() {
+  // The registry knows the island's catch from the moment it is built: the status panel's
+  // free-passage check can run in the character's start, before this pond's own, and must
+  // not take an island whose ponds have not started for an exhausted one.
+  Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
+  const std::string& key = Object().Name();
+  resAmount =
+      save != nullptr && save->HasKey(key) ? save->LoadDataOr<int32_t>(key, fishCount) : fishCount;
+  Mgr::AreaMgr::Instance().SetArea(this);
+}
+
 void FishPondArea::OnDestroyed() {
   MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
                                     MsgCallback::Bind(this, &FishPondArea::ClearData));

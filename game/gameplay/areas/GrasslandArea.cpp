@@ -51,6 +51,17 @@ void GrasslandArea::OnStarted() {
   Mgr::AreaMgr::Instance().SetArea(this);
 }
 
+void GrasslandArea::ShowUnLockProcess() {
+  // The registry knows the island's catch from the moment it is built: the status panel's
+  // free-passage check can run in the character's start, before this grassland's own, and must
+  // not take an island whose grasslands have not started for an exhausted one.
+  Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
+  const std::string& key = Object().Name();
+  resAmount = save != nullptr && save->HasKey(key) ? save->LoadDataOr<int32_t>(key, insectCount)
+                                                   : insectCount;
+  Mgr::AreaMgr::Instance().SetArea(this);
+}
+
 void GrasslandArea::OnDestroyed() {
   MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
                                     MsgCallback::Bind(this, &GrasslandArea::ClearData));

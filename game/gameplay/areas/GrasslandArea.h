@@ -24,6 +24,8 @@ class GrasslandArea : public AreaBase, public Msg::IMsgReceiver {
   void OnStayArea(CharacterCtr* data) override;
   void OnExitArea() override;
   void OnQuit() override;
+  // At island build: joins the area registry with what is left here.
+  void ShowUnLockProcess() override;
   std::optional<int32_t> Remaining() const override { return insectCount; }
 
   static void Register(pc::ComponentRegistry& registry);

@@ -24,6 +24,7 @@ class AutoPlayerTest : public pctest::GameFixture {
 // contacts and clips as a person.
 TEST_F(AutoPlayerTest, FishesThePondEmptyOpensTheShopAndSellsTheRest) {
   autoplay_ = true;
+  AsReturningPlayer();
   StartGame();
   auto* pond = World().FindByPath("Levels/Level0/Areas/FishPond1")->GetComponent<FishPondArea>();
   auto* shop = World()
@@ -41,6 +42,7 @@ TEST_F(AutoPlayerTest, FishesThePondEmptyOpensTheShopAndSellsTheRest) {
 }
 
 TEST_F(AutoPlayerTest, WithoutTheFlagNobodyMoves) {
+  AsReturningPlayer();  // the opening camera flight holds the character still anyway
   StartGame();
   auto* character = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
   const pc::Vec3 start = character->GetTransform().Position();

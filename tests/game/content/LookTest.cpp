@@ -33,6 +33,7 @@ TEST_F(LookTest, EveryIslandTemplateNamesKnownMeshesOnly) {
 }
 
 TEST_F(LookTest, PlayerModelHasItsPartsAndTheCameraLooksDownAtIt) {
+  AsReturningPlayer();  // the follow camera, not the opening flight's
   StartGame();
   for (const char* model : {"Male/Man", "Woman"}) {
     const std::string root = std::string("Player/ModelRoot/") + model + "/";

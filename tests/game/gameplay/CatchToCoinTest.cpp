@@ -34,6 +34,7 @@ using Pebblecove::GameLogic::UI::CharacterDataPanel;
 class CatchToCoinTest : public pctest::GameFixture {
  protected:
   void Boot() {
+    AsReturningPlayer();  // no opening camera flight holding the character
     StartGame();
     character_ = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
     joystick_ = pc::Joystick::Find(World());

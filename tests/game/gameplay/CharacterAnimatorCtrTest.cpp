@@ -29,6 +29,7 @@ using Pebblecove::GameLogic::FishPondArea;
 class CharacterAnimatorCtrTest : public pctest::GameFixture {
  protected:
   void Boot() {
+    AsReturningPlayer();  // no opening camera flight holding the character
     StartGame();
     character_ = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
     animator_ = character_->GetComponent<CharacterAnimatorCtr>();

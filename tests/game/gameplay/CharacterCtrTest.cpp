@@ -39,6 +39,7 @@ class CharacterCtrTest : public pctest::GameFixture {
  protected:
   // Boots with a spy that already listens when the game scene starts.
   void Boot() {
+    AsReturningPlayer();  // the opening camera flight would hold the cameras these tests watch
     StartGame(false);
     ASSERT_TRUE(session_->Boot());
     spy_ = &World().CreateObject("Spy").AddComponent<pctest::MsgSpy>();

@@ -12,6 +12,7 @@
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/BoatArea.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
+#include "game/managers/AreaMgr.h"
 #include "game/managers/LevelsMgr.h"
 #include "game/managers/ResourceMgr.h"
 #include "game/managers/UIMgr.h"
@@ -49,6 +50,9 @@ class CharacterDataPanelTest : public pctest::GameFixture {
   void QuietCoinSound() {
     while (coinSound_->IsPlaying()) Frame();
   }
+  // The first island's own boat waits hidden for the guide, registered all the same; these
+  // checks look at a boat of their own, or at none.
+  void ForgetTheIslandsBoat() { Mgr::AreaMgr::Instance().Clear(); }
   BoatArea& PlaceBoat(int32_t unlockCoin) {
     auto& boat = World().CreateObject("Boat").AddComponent<BoatArea>();
     boat.unlockCoin = unlockCoin;
@@ -104,6 +108,7 @@ class FreePassageTest : public CharacterDataPanelTest,
 TEST_P(FreePassageTest, StuckPlayerIsOfferedTheBoatOnlyWhenEveryConditionHolds) {
   const FreeCase& c = GetParam();
   Boot();
+  ForgetTheIslandsBoat();
   if (c.boat) PlaceBoat(200);
   panel_->txtInsectCount->SetText(c.insects);
   panel_->txtCoin->SetText(c.coins);
@@ -126,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Counters, FreePassageTest,
 
 TEST_F(CharacterDataPanelTest, EveryCounterChangeRunsTheCheckAndTheBoatsRemainingPriceCounts) {
   Boot();
+  ForgetTheIslandsBoat();
   BoatArea& boat = PlaceBoat(200);
   panel_->txtFishCount->SetText("0");
   panel_->txtInsectCount->SetText("0");

@@ -143,6 +143,30 @@ TYPED_TEST(ResourceAreaTest, StartRestoresTheSavedCountOrKeepsTheScenes) {
 
 // Backpack mode with 3 left and 5 a catch: 3 are caught, leave one after another and land
 // as jars; the area empties and tells the character.
+// The island restores its areas before any of them starts; from then on the registry tells a
+// stuck player from one whose ponds and grasslands have not started yet.
+TYPED_TEST(ResourceAreaTest, IslandBuildRegistersWhatIsLeftBeforeTheStart) {
+  this->OpenSave()->SetInt("Emptied", 0);
+  this->OpenSave()->SetInt("Part", 3);
+  this->MakeWorld();
+  auto& fresh = this->Make(10, "Fresh");
+  auto& part = this->Make(10, "Part");
+  auto& emptied = this->Make(10, "Emptied");
+  auto& registry = Mgr::AreaMgr::Instance();
+  ASSERT_TRUE(registry.areaBases.empty()) << "nothing has started yet";
+  for (auto* area : {&fresh, &part, &emptied}) area->ShowUnLockProcess();
+  EXPECT_EQ(registry.areaBases.size(), 3u);
+  EXPECT_EQ(fresh.resAmount, 10);
+  EXPECT_EQ(part.resAmount, 3);
+  EXPECT_EQ(emptied.resAmount, 0);
+  EXPECT_FALSE(registry.GetAreaResAmount());
+  // Starting afterwards registers nothing twice and keeps the counts.
+  this->Frames(1);
+  EXPECT_EQ(registry.areaBases.size(), 3u);
+  EXPECT_EQ(TypeParam::Count(part), 3);
+  EXPECT_EQ(part.resAmount, 3);
+}
+
 TYPED_TEST(ResourceAreaTest, BackpackCatchTakesWhatIsLeftAndEmpties) {
   auto& area = this->Setup(3);
   this->SetBackpackMode();

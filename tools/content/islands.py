@@ -1,0 +1,753 @@
+"""Writes the areas of the islands into their level templates: the guided first island
+("Level0") and the plain second one ("Level1").
+
+An island's hand-made look ("Ground", "Scenery", "WinEffect") stays; the children this module
+owns ("Plateau", "Areas", "Walls", "Marsh", "Stage1".."Stage3") are written anew on every run,
+and scenery pieces that would stand inside an area, on the plateau or on a wharf are taken
+away, so the script can run again on its own output.
+
+Layout rules kept here:
+- the character starts at the middle, (0, 0, 0), on every island;
+- areas are trigger boxes a step larger than what they show and never overlap;
+- every area shows its price or count on a 3D label above it;
+- the follow camera sits 24 up and 19 behind the character, looking down 50 degrees, so a
+  goal's "MoveCameraPos" is 18 up and 14 behind it: the same view from a little closer;
+- the character's rotation is frozen, so its forward axis is world +z: a ladder leans on the
+  south (-z) face of its plateau, and the climb-over carries the character north onto it.
+"""
+
+import json
+import math
+import pathlib
+
+from shapes import group, part
+
+ROOT = pathlib.Path(__file__).resolve().parents[2] / "content"
+LEVELS = ROOT / "Resources/Levels"
+
+WHITE = [1, 1, 1, 1]
+LOCK_RED = [0.9, 0.35, 0.3]
+OPEN_GREEN = [0.35, 0.85, 0.4]
+WOOD = [0.72, 0.5, 0.3]
+DARK_WOOD = [0.55, 0.36, 0.2]
+GOLD = [1.0, 0.8, 0.15]
+ROCK = [0.62, 0.58, 0.52]
+GRASS = [0.45, 0.78, 0.3]
+
+LABEL_HEIGHT = 2.2
+ARROW_HEIGHT = 4.0
+# From a goal to where the showcase camera looks at it from.
+SHOWCASE_OFFSET = [0, 18, -14]
+
+# The children of a level template this module writes.
+OWNED = ("Plateau", "Areas", "Walls", "Marsh", "Stage1", "Stage2", "Stage3")
+
+# The boat pop-up of shops and upgrade areas: overshoots, then settles.
+POP_CURVE = [[0, 0, 0, 3], [0.6, 1.15, 0, 0], [1, 1, 0, 0]]
+
+# --- small pieces -------------------------------------------------------------------------
+
+
+def label(name, pos, value, color=WHITE, size=2.4):
+    return {"name": name, "transform": {"position": pos},
+            "components": [{"type": "TextLabel3D", "text": value, "color": color,
+                            "fontSize": size}]}
+
+
+def trigger(size, center=(0, 1, 0)):
+    return {"type": "BoxCollider", "isTrigger": True, "size": list(size), "center": list(center)}
+
+
+def solid(size=(1, 1, 1), center=(0, 0, 0)):
+    return {"type": "BoxCollider", "size": list(size), "center": list(center)}
+
+
+def ring(name, color, diameter, active=True, pos=(0, 0.1, 0), children=None):
+    node = {"name": name, "transform": {"position": list(pos)},
+            "children": [part("Ring", [0, 0, 0], [diameter, 0.04, diameter], "cylinder", color)]
+                        + (children or [])}
+    if not active:
+        node["active"] = False
+    return node
+
+
+def goal_marks(arrow=(0, ARROW_HEIGHT, 0), camera_shift=(0, 0, 0)):
+    """Where the guide arrow parks on a goal, and where the showcase camera flies to see it."""
+    cam = [SHOWCASE_OFFSET[i] + camera_shift[i] for i in range(3)]
+    # The arrow points along its +z: parked here it points down at the goal, turned square to
+    # the follow camera's view so it shows at its full length.
+    return [{"name": "ArrowPos", "transform": {"position": list(arrow), "rotation": [140, 0, 0]}},
+            {"name": "MoveCameraPos", "transform": {"position": cam}}]
+
+
+def palm(name, pos, yaw=0, height=1.0):
+    trunk = [
+        part("Trunk1", [0.0, 0.7 * height, 0], [0.5, 1.4 * height, 0.5], "cylinder",
+             [0.58, 0.4, 0.24]),
+        part("Trunk2", [0.31, 2.05 * height, 0], [0.44, 1.4 * height, 0.44], "cylinder",
+             [0.5, 0.34, 0.2], rot=[0, 0, -6]),
+        part("Trunk3", [0.63, 3.4 * height, 0], [0.38, 1.4 * height, 0.38], "cylinder",
+             [0.58, 0.4, 0.24], rot=[0, 0, -12]),
+    ]
+    crown = [0.94, 3.95 * height, 0]
+    leaves = []
+    for i in range(6):
+        a = i * 60 + 8
+        r = math.radians(a)
+        leaves.append(part(f"Leaf{i + 1}", [round(crown[0] + 1.2 * math.sin(r), 3), crown[1],
+                                            round(1.2 * math.cos(r), 3)],
+                           [0.7, 0.08, 2.6], "box",
+                           [0.33, 0.74, 0.3] if i % 2 == 0 else [0.25, 0.66, 0.27],
+                           rot=[25, a, 0]))
+    nuts = [part(f"Coconut{i + 1}", [crown[0] + dx, crown[1] - 0.1, dz], [0.38, 0.38, 0.38],
+                 "sphere", [0.45, 0.3, 0.16])
+            for i, (dx, dz) in enumerate([(0.15, 0.26), (0.15, -0.26), (-0.3, 0)])]
+    return group(name, pos, trunk + leaves + nuts, rot=[0, yaw, 0])
+
+
+def boulder(name, pos, size, yaw=0):
+    return group(name, pos, [part("Stone", [0, size[1] * 0.25, 0], size, "sphere", ROCK)],
+                 rot=[0, yaw, 0])
+
+
+def tuft(name, pos, yaw=0):
+    blades = [part(f"Blade{i + 1}", [0.12 * math.cos(i * 2.1), 0.2, 0.12 * math.sin(i * 2.1)],
+                   [0.22, 0.4, 0.22], "cone", [0.45, 0.74, 0.3], rot=[8 * (i - 1), 0, 6 * (1 - i)])
+              for i in range(3)]
+    return group(name, pos, blades, rot=[0, yaw, 0])
+
+
+def reeds(name, pos, yaw=0, count=5):
+    out = []
+    for i in range(count):
+        a = i * 2.4
+        r = 0.25 + 0.18 * (i % 3)
+        h = 1.5 + 0.3 * ((i * 7) % 4)
+        x, z = round(r * math.cos(a), 3), round(r * math.sin(a), 3)
+        out.append(part(f"Stem{i + 1}", [x, h / 2, z], [0.1, h, 0.1], "cylinder", [0.5, 0.68, 0.3],
+                        rot=[(i % 3 - 1) * 4, 0, (1 - i % 2) * 5]))
+        out.append(part(f"Head{i + 1}", [x, h + 0.15, z], [0.18, 0.5, 0.18], "capsule",
+                        [0.52, 0.34, 0.2]))
+    return group(name, pos, out, rot=[0, yaw, 0])
+
+
+# --- catch areas ----------------------------------------------------------------------------
+
+
+def pond(name, pos, fish_count, prefix="Areas", radius=3.0, extra=None):
+    lilies = []
+    for i in range(4):
+        a = i * 1.7 + 0.4
+        lilies.append(part(f"Lily{i + 1}", [math.cos(a) * radius * 0.55, 0.17,
+                                            math.sin(a) * radius * 0.55],
+                           [0.55, 0.03, 0.55], "cylinder", [0.35, 0.7, 0.3]))
+    water = [part("Surface", [0, 0.1, 0], [radius * 2, 0.1, radius * 2], "cylinder",
+                  [0.25, 0.6, 0.9])] + lilies
+    rim = []
+    for i in range(10):
+        a = i * 2 * math.pi / 10
+        rim.append(part(f"Stone{i + 1}", [math.cos(a) * (radius + 0.3), 0.1,
+                                          math.sin(a) * (radius + 0.3)],
+                        [0.6, 0.3, 0.5], "sphere", [0.62, 0.6, 0.56], rot=[0, i * 37, 0]))
+    return {
+        "name": name, "tag": "Area", "transform": {"position": pos},
+        "components": [trigger([7, 2, 7]),
+                       {"type": "FishPondArea", "areaType": 3, "fishCount": fish_count,
+                        "initFishCount": fish_count, "textMesh": f"{prefix}/{name}/Label",
+                        "effect": f"{prefix}/{name}/Effect"}],
+        "children": [
+            {"name": "Water", "children": water},
+            {"name": "Rim", "children": rim},
+            label("Label", [0, LABEL_HEIGHT + 0.4, 0], str(fish_count)),
+            {"name": "Effect", "active": False, "children": [
+                part("Splash", [0, 0.2, 0], [1.2, 0.2, 1.2], "cylinder", [0.85, 0.95, 1.0])]},
+        ] + (extra or []),
+    }
+
+
+def grassland(name, pos, insect_count, prefix="Areas", active=True, extra=None):
+    butterflies = []
+    colours = [[0.98, 0.6, 0.2], [0.95, 0.35, 0.55], [0.98, 0.88, 0.3], [0.6, 0.45, 0.95]]
+    for i in range(6):
+        a = i * 1.05
+        butterflies.append(group(f"Butterfly{i + 1}", [math.cos(a) * 2.2, 1.0 + (i % 3) * 0.35,
+                                                       math.sin(a) * 2.2], [
+            part("WingL", [-0.14, 0, 0], [0.24, 0.02, 0.2], "sphere", colours[i % 4], rot=[0, 0, 25]),
+            part("WingR", [0.14, 0, 0], [0.24, 0.02, 0.2], "sphere", colours[i % 4], rot=[0, 0, -25]),
+        ], rot=[0, i * 50, 0]))
+    flowers = []
+    for i in range(9):
+        a = i * 0.7
+        r = 1.0 + (i % 3) * 1.1
+        flowers.append(part(f"Flower{i + 1}", [math.cos(a) * r, 0.25, math.sin(a) * r],
+                            [0.22, 0.22, 0.22], "sphere", colours[(i + 1) % 4]))
+    node = {
+        "name": name, "tag": "Area", "transform": {"position": pos},
+        "components": [trigger([8, 2, 8]),
+                       {"type": "GrasslandArea", "areaType": 4,
+                        "insectCount": insect_count, "textMesh": f"{prefix}/{name}/Label"}],
+        "children": [
+            part("Meadow", [0, 0.1, 0], [7.5, 0.08, 7.5], "cylinder", GRASS),
+            {"name": "Flowers", "children": flowers},
+            {"name": "Butterfly", "children": butterflies},
+            label("Label", [0, LABEL_HEIGHT + 0.4, 0], str(insect_count)),
+        ] + (extra or []),
+    }
+    if not active:
+        node["active"] = False
+    return node
+
+
+# --- shops, upgrade area, net stand ---------------------------------------------------------
+
+
+def chest(name, pos, coin, coins, unlock_index, path):
+    """A reward box, shown when its area opens; touching it flies its coins to the character."""
+    money = []
+    for i in range(coins):
+        a = (i - (coins - 1) / 2) * 0.42
+        money.append(part(f"Coin{i + 1}", [round(math.sin(a) * 0.45, 3), 0.12 * (i % 2),
+                                           round(math.cos(a) * 0.12, 3)],
+                          [0.42, 0.07, 0.42], "cylinder", GOLD, rot=[80, math.degrees(a), 0],
+                          shadow=False))
+    return {
+        "name": name, "tag": "Chest", "active": False, "transform": {"position": pos},
+        "components": [trigger([1.8, 1.6, 1.8], [0, 0.8, 0]),
+                       {"type": "Chest", "coin": coin, "money": f"{path}/{name}/Money",
+                        "unlockIndex": unlock_index}],
+        "children": [
+            part("Body", [0, 0.35, 0], [1.2, 0.7, 0.8], "box", [0.62, 0.38, 0.18], shadow=True),
+            part("Lid", [0, 0.8, -0.18], [1.24, 0.22, 0.62], "box", [0.5, 0.3, 0.14],
+                 rot=[-35, 0, 0]),
+            part("BandL", [-0.4, 0.36, 0], [0.1, 0.72, 0.84], "box", GOLD),
+            part("BandR", [0.4, 0.36, 0], [0.1, 0.72, 0.84], "box", GOLD),
+            part("Lock", [0, 0.5, 0.42], [0.18, 0.22, 0.06], "box", GOLD),
+            group("Money", [0, 0.9, 0.12], money),
+        ],
+    }
+
+
+def shop(root_name, kind, pos, price, roof_color, goods_color, path="Areas", active=True,
+         with_chest=None, extra=None):
+    """A stall that opens for catches, then buys them; `kind` is "fish" or "insect"."""
+    collider_name, area_type, price_field = {
+        "fish": ("SellFishCollider", 1, "unLockFishAmount"),
+        "insect": ("SellInsectCollider", 2, "unLockInsectAmount"),
+    }[kind]
+    root = f"{path}/{root_name}"
+    stall = group("Stall", [0, 0, 3.6], [
+        part("Counter", [0, 0.55, 0], [3.6, 1.1, 1.2], "box", WOOD),
+        part("Goods", [0, 1.25, 0], [3.0, 0.3, 0.8], "box", goods_color),
+        part("PostL", [-1.7, 1.5, 0.4], [0.18, 3.0, 0.18], "box", DARK_WOOD),
+        part("PostR", [1.7, 1.5, 0.4], [0.18, 3.0, 0.18], "box", DARK_WOOD),
+        part("Roof", [0, 3.1, 0.2], [4.2, 0.35, 2.0], "box", roof_color, rot=[-12, 0, 0]),
+    ])
+    boat = {"name": "Boat", "active": False,
+            "transform": {"position": [3.4, 0, 1.2], "scale": [0, 0, 0]},
+            "children": [part("Hull", [0, 0.35, 0], [1.0, 0.5, 2.2], "box", [0.85, 0.55, 0.3]),
+                         part("Mast", [0, 1.2, 0], [0.08, 1.6, 0.08], "cylinder", [0.5, 0.35, 0.2]),
+                         part("Sail", [0, 1.3, 0.05], [0.05, 1.2, 0.9], "box", [0.98, 0.98, 0.95])]}
+    area_fields = {"type": collider_name.replace("Collider", "Area"), "areaType": area_type,
+                   price_field: price, "textUnLock": f"{root}/Label", "boat": f"{root}/Boat",
+                   "unlockCir": f"{root}/UnlockCir", "lockCir": f"{root}/LockCir",
+                   "boatScale": 1.0, "boatCurve": POP_CURVE}
+    children = [
+        {"name": collider_name, "tag": "Area", "components": [trigger([5, 2, 5]), area_fields]},
+        stall, boat,
+        ring("LockCir", LOCK_RED, 4.6),
+        ring("UnlockCir", OPEN_GREEN, 4.6, active=False),
+        label("Label", [0, LABEL_HEIGHT, 0], str(price)),
+    ]
+    if with_chest:
+        name, coin, coins, index = with_chest
+        children.append(chest(name, [0, 0, -4.2], coin, coins, index, root))
+        area_fields["chest"] = f"{root}/{name}"
+    node = {"name": root_name, "transform": {"position": pos}, "children": children + (extra or [])}
+    if not active:
+        node["active"] = False
+    return node
+
+
+def upgrade(root_name, pos, path="Areas"):
+    """Where coins buy a bigger fish pocket and a better net; open from the start."""
+    root = f"{path}/{root_name}"
+    bench = group("Bench", [0, 0, 3.5], [
+        part("Top", [0, 0.95, 0], [3.4, 0.2, 1.3], "box", WOOD),
+        part("LegL", [-1.5, 0.45, 0], [0.2, 0.9, 1.1], "box", DARK_WOOD),
+        part("LegR", [1.5, 0.45, 0], [0.2, 0.9, 1.1], "box", DARK_WOOD),
+        part("Toolbox", [-0.8, 1.25, 0], [0.9, 0.4, 0.5], "box", [0.85, 0.25, 0.22]),
+        part("Hammer", [0.6, 1.1, 0.1], [0.9, 0.1, 0.12], "box", [0.4, 0.4, 0.45], rot=[0, 30, 0]),
+        part("Pole", [1.3, 1.9, 0.4], [0.14, 3.8, 0.14], "box", DARK_WOOD),
+        part("Sign", [1.3, 3.4, 0.3], [1.4, 1.0, 0.12], "box", [0.95, 0.92, 0.8]),
+        part("ArrowHead", [1.3, 3.55, 0.22], [0.5, 0.4, 0.1], "cone", OPEN_GREEN),
+        part("ArrowShaft", [1.3, 3.2, 0.22], [0.16, 0.4, 0.08], "box", OPEN_GREEN),
+    ])
+    # Shown from the start: the pop-up on a later run then only settles it where it stands.
+    boat = {"name": "Boat", "transform": {"position": [3.4, 0, 2.2], "scale": [1, 1, 1]},
+            "children": [part("Stand", [0, 0.2, 0], [0.9, 0.4, 1.8], "box", DARK_WOOD),
+                         part("Hull", [0, 0.7, 0], [1.0, 0.5, 2.2], "box", [0.3, 0.55, 0.85],
+                              shadow=True),
+                         part("Seat", [0, 0.9, 0], [0.9, 0.08, 0.3], "box", WOOD)]}
+    return {
+        "name": root_name, "transform": {"position": pos},
+        "children": [
+            {"name": "UpgradeCollider", "tag": "Area",
+             "components": [trigger([5, 2, 5]),
+                            {"type": "UpgradeArea", "areaType": 0, "boat": f"{root}/Boat",
+                             "boatScale": 1.0, "boatCurve": POP_CURVE}]},
+            bench, boat,
+            ring("UnlockCir", OPEN_GREEN, 4.6),
+            label("Label", [0, LABEL_HEIGHT, 0], "UPGRADE", size=1.1),
+        ],
+    }
+
+
+def net_stand(root_name, pos, price, path="Areas", active=True, extra=None):
+    """The stand that sells the insect net for coins; it vanishes once the net is bought."""
+    root = f"{path}/{root_name}"
+    stand = group("Stand", [0, 0, 2.0], [
+        part("Table", [0, 0.8, 0], [2.2, 0.16, 1.0], "box", WOOD),
+        part("LegL", [-0.95, 0.4, 0], [0.14, 0.8, 0.8], "box", DARK_WOOD),
+        part("LegR", [0.95, 0.4, 0], [0.14, 0.8, 0.8], "box", DARK_WOOD),
+        part("Handle", [0, 1.5, 0], [0.07, 1.4, 0.07], "cylinder", [0.55, 0.38, 0.2],
+             rot=[0, 0, 35]),
+        part("Hoop", [-0.55, 2.25, 0], [0.75, 0.06, 0.75], "cylinder", [0.92, 0.92, 0.96],
+             rot=[0, 0, 80]),
+        part("Mesh", [-0.6, 2.2, 0], [0.6, 0.55, 0.55], "sphere", [0.85, 0.92, 0.9],
+             rot=[0, 0, 80]),
+        part("Jar", [0.6, 1.05, 0], [0.3, 0.35, 0.3], "cylinder", [0.78, 0.92, 1.0]),
+    ])
+    node = {
+        "name": root_name, "transform": {"position": pos},
+        "children": [
+            {"name": "InsectNetCollider", "tag": "Area",
+             "components": [trigger([3.6, 2, 3.6]),
+                            {"type": "InsectNetCollider", "areaType": 6, "unlockCoin": price,
+                             "textUnLock": f"{root}/Label", "timeSpan": 0.02}]},
+            stand,
+            ring("LockCir", LOCK_RED, 3.2),
+            label("Label", [0, LABEL_HEIGHT, 0], str(price)),
+        ] + (extra or []),
+    }
+    if not active:
+        node["active"] = False
+    return node
+
+
+# --- plateau and ladder ---------------------------------------------------------------------
+
+
+class Plateau:
+    """A raised block of rock with a grass top, walked on like the ground."""
+
+    def __init__(self, center, size, height):
+        self.center = center  # (x, z) of the middle
+        self.size = size  # (width along x, depth along z)
+        self.height = height
+
+    @property
+    def south(self):
+        return self.center[1] - self.size[1] / 2
+
+    def rect(self, margin=0.0):
+        cx, cz = self.center
+        w, d = self.size
+        return (cx - w / 2 - margin, cz - d / 2 - margin, cx + w / 2 + margin, cz + d / 2 + margin)
+
+    def node(self, decorations):
+        """`decorations` stand at world positions; they are moved into the plateau's frame."""
+        for deco in decorations:
+            at = deco["transform"]["position"]
+            deco["transform"]["position"] = [at[0] - self.center[0], at[1], at[2] - self.center[1]]
+        w, d = self.size
+        h = self.height
+        cliff = {"name": "Cliff",
+                 "transform": {"position": [0, h / 2, 0], "scale": [w, h, d]},
+                 "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.66, 0.55, 0.42]},
+                                solid()]}
+        band = part("Band", [0, h * 0.3, 0], [w + 0.06, h * 0.16, d + 0.06], "box",
+                    [0.58, 0.47, 0.36])
+        top = part("Top", [0, h - 0.14, 0], [w + 0.3, 0.3, d + 0.3], "box", [0.38, 0.68, 0.28])
+        return group("Plateau", [self.center[0], 0, self.center[1]],
+                     [cliff, band, top] + decorations)
+
+
+def ladder(name, plateau, x, price, path="Areas", active=True, extra=None):
+    """A paid ladder up the plateau's south face.
+
+    Locked, its trigger is a small box at the foot where the character stands to pay. Paid, the
+    same trigger becomes the climbing volume: from the ground to the top edge, as deep as the
+    strip in front of the wall where a character stands at the foot. Where it ends, the exit
+    trigger lifts the character over the edge, forward and up, until it stands above the top;
+    there it leaves the exit, walks again and drops the last bit onto the grass. The "Ladder"
+    trigger covers the climb from above a standing character's head up to just below the top,
+    so walking past the foot never sets the climbing gravity. The price hangs under the lock
+    marker and goes with it when the ladder opens.
+    """
+    h = plateau.height
+    face = plateau.south
+    foot_z = face - 1.0  # the ladder object stands one unit in front of the wall
+    wall = face - foot_z  # local z of the wall
+    root = f"{path}/{name}"
+    rails = []
+    for side, rx in (("L", -0.75), ("R", 0.75)):
+        rails.append(part(f"Rail{side}", [rx, (h + 1.0) / 2, wall - 0.12], [0.14, h + 1.0, 0.14],
+                          "box", DARK_WOOD))
+    rungs = []
+    y = 0.45
+    i = 1
+    while y < h + 0.7:
+        rungs.append(part(f"Rung{i}", [0, round(y, 3), wall - 0.14], [1.5, 0.09, 0.12], "box", WOOD))
+        y += 0.45
+        i += 1
+    node = {
+        "name": name, "tag": "Area", "transform": {"position": [x, 0, foot_z]},
+        "components": [
+            trigger([2.6, 2, 2.4], [0, 1, wall - 1.2]),
+            {"type": "LadderArea", "areaType": 7, "unlockCoin": price,
+             "climbSize": [2.0, h, 1.2], "climbCenter": [0, h / 2, wall - 0.6],
+             "textUnLock": f"{root}/LockCir/Label", "lockCir": f"{root}/LockCir"},
+        ],
+        "children": [
+            group("Model", [0, 0, 0], rails + rungs),
+            {"name": "Rungs", "tag": "Ladder",
+             "components": [trigger([2.0, h - 2.6, 1.1], [0, 2.3 + (h - 2.6) / 2, wall - 0.6])]},
+            {"name": "LadderExit", "tag": "Area",
+             "components": [trigger([2.8, 1.5, 2.6], [0, h + 0.75, wall - 0.3]),
+                            {"type": "LadderExitArea", "areaType": 7}]},
+            ring("LockCir", LOCK_RED, 2.4, pos=(0, 0.1, wall - 1.2),
+                 children=[label("Label", [0, LABEL_HEIGHT - 0.1, 0], str(price))]),
+        ] + (extra or []),
+    }
+    if not active:
+        node["active"] = False
+    return node
+
+
+# --- boat -----------------------------------------------------------------------------------
+
+
+def boat(root_name, pos, price, yaw, ship_side=1, path="Areas", active=True, extra=None):
+    """The way off the island: a locked area at the shore with a ship moored off it. Paid (or
+    free), the wharf out to the ship appears. `yaw` turns local +z, the way out to sea, and
+    `ship_side` says on which side of the wharf the ship lies. The price (or "Free") hangs
+    under the lock marker; an open boat shows "SAIL" instead."""
+    root = f"{path}/{root_name}"
+    deck = [part("Deck", [0, 0.02, 5.0], [3.2, 0.12, 14], "box", [0.66, 0.48, 0.3])]
+    for i in range(8):
+        deck.append(part(f"Plank{i + 1}", [0, 0.085, -1.2 + i * 1.9], [3.22, 0.02, 0.12], "box",
+                         [0.5, 0.35, 0.2]))
+    posts = []
+    for i, z in enumerate((6.0, 8.0, 10.0, 11.8)):
+        for side, x in (("L", -1.5), ("R", 1.5)):
+            posts.append(part(f"Post{side}{i + 1}", [x, -0.4, z], [0.24, 2.2, 0.24], "cylinder",
+                              DARK_WOOD))
+    lamp = group("Lamp", [-1.4 * ship_side, 0, 11.4], [
+        part("Pole", [0, 1.1, 0], [0.12, 2.2, 0.12], "cylinder", [0.3, 0.3, 0.32]),
+        part("Light", [0, 2.35, 0], [0.36, 0.36, 0.36], "sphere", [1.0, 0.92, 0.55]),
+    ])
+    wharf = group("Wharf", [0, 0, 0], deck + posts + [lamp], rot=[0, yaw, 0], active=False)
+    sx = 2.9 * ship_side
+    ship = group("Ship", [0, 0, 0], [
+        part("Hull", [sx, -0.05, 10.0], [2.4, 1.1, 6.0], "box", [0.72, 0.26, 0.2], shadow=False),
+        part("Stripe", [sx, 0.45, 10.0], [2.46, 0.16, 6.06], "box", [0.96, 0.94, 0.88]),
+        part("Bow", [sx, -0.05, 13.3], [1.7, 1.1, 1.7], "box", [0.72, 0.26, 0.2], rot=[0, 45, 0]),
+        part("Cabin", [sx, 0.95, 9.0], [1.7, 0.9, 2.2], "box", [0.96, 0.94, 0.88]),
+        part("CabinRoof", [sx, 1.47, 9.0], [1.9, 0.14, 2.4], "box", [0.3, 0.5, 0.8]),
+        part("Mast", [sx, 2.4, 11.0], [0.16, 4.4, 0.16], "cylinder", DARK_WOOD),
+        part("Sail", [sx, 2.7, 11.3], [1.9, 2.6, 0.06], "box", [0.98, 0.98, 0.95]),
+        part("Flag", [sx, 4.7, 11.25], [0.04, 0.4, 0.6], "box", LOCK_RED),
+    ], rot=[0, yaw, 0])
+    node = {
+        "name": root_name, "transform": {"position": pos},
+        "children": [
+            {"name": "BoatCollider", "tag": "Area",
+             "components": [trigger([5, 2, 5]),
+                            {"type": "BoatArea", "areaType": 5, "unlockCoin": price,
+                             "timeSpan": 0.1, "textUnLock": f"{root}/LockCir/Label",
+                             "unlockCir": f"{root}/UnlockCir", "lockCir": f"{root}/LockCir",
+                             "wharf": f"{root}/Wharf"}]},
+            ring("LockCir", LOCK_RED, 4.6,
+                 children=[label("Label", [0, LABEL_HEIGHT - 0.1, 0], str(price))]),
+            ring("UnlockCir", OPEN_GREEN, 4.6, active=False,
+                 children=[label("Label", [0, LABEL_HEIGHT - 0.1, 0], "SAIL", size=1.6)]),
+            wharf, ship,
+        ] + (extra or []),
+    }
+    if not active:
+        node["active"] = False
+    return node
+
+
+def boat_footprint(pos, yaw, ship_side):
+    """Ground taken by the boat's trigger, wharf and ship, as (x0, z0, x1, z1)."""
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+    pts = []
+    for lx, lz in ((-2.5, -2.5), (2.5, -2.5), (-2.5, 12.0), (2.5, 12.0),
+                   (2.9 * ship_side - 1.4, 6.8), (2.9 * ship_side + 1.4, 14.2)):
+        pts.append((pos[0] + lx * c + lz * s, pos[2] - lx * s + lz * c))
+    xs, zs = [p[0] for p in pts], [p[1] for p in pts]
+    return (min(xs), min(zs), max(xs), max(zs))
+
+
+# --- island frame ---------------------------------------------------------------------------
+
+
+def walls(radius=35.0, count=16):
+    out = []
+    for i in range(count):
+        a = i * 2 * math.pi / count
+        out.append({"name": f"Wall{i + 1}",
+                    "transform": {"position": [math.cos(a) * radius, 2, math.sin(a) * radius],
+                                  "rotation": [0, -math.degrees(a), 0]},
+                    "components": [{"type": "BoxCollider",
+                                    "size": [2, 6, 2 * radius * math.tan(math.pi / count) + 1]}]})
+    return out
+
+
+def stages():
+    return [{"name": f"Stage{i}", "components": [{"type": f"Level_Stage_{i}"}]} for i in (1, 2, 3)]
+
+
+def square(pos, half):
+    return (pos[0] - half[0], pos[2] - half[1], pos[0] + half[0], pos[2] + half[1])
+
+
+# How far each kind of scenery piece reaches from where it stands.
+SCENERY_REACH = {"Palm": 1.8, "Rock": 1.3, "Bush": 1.3, "Tuft": 0.4, "Reeds": 0.8,
+                 "Flowers": 0.8}
+
+
+def clear_scenery(level, footprints):
+    """Takes away the scenery pieces that would stand in an area, on the plateau or a wharf."""
+    removed = []
+    for node in level["children"]:
+        if node["name"] != "Scenery":
+            continue
+        node["children"] = _keep_clear(node["children"], footprints, removed)
+    return removed
+
+
+def _keep_clear(children, footprints, removed):
+    kept = []
+    for c in children:
+        if c["name"] in ("Tufts",):
+            c["children"] = _keep_clear(c["children"], footprints, removed)
+            kept.append(c)
+            continue
+        kind = next((k for k in SCENERY_REACH if c["name"].startswith(k)), None)
+        pos = c.get("transform", {}).get("position")
+        if kind is None or pos is None:
+            kept.append(c)
+            continue
+        reach = SCENERY_REACH[kind] + 0.3
+        x, z = pos[0], pos[2]
+        if any(x0 - reach < x < x1 + reach and z0 - reach < z < z1 + reach
+               for (x0, z0, x1, z1) in footprints):
+            removed.append(c["name"])
+        else:
+            kept.append(c)
+    return kept
+
+
+def load_level(name):
+    path = LEVELS / f"{name}.json"
+    level = json.loads(path.read_text())
+    level["children"] = [c for c in level["children"] if c["name"] not in OWNED]
+    for c in level["children"]:
+        if c["name"] == "Ground":
+            # The ground is a solid box as wide as the island: the walls keep the character on
+            # the round part of it.
+            c["components"] = [x for x in c["components"] if x["type"] != "BoxCollider"]
+            c["components"].append(solid())
+    return path, level
+
+
+def save_level(path, level):
+    path.write_text(json.dumps(level, indent=1) + "\n")
+
+
+def level_base(level):
+    return next(c for c in level["components"] if c["type"] == "LevelBase")
+
+
+def area_paths(areas, path="Areas"):
+    """Every area of an island that restores saved state, in the order the island restores them:
+    catch areas, shops, upgrade area, net stand, ladders, boat."""
+    found = {"FishPondArea": [], "GrasslandArea": [], "SellFishArea": [], "SellInsectArea": [],
+             "UpgradeArea": [], "InsectNetCollider": [], "LadderArea": [], "BoatArea": []}
+
+    def walk(node, prefix):
+        here = f"{prefix}/{node['name']}"
+        for comp in node.get("components", []):
+            if comp["type"] in found:
+                found[comp["type"]].append(here)
+        for child in node.get("children", []):
+            walk(child, here)
+
+    for a in areas:
+        walk(a, path)
+    return [p for kind in found.values() for p in kind]
+
+
+# --- island 1: the guided first island ------------------------------------------------------
+
+FIRST_PLATEAU = Plateau(center=(6, 23), size=(20, 12), height=4.0)
+FIRST_LADDER_X = 6
+
+
+class Layout:
+    """The areas of one island and the ground each of them takes."""
+
+    def __init__(self):
+        self.areas = []
+        self.footprints = []
+
+    def add(self, node, *rects):
+        self.areas.append(node)
+        self.footprints += rects
+        return node
+
+
+def pond_rect(pos):
+    return square(pos, (3.7, 3.7))
+
+
+def grass_rect(pos):
+    return square(pos, (4.0, 4.0))
+
+
+def shop_rects(pos, with_chest=False):
+    out = [square([pos[0], 0, pos[2] + 1.2], (2.7, 3.7))]
+    if with_chest:
+        out.append(square([pos[0], 0, pos[2] - 4.2], (1.0, 1.0)))
+    return out
+
+
+def upgrade_rect(pos):
+    return (pos[0] - 2.7, pos[2] - 2.5, pos[0] + 4.1, pos[2] + 4.9)
+
+
+def stand_rect(pos):
+    return square([pos[0], 0, pos[2] + 0.6], (1.9, 2.4))
+
+
+def at_shore(bearing, walls_at):
+    """Where a boat area stands, and its turn: at `bearing` degrees from north, as far out as
+    its square trigger can go and still lie whole inside the walls `walls_at` from the middle
+    (their inner faces a unit closer). Local +z then points out to sea."""
+    r = walls_at - 5.0
+    a = math.radians(bearing)
+    return [round(r * math.sin(a), 3), 0, round(r * math.cos(a), 3)], bearing
+
+
+def first_island():
+    path, level = load_level("Level0")
+    p = FIRST_PLATEAU
+    h = p.height
+    isle = Layout()
+
+    at = [0, 0, 9]
+    isle.add(pond("FishPond1", at, 60, extra=goal_marks()), pond_rect(at))
+    at = [8.5, 0, 0]
+    isle.add(shop("FishShop1", "fish", at, 10, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95],
+                  active=False, with_chest=("ChestA1", 100, 5, 2), extra=goal_marks()),
+             *shop_rects(at, with_chest=True))
+    at = [15, 0, 0]
+    isle.add(upgrade("Upgrade1", at), upgrade_rect(at))
+    at = [-8.5, 0, 1]
+    isle.add(net_stand("InsectNet1", at, 50, active=False, extra=goal_marks()), stand_rect(at))
+    at = [-11, 0, 11]
+    isle.add(grassland("Grassland1", at, 40, active=False, extra=goal_marks()), grass_rect(at))
+    at = [-8.5, 0, -9]
+    isle.add(shop("InsectShop1", "insect", at, 10, [0.95, 0.55, 0.25], [0.98, 0.6, 0.2],
+                  active=False, with_chest=("ChestB1", 150, 5, 5), extra=goal_marks()),
+             *shop_rects(at, with_chest=True))
+    isle.add(ladder("Ladder1", p, FIRST_LADDER_X, 150, active=False,
+                    extra=goal_marks(arrow=(0, ARROW_HEIGHT, -1.2))),
+             p.rect(margin=0.6), square([FIRST_LADDER_X, 0, p.south - 1.2], (1.4, 1.4)))
+    isle.add(pond("FishPond2", [1, h, 23.5], 60))
+    isle.add(grassland("Grassland2", [11.5, h, 23.5], 50))
+    at, yaw = at_shore(-30.6, 35.0)
+    isle.add(boat("Boat1", at, 1200, yaw, active=False, extra=goal_marks()),
+             boat_footprint(at, yaw, 1))
+
+    decorations = [
+        palm("Palm1", [-2.6, h, 28.0], yaw=40),
+        palm("Palm2", [15.0, h, 17.8], yaw=200, height=0.9),
+        boulder("Rock1", [5.5, h, 27.8], [1.4, 0.9, 1.1], yaw=30),
+        boulder("Rock2", [-3.0, h, 18.4], [1.1, 0.7, 0.9], yaw=75),
+        tuft("Tuft1", [6.2, h + 0.05, 21.0], yaw=20),
+        tuft("Tuft2", [8.0, h + 0.05, 27.6], yaw=80),
+        tuft("Tuft3", [-3.2, h + 0.05, 22.0], yaw=140),
+        boulder("Foot1", [-3.6, 0, 16.6], [1.5, 1.0, 1.2], yaw=15),
+        boulder("Foot2", [14.2, 0, 16.5], [1.2, 0.8, 1.0], yaw=60),
+        boulder("Foot3", [16.4, 0, 21.0], [1.0, 0.7, 0.9], yaw=110),
+    ]
+    removed = clear_scenery(level, isle.footprints)
+
+    level["children"] += [p.node(decorations),
+                          {"name": "Areas", "children": isle.areas},
+                          {"name": "Walls", "children": walls(35.0)}] + stages()
+    base = level_base(level)
+    base["areaBases"] = area_paths(isle.areas)
+    base["arrowArea"] = ["Areas/FishPond1", "Areas/FishShop1", "Areas/InsectNet1",
+                         "Areas/Grassland1", "Areas/InsectShop1", "Areas/Ladder1", "Areas/Boat1"]
+    save_level(path, level)
+    return removed
+
+
+# --- island 2: the reed marsh ---------------------------------------------------------------
+
+
+def second_island():
+    path, level = load_level("Level1")
+    isle = Layout()
+    for name, at, fish in (("FishPond3", [0, 0, 10], 70), ("FishPond4", [12, 0, 16], 70),
+                           ("FishPond5", [-7, 0, 21], 80)):
+        isle.add(pond(name, at, fish), pond_rect(at))
+    at = [8.5, 0, 0]
+    isle.add(shop("FishShop2", "fish", at, 15, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95]),
+             *shop_rects(at))
+    at = [15, 0, 0]
+    isle.add(upgrade("Upgrade2", at), upgrade_rect(at))
+    at = [-8.5, 0, -8]
+    isle.add(shop("InsectShop2", "insect", at, 15, [0.95, 0.55, 0.25], [0.98, 0.6, 0.2]),
+             *shop_rects(at))
+    at = [-12, 0, 6]
+    isle.add(grassland("Grassland3", at, 50), grass_rect(at))
+    at, yaw = at_shore(40.0, 39.0)
+    isle.add(boat("Boat2", at, 2400, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
+
+    marsh = []
+    lagoon_spots = ((-22, -20, 3.2), (24, -12, 2.6), (-26, 12, 2.2), (6, -22, 2.4))
+    for i, (x, z, r) in enumerate(lagoon_spots):
+        clump = [reeds(f"Reeds{j + 1}", [round(math.cos(j * 1.9 + i) * (r + 0.2), 3), 0,
+                                          round(math.sin(j * 1.9 + i) * (r + 0.2), 3)],
+                       yaw=j * 47, count=4 + j % 2)
+                 for j in range(4)]
+        marsh.append(group(f"Lagoon{i + 1}", [x, 0, z], [
+            part("Water", [0, 0.04, 0], [2 * r, 0.1, 2 * r], "cylinder", [0.3, 0.62, 0.82]),
+            part("Mud", [0, 0.01, 0], [2 * r + 0.8, 0.06, 2 * r + 0.8], "cylinder",
+                 [0.5, 0.45, 0.32]),
+        ] + clump))
+        isle.footprints.append(square([x, 0, z], (r + 0.5, r + 0.5)))
+    # Reeds at the pond sides, clear of the triggers.
+    for i, (x, z) in enumerate(((4.4, 12.6), (-4.3, 7.6), (16.3, 13.8), (8.0, 18.8),
+                                (-11.4, 23.0), (-2.6, 18.6))):
+        marsh.append(reeds(f"PondReeds{i + 1}", [x, 0, z], yaw=i * 61))
+    removed = clear_scenery(level, isle.footprints)
+    level["children"] += [{"name": "Marsh", "children": marsh},
+                          {"name": "Areas", "children": isle.areas},
+                          {"name": "Walls", "children": walls(39.0)}] + stages()
+    base = level_base(level)
+    base["areaBases"] = area_paths(isle.areas)
+    base.pop("arrowArea", None)
+    save_level(path, level)
+    return removed
+
+
+def build_islands():
+    for name, removed in (("Level0", first_island()), ("Level1", second_island())):
+        if removed:
+            print(f"{name}: scenery cleared from areas: {', '.join(removed)}")
