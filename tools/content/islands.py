@@ -381,7 +381,8 @@ def ladder(name, plateau, x, price, path="Areas", active=True, extra=None):
     trigger lifts the character over the edge, forward and up, until it stands above the top;
     there it leaves the exit, walks again and drops the last bit onto the grass. The "Ladder"
     trigger covers the climb from above a standing character's head up to just below the top,
-    so walking past the foot never sets the climbing gravity.
+    so walking past the foot never sets the climbing gravity. The price hangs under the lock
+    marker and goes with it when the ladder opens.
     """
     h = plateau.height
     face = plateau.south
@@ -429,7 +430,8 @@ def ladder(name, plateau, x, price, path="Areas", active=True, extra=None):
 def boat(root_name, pos, price, yaw, ship_side=1, path="Areas", active=True, extra=None):
     """The way off the island: a locked area at the shore with a ship moored off it. Paid (or
     free), the wharf out to the ship appears. `yaw` turns local +z, the way out to sea, and
-    `ship_side` says on which side of the wharf the ship lies."""
+    `ship_side` says on which side of the wharf the ship lies. The price (or "Free") hangs
+    under the lock marker; an open boat shows "SAIL" instead."""
     root = f"{path}/{root_name}"
     deck = [part("Deck", [0, 0.02, 5.0], [3.2, 0.12, 14], "box", [0.66, 0.48, 0.3])]
     for i in range(8):

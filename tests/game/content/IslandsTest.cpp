@@ -14,6 +14,8 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/ui/TextLabel3D.h"
+#include "game/gameplay/BackPack.h"
+#include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/Chest.h"
 #include "game/gameplay/areas/BoatArea.h"
 #include "game/gameplay/areas/FishPondArea.h"
@@ -25,6 +27,8 @@
 #include "game/gameplay/areas/UpgradeArea.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/managers/LevelsMgr.h"
+#include "game/messaging/MsgDispatcher.h"
+#include "game/messaging/MsgRegisterName.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -153,6 +157,52 @@ TEST_F(IslandsTest, FreshSaveBuildsTheGuidedFirstIslandWithItsSevenGoals) {
   // The first goal is a short walk from where the character starts.
   const pc::Vec3 start = World().FindWithTag("Player")->GetTransform().Position();
   EXPECT_LT(glm::distance(start, base->arrowArea[0]->Position()), 12.0f);
+}
+
+// The goals come on in the island's order, each by what the guide watches for or is told.
+TEST_F(IslandsTest, TheGuideRevealsTheFirstIslandGoalByGoal) {
+  AsReturningPlayer();
+  StartGame();
+  auto* character = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
+  ASSERT_TRUE(character && character->backPack && character->backPack->backPackData);
+  auto shown = [&](const char* goal) {
+    pc::SceneObject* object = World().FindByPath(std::string("Levels/Level0/Areas/") + goal);
+    EXPECT_NE(object, nullptr) << goal;
+    return object != nullptr && object->ActiveInHierarchy();
+  };
+  auto runFor = [&](double seconds) {
+    const double until = World().Time() + seconds;
+    while (World().Time() + 1e-6 < until) session_->Frame(kFrame);
+  };
+  auto tell = [](int goal) {
+    Msg::MsgDispatcher::SendLogicMsg(nullptr, Msg::MsgRegisterName::UnlockArea,
+                                     Msg::MsgArgs::Of(goal));
+  };
+  BackPackData& carried = *character->backPack->backPackData;
+
+  EXPECT_TRUE(shown("FishPond1"));
+  carried.SetFishAmount(9.0f);
+  runFor(0.1);
+  EXPECT_FALSE(shown("FishShop1"));
+  carried.SetFishAmount(10.0f);  // enough to open the fish shop
+  runFor(0.1);
+  EXPECT_TRUE(shown("FishShop1"));
+  EXPECT_FALSE(shown("InsectNet1"));
+  tell(2);  // chest A
+  EXPECT_TRUE(shown("InsectNet1"));
+  EXPECT_FALSE(shown("Grassland1"));
+  tell(3);  // the net bought
+  EXPECT_TRUE(shown("Grassland1"));
+  character->isHasInsectNet = true;
+  carried.SetInsectAmount(10.0f);  // enough to open the insect shop
+  runFor(0.1);
+  EXPECT_TRUE(shown("InsectShop1"));
+  EXPECT_FALSE(shown("Ladder1"));
+  tell(5);  // chest B
+  EXPECT_TRUE(shown("Ladder1"));
+  EXPECT_FALSE(shown("Boat1"));
+  runFor(1.1);
+  EXPECT_TRUE(shown("Boat1"));
 }
 
 TEST_F(IslandsTest, EveryAreaThatKeepsStateIsRestoredByItsIsland) {
