@@ -34,11 +34,11 @@ using namespace GameLogic;
 
 namespace {
 
-constexpr int kTouchId = 91;               // a finger of its own, apart from a script's
-constexpr float kRaisedFloor = 1.5f;       // a floor this much higher is reached by ladder
-constexpr double kStuckAfter = 1.5;        // seconds without headway while walking
-constexpr double kSidestepFor = 0.6;       // seconds of walking sideways to get free
-constexpr float kBoatStepOut = 5.5f;       // how far to leave the boat before coming back
+constexpr int kTouchId = 91;          // a finger of its own, apart from a script's
+constexpr float kRaisedFloor = 1.5f;  // a floor this much higher is reached by ladder
+constexpr double kStuckAfter = 1.5;   // seconds without headway while walking
+constexpr double kSidestepFor = 0.6;  // seconds of walking sideways to get free
+constexpr float kBoatStepOut = 5.5f;  // how far to leave the boat before coming back
 
 float CarriedFish(const CharacterCtr& c) {
   if (c.carryType == CarryType::NonCreel) {
@@ -162,9 +162,8 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
     return ladderOpen || At(thing).y < at.y + kRaisedFloor;
   };
 
-  auto* pond = Nearest<FishPondArea>(island, at, [&](const FishPondArea& p) {
-    return p.fishCount > 0 && reachable(p);
-  });
+  auto* pond = Nearest<FishPondArea>(
+      island, at, [&](const FishPondArea& p) { return p.fishCount > 0 && reachable(p); });
   auto* field = Nearest<GrasslandArea>(island, at, [&](const GrasslandArea& g) {
     return c.isHasInsectNet && g.insectCount > 0 && reachable(g);
   });
@@ -280,8 +279,10 @@ pc::Vec2 AutoPlayer::Steer(pc::World& world, const CharacterCtr& c, const Goal& 
   }
 
   const pc::Vec2 flat = waypoint - pc::Vec2(at.x, at.z);
-  const bool atWaypoint = glm::length(flat) <= kArrivedRadius;
-  if (atWaypoint && stay) return {0.0f, 0.0f};
+  // Only the goal itself is a place to stop; a corner on the way is walked past.
+  const bool atGoal = glm::distance(waypoint, pc::Vec2(target3.x, target3.z)) < 0.01f &&
+                      glm::length(flat) <= kArrivedRadius;
+  if (atGoal && stay) return {0.0f, 0.0f};
   pc::Vec2 wanted = glm::length(flat) > 0.01f ? glm::normalize(flat) : pc::Vec2(0.0f);
   wanted = Unstick(world, at, wanted);
   // The stick is read relative to the camera's heading: turn the world direction into it.

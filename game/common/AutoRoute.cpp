@@ -107,7 +107,7 @@ pc::Vec2 NextWaypoint(const IslandObstacles& obstacles, pc::Vec3 from3, pc::Vec2
   float bestCost = std::numeric_limits<float>::max();
   for (const pc::Vec2& corner : corners) {
     // A corner already reached is no help; one behind the box costs a second corner.
-    if (glm::distance(corner, from) < 0.5f) continue;
+    if (glm::distance(corner, from) < 1.5f) continue;
     const float penalty = SegmentHits(*blocking, from, corner, kMargin * 0.5f) ? 100.0f : 0.0f;
     const float cost = glm::distance(from, corner) + glm::distance(corner, to) + penalty;
     if (cost < bestCost) {
@@ -125,8 +125,12 @@ pc::Vec2 DropPoint(const IslandObstacles::Box& floor, pc::Vec2 from, pc::Vec2 to
     pc::Vec2 point;
     pc::Vec2 out;
   };
-  const auto clampX = [&](float x) { return std::clamp(x, floor.min.x + 1.0f, floor.max.x - 1.0f); };
-  const auto clampZ = [&](float z) { return std::clamp(z, floor.min.y + 1.0f, floor.max.y - 1.0f); };
+  const auto clampX = [&](float x) {
+    return std::clamp(x, floor.min.x + 1.0f, floor.max.x - 1.0f);
+  };
+  const auto clampZ = [&](float z) {
+    return std::clamp(z, floor.min.y + 1.0f, floor.max.y - 1.0f);
+  };
   const std::array<Side, 4> sides = {
       Side{{floor.min.x, clampZ(to.y)}, {-1.0f, 0.0f}},
       Side{{floor.max.x, clampZ(to.y)}, {1.0f, 0.0f}},

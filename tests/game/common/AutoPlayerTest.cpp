@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "game/gameplay/CharacterCtr.h"
-#include "game/gameplay/areas/FishPondArea.h"
-#include "game/gameplay/areas/ShopArea.h"
+#include "game/gameplay/Chest.h"
+#include "game/gameplay/FishPocket.h"
+#include "game/gameplay/areas/AreaBase.h"
+#include "game/gameplay/ui/PanelBase.h"
+#include "game/managers/LevelsMgr.h"
+#include "game/managers/UIMgr.h"
 #include "support/GameFixture.h"
 
 namespace {
 
+using Pebblecove::GameLogic::AreaBase;
 using Pebblecove::GameLogic::CharacterCtr;
-using Pebblecove::GameLogic::FishPondArea;
-using Pebblecove::GameLogic::SellFishArea;
 
 class AutoPlayerTest : public pctest::GameFixture {
  protected:
@@ -17,28 +23,80 @@ class AutoPlayerTest : public pctest::GameFixture {
     const double until = World().Time() + seconds;
     while (World().Time() + 1e-6 < until) session_->Frame(kFrame);
   }
+  int LevelIndex() const { return Mgr::LevelsMgr::Instance()->currentLevelIndex; }
+  AreaBase& Area(const std::string& path) {
+    pc::SceneObject* object = World().FindByPath("Levels/Level0/Areas/" + path);
+    EXPECT_NE(object, nullptr) << path;
+    return *object->GetComponent<AreaBase>();
+  }
 };
 
-// The built-in player on the first island: it fishes the pond empty, pays the fish shop
-// open with the first ten fish and sells the other fifty, through the same joystick,
-// contacts and clips as a person.
-TEST_F(AutoPlayerTest, FishesThePondEmptyOpensTheShopAndSellsTheRest) {
+// The built-in player from a fresh save, through the same joystick, contacts, clips and
+// panel presses as a person: the first island's goals come in their order, every price on
+// the way is paid, both chests open, and the boat's offer takes it to the second island.
+TEST_F(AutoPlayerTest, PlaysTheFirstIslandToTheBoatAndSails) {
   autoplay_ = true;
+  StartGame();
+  const std::array<const char*, 7> goals = {"FishPond1",   "FishShop1", "InsectNet1", "Grassland1",
+                                            "InsectShop1", "Ladder1",   "Boat1"};
+  std::array<double, 7> shownAt{};
+  shownAt.fill(-1.0);
+  bool chestAOpened = false;
+  bool chestBOpened = false;
+  bool offerSeen = false;
+  constexpr double kLimit = 8 * 60.0;
+  while (LevelIndex() == 0 && World().Time() < kLimit) {
+    session_->Frame(kFrame);
+    if (LevelIndex() != 0) break;
+    for (size_t i = 0; i < goals.size(); ++i) {
+      pc::SceneObject* goal = World().FindByPath(std::string("Levels/Level0/Areas/") + goals[i]);
+      if (shownAt[i] < 0.0 && goal != nullptr && goal->ActiveInHierarchy()) {
+        shownAt[i] = World().Time();
+      }
+    }
+    chestAOpened = chestAOpened || World().FindByPath("Levels/Level0/Areas/FishShop1/ChestA1/Money")
+                                           ->GetTransform()
+                                           .ChildCount() == 0;
+    chestBOpened =
+        chestBOpened || World().FindByPath("Levels/Level0/Areas/InsectShop1/ChestB1/Money")
+                                ->GetTransform()
+                                .ChildCount() == 0;
+    auto* offer = Mgr::UIMgr::Instance().Panel(PanelType::GoNextLevelPanel);
+    offerSeen = offerSeen || (offer != nullptr && offer->Object().ActiveInHierarchy());
+  }
+  ASSERT_EQ(LevelIndex(), 1) << "still on the first island after " << World().Time() << " s";
+  for (size_t i = 0; i < goals.size(); ++i) {
+    RecordProperty(std::string("shown_") + goals[i], std::to_string(shownAt[i]));
+    EXPECT_GE(shownAt[i], 0.0) << goals[i] << " never shown";
+    if (i > 0) EXPECT_GE(shownAt[i], shownAt[i - 1]) << goals[i] << " before the goal ahead of it";
+  }
+  RecordProperty("sailed_at", std::to_string(World().Time()));
+  EXPECT_TRUE(chestAOpened);
+  EXPECT_TRUE(chestBOpened);
+  EXPECT_TRUE(offerSeen);
+
+  auto* character = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
+  EXPECT_TRUE(character->isHasInsectNet);
+  EXPECT_EQ(character->fishPocket->pocketData->Level(), 2) << "one pocket level bought";
+  // The black panel sends the trip at full black; the second island is built at once.
+  RunFor(2.5);
+  EXPECT_NE(World().FindByPath("Levels/Level1"), nullptr);
+  EXPECT_EQ(World().FindByPath("Levels/Level0"), nullptr);
+}
+
+// On the second island it goes on by itself: fishing, opening the shop and selling there.
+TEST_F(AutoPlayerTest, GoesOnPlayingOnTheSecondIsland) {
+  autoplay_ = true;
+  OpenSave()->SetInt("CurrentLevelIndex", 1);
   AsReturningPlayer();
   StartGame();
-  auto* pond = World().FindByPath("Levels/Level0/Areas/FishPond1")->GetComponent<FishPondArea>();
-  auto* shop = World()
-                   .FindByPath("Levels/Level0/Areas/FishShop1/SellFishCollider")
-                   ->GetComponent<SellFishArea>();
   auto* character = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
-
-  RunFor(20.0);
-  EXPECT_LT(pond->fishCount, 60);  // it went fishing at once
-
-  RunFor(70.0);
-  EXPECT_EQ(pond->fishCount, 0);
+  RunFor(90.0);
+  auto* shop = World()
+                   .FindByPath("Levels/Level1/Areas/FishShop2/SellFishCollider")
+                   ->GetComponent<AreaBase>();
   EXPECT_EQ(shop->areaLockState, AreaLockState::UnLock);
-  EXPECT_EQ(character->characterData->Coin(), 50 * shop->fishPrice);
+  EXPECT_GT(character->characterData->Coin(), 0);
 }
 
 TEST_F(AutoPlayerTest, WithoutTheFlagNobodyMoves) {
