@@ -275,6 +275,46 @@ nlohmann::json AreaState(pc::SceneObject* levelRoot, const pc::ComponentRegistry
   return areas;
 }
 
+// Every chest of the current island: shown or not, and whether it has been opened.
+nlohmann::json ChestState(pc::SceneObject* levelRoot) {
+  nlohmann::json chests = nlohmann::json::array();
+  if (levelRoot == nullptr) return chests;
+  for (auto* chest : levelRoot->GetComponentsInChildren<Pebblecove::GameLogic::Chest>(true)) {
+    chests.push_back({{"path", chest->Object().Path()},
+                      {"coin", chest->coin},
+                      {"shown", chest->Object().ActiveInHierarchy()},
+                      {"opened", chest->IsOpened() || Pebblecove::GameLogic::Chest::WasOpened(
+                                                          chest->Object())}});
+  }
+  return chests;
+}
+
+// The guide arrow: the goal it points at (by its index in the island's list), and whether
+// it sits on that goal; null where the arrow is not switched on.
+nlohmann::json ArrowState(pc::World& world) {
+  using Pebblecove::GameLogic::Arrow;
+  pc::SceneObject* player = world.FindWithTag("Player");
+  pc::Transform* parent = player != nullptr ? player->GetTransform().Find("ArrowParent") : nullptr;
+  Arrow* arrow = parent != nullptr ? parent->Object().GetComponent<Arrow>() : nullptr;
+  if (arrow == nullptr) {
+    // A parked arrow travels with its goal, away from the player.
+    if (Mgr::GameMgr* game = Mgr::GameMgr::Instance(); game != nullptr && game->arrow) {
+      arrow = dynamic_cast<Arrow*>(game->arrow.Get());
+    }
+  }
+  if (arrow == nullptr || !arrow->Object().ActiveInHierarchy()) return nullptr;
+  int index = -1;
+  for (size_t i = 0; i < arrow->target.size(); ++i) {
+    if (arrow->target[i].Get() == arrow->CurrentGoal()) index = static_cast<int>(i);
+  }
+  pc::Transform* goal = arrow->CurrentGoal();
+  return {{"goal", index},
+          {"goalPath", goal != nullptr ? nlohmann::json(goal->Object().Path())
+                                       : nlohmann::json(nullptr)},
+          {"parked", arrow->IsParked()},
+          {"furthestRevealed", arrow->FurthestRevealed()}};
+}
+
 void DumpGameState(pc::World& world, nlohmann::json& state) {
   nlohmann::json level = nlohmann::json::object();
   pc::SceneObject* root = nullptr;
@@ -285,7 +325,9 @@ void DumpGameState(pc::World& world, nlohmann::json& state) {
   }
   level["areas"] = AreaState(root, world.Content() != nullptr ? &world.Content()->Registry()
                                                                : nullptr);
+  level["chests"] = ChestState(root);
   state["level"] = level;
+  state["arrow"] = ArrowState(world);
   state["player"] = PlayerState(world);
   state["statusPanel"] = PanelState();
   state["openPanels"] = OpenPanels();

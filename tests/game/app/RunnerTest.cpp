@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +64,23 @@ TEST_F(RunnerTest, HeadlessRunWritesTheQuitKeysAndTheDump) {
   EXPECT_EQ(dump["level"]["root"], "Level0");
   EXPECT_EQ(dump["save"]["CurrentLevelIndex"]["type"], "int");
   EXPECT_EQ(dump["save"]["IsFirstEnterGame"]["value"], true);
+  // What the first island holds at its start: the guide on goal 0, both chests hidden and
+  // shut, the coin prices still to pay, only the status panel on screen.
+  EXPECT_EQ(dump["arrow"]["goal"], 0);
+  EXPECT_EQ(dump["arrow"]["goalPath"], "Levels/Level0/Areas/FishPond1");
+  ASSERT_EQ(dump["level"]["chests"].size(), 2u);
+  for (const auto& chest : dump["level"]["chests"]) {
+    EXPECT_EQ(chest["shown"], false) << chest["path"];
+    EXPECT_EQ(chest["opened"], false) << chest["path"];
+  }
+  std::map<std::string, int> remaining;
+  for (const auto& area : dump["level"]["areas"]) {
+    if (area.contains("remaining")) remaining[area["path"]] = area["remaining"];
+  }
+  EXPECT_EQ(remaining["Levels/Level0/Areas/InsectNet1/InsectNetCollider"], 50);
+  EXPECT_EQ(remaining["Levels/Level0/Areas/Ladder1"], 150);
+  EXPECT_EQ(remaining["Levels/Level0/Areas/Boat1/BoatCollider"], 1200);
+  EXPECT_EQ(dump["openPanels"], nlohmann::json::array({"CharacterDataPanel"}));
 }
 
 TEST_F(RunnerTest, SavedIndexOneBuildsLevelOne) {
