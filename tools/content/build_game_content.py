@@ -116,8 +116,9 @@ def player():
                        {"type": "Arrow", "toPosition": "Player/ArrowParent",
                         "characterCtr": "Player", "closedDis": 10}],
         "children": [group("Arrows", [0, 0, 0], [
-            part("Shaft", [0, 0, -0.275], [0.22, 0.22, 0.65], "box", arrow_color),
-            part("Head", [0, 0, 0.3], [0.62, 0.6, 0.62], "cone", arrow_color, rot=[90, 0, 0]),
+            # Big enough to read from the follow camera, far above the character.
+            part("Shaft", [0, 0, -0.5], [0.4, 0.36, 1.2], "box", arrow_color),
+            part("Head", [0, 0, 0.55], [1.1, 1.05, 1.1], "cone", arrow_color, rot=[90, 0, 0]),
         ])],
     }
     return {
