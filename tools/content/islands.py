@@ -747,7 +747,20 @@ def second_island():
     return removed
 
 
+# --- island 3: its shore and ground for now ----------------------------------------------
+
+
+def third_island():
+    """The third island has no areas yet; its ground holds the character and its walls keep it
+    on the island, so a trip there never drops the player into the sea."""
+    path, level = load_level("Level2")
+    level["children"].append({"name": "Walls", "children": walls(39.0)})
+    save_level(path, level)
+    return []
+
+
 def build_islands():
-    for name, removed in (("Level0", first_island()), ("Level1", second_island())):
+    for name, removed in (("Level0", first_island()), ("Level1", second_island()),
+                          ("Level2", third_island())):
         if removed:
             print(f"{name}: scenery cleared from areas: {', '.join(removed)}")

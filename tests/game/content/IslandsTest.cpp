@@ -345,3 +345,20 @@ TEST_F(IslandsTest, SecondIslandIsBuiltWithItsShopsPondsGrasslandAndBoat) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every island the boats lead to holds the character up, whatever else it has yet.
+TEST_F(IslandsTest, EveryIslandsGroundHoldsTheCharacter) {
+  for (int index : {0, 1, 2}) {
+    SCOPED_TRACE("island index " + std::to_string(index));
+    OpenSave()->SetInt("CurrentLevelIndex", index);
+    StartGame();
+    ASSERT_NE(Level("Level" + std::to_string(index)), nullptr);
+    for (int i = 0; i < 90; ++i) session_->Frame(kFrame);
+    EXPECT_NEAR(World().FindWithTag("Player")->GetTransform().Position().y, 0.0f, 0.15f);
+    QuitGame();
+  }
+}
+
+}  // namespace
