@@ -76,66 +76,31 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
   pc::RegisterPhysicsComponents(r);
 }
 
-void RegisterManagers(pc::ComponentRegistry& r) {
-  r.Register<Mgr::GameMgr>("GameMgr").Field("audioCtr", &Mgr::GameMgr::audioCtr);
-  r.Register<Mgr::SaveMgr>("SaveMgr");
-  r.Register<Mgr::LevelsMgr>("LevelsMgr")
-      .Field("startLevel", &Mgr::LevelsMgr::startLevel)
-      .Field("levelsGo", &Mgr::LevelsMgr::levelsGo);
-  r.Register<Mgr::AudioCtr>("AudioCtr")
-      .Field("audioSources", &Mgr::AudioCtr::audioSources)
-      .Field("audioClips", &Mgr::AudioCtr::audioClips);
-  r.Register<GameStart>("GameStart");
-}
-
-void RegisterLevels(pc::ComponentRegistry& r) {
-  using namespace Pebblecove::GameLogic::Level;
-  r.Register<LevelBase>("LevelBase")
-      .Field("arrowArea", &LevelBase::arrowArea)
-      .Field("areaBases", &LevelBase::areaBases);
-  r.Register<Level_Stage_1>("Level_Stage_1");
-  r.Register<Level_Stage_2>("Level_Stage_2");
-  r.Register<Level_Stage_3>("Level_Stage_3");
-}
-
-void RegisterPlayer(pc::ComponentRegistry& r) {
+// Types that bind no fields from the content.
+void RegisterPlainTypes(pc::ComponentRegistry& r) {
   using namespace Pebblecove::GameLogic;
+  r.Register<Mgr::SaveMgr>("SaveMgr");
+  r.Register<GameStart>("GameStart");
+  r.Register<Level::Level_Stage_1>("Level_Stage_1");
+  r.Register<Level::Level_Stage_2>("Level_Stage_2");
+  r.Register<Level::Level_Stage_3>("Level_Stage_3");
   r.Register<FishPocket>("FishPocket");
   r.Register<InsectNet>("InsectNet");
-  r.Register<BackPack>("BackPack")
-      .Field("backCapacity", &BackPack::backCapacity)
-      .Field("transInsect", &BackPack::transInsect)
-      .Field("transFish", &BackPack::transFish)
-      .Field("fishCount", &BackPack::fishCount)
-      .Field("insectCount", &BackPack::insectCount);
-  r.Register<CharacterCtr>("CharacterCtr")
-      .Field("characterCamera", &CharacterCtr::characterCamera)
-      .Field("characterCamera2", &CharacterCtr::characterCamera2)
-      .Field("camreaPos", &CharacterCtr::camreaPos)
-      .Field("fishPocket", &CharacterCtr::fishPocket)
-      .Field("insectNet", &CharacterCtr::insectNet)
-      .Field("backPack", &CharacterCtr::backPack)
-      .Field("fishingrod", &CharacterCtr::fishingrod)
-      .Field("moveJoystick", &CharacterCtr::moveJoystick)
-      .Field("man", &CharacterCtr::man)
-      .Field("woman", &CharacterCtr::woman)
-      .Field("coinPoint", &CharacterCtr::coinPoint)
-      .Field("isWoman", &CharacterCtr::isWoman);
-  r.Register<CharacterAnimatorCtr>("CharacterAnimatorCtr")
-      .Field("animationPlayers", &CharacterAnimatorCtr::animationPlayers)
-      .Field("characterCtr", &CharacterAnimatorCtr::characterCtr)
-      .Field("idle", &CharacterAnimatorCtr::idle)
-      .Field("run", &CharacterAnimatorCtr::run)
-      .Field("fishing", &CharacterAnimatorCtr::fishing)
-      .Field("womanRun", &CharacterAnimatorCtr::womanRun)
-      .Field("climb", &CharacterAnimatorCtr::climb)
-      .Field("climb2", &CharacterAnimatorCtr::climb2)
-      .Field("Insecring", &CharacterAnimatorCtr::Insecring);
+  r.Register<::EventTriggerListener>("EventTriggerListener");
+  r.Register<ModelDrages>("ModelDrages");
 }
 
 // Game types that keep their field lists beside them: a new area or panel is one line here.
 using RegisterFn = void (*)(pc::ComponentRegistry&);
 constexpr RegisterFn kGameTypes[] = {
+    &Mgr::GameMgr::Register,
+    &Mgr::LevelsMgr::Register,
+    &Mgr::AudioCtr::Register,
+    &Pebblecove::GameLogic::Level::LevelBase::Register,
+    &Pebblecove::GameLogic::BackPack::Register,
+    &Pebblecove::GameLogic::CharacterCtr::Register,
+    &Pebblecove::GameLogic::CharacterAnimatorCtr::Register,
+    &Magnetic::Register,
     &Pebblecove::GameLogic::FishPondArea::Register,
     &Pebblecove::GameLogic::GrasslandArea::Register,
     &Pebblecove::GameLogic::SellFishArea::Register,
@@ -158,25 +123,12 @@ constexpr RegisterFn kGameTypes[] = {
     &Pebblecove::GameLogic::UI::UnlockAreaPanel::Register,
 };
 
-void RegisterCommon(pc::ComponentRegistry& r) {
-  using namespace Pebblecove::GameLogic::UI;
-  r.Register<EventTriggerListener>("EventTriggerListener");
-  r.Register<ModelDrages>("ModelDrages");
-  r.Register<Magnetic>("Magnetic")
-      .Field("m_MagneticLayers", &Magnetic::m_MagneticLayers)
-      .Field("m_Position", &Magnetic::m_Position)
-      .Field("m_Radius", &Magnetic::m_Radius)
-      .Field("m_Force", &Magnetic::m_Force);
-}
 
 }  // namespace
 
 void RegisterGameComponents(pc::ComponentRegistry& registry) {
   RegisterEngineComponents(registry);
-  RegisterManagers(registry);
-  RegisterLevels(registry);
-  RegisterPlayer(registry);
-  RegisterCommon(registry);
+  RegisterPlainTypes(registry);
   for (RegisterFn registerType : kGameTypes) registerType(registry);
 }
 

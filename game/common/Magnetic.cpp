@@ -1,5 +1,6 @@
 #include "game/common/Magnetic.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -17,4 +18,12 @@ void Magnetic::OnPhysicsStep() {
     pc::Log::Info(collider->Object().Name());
     body->AddExplosionForce(-m_Force, GetTransform().Position() + m_Position, m_Radius);
   }
+}
+
+void Magnetic::Register(pc::ComponentRegistry& r) {
+  r.Register<Magnetic>("Magnetic")
+      .Field("m_MagneticLayers", &Magnetic::m_MagneticLayers)
+      .Field("m_Position", &Magnetic::m_Position)
+      .Field("m_Radius", &Magnetic::m_Radius)
+      .Field("m_Force", &Magnetic::m_Force);
 }

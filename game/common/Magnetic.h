@@ -5,10 +5,16 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+namespace pc {
+class ComponentRegistry;
+}
+
 // Pulls every rigid body of the chosen layers inside a sphere towards the sphere's centre,
 // on every physics step.
 class Magnetic : public pc::Component {
  public:
+  static void Register(pc::ComponentRegistry& registry);
+
   Magnetic() { UseHooks(pc::kPhysicsStepHook); }
 
   int32_t m_MagneticLayers = 0;  // layer mask: bit n = layer n

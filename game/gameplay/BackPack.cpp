@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "game/managers/ResourceMgr.h"
 #include "game/managers/SaveMgr.h"
@@ -154,6 +155,15 @@ void BackPack::ReportFish() {
 void BackPack::ReportInsects() {
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::AddInsect,
                               Msg::MsgArgs::Of(backPackData->InsectAmount()));
+}
+
+void BackPack::Register(pc::ComponentRegistry& r) {
+  r.Register<BackPack>("BackPack")
+      .Field("backCapacity", &BackPack::backCapacity)
+      .Field("transInsect", &BackPack::transInsect)
+      .Field("transFish", &BackPack::transFish)
+      .Field("fishCount", &BackPack::fishCount)
+      .Field("insectCount", &BackPack::insectCount);
 }
 
 }  // namespace Pebblecove::GameLogic

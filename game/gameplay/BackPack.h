@@ -14,12 +14,18 @@
 #include "game/common/BackPackData.h"
 #include "game/messaging/MsgDispatcher.h"
 
+namespace pc {
+class ComponentRegistry;
+}
+
 namespace Pebblecove::GameLogic {
 
 // Backpack mode's carrier: amounts in a record and two stacks of jars on the character's
 // back, fish jars ("GlassFish") and insect jars ("GlassInsect").
 class BackPack : public pc::Component, public Msg::IMsgReceiver, public Msg::IMsgSender {
  public:
+  static void Register(pc::ComponentRegistry& registry);
+
   static constexpr std::string_view kGlassFish = "GlassFish";
   static constexpr std::string_view kGlassInsect = "GlassInsect";
   // Save keys of the carried amounts, so that a restart keeps what the backpack held.

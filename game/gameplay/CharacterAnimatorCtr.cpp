@@ -4,6 +4,7 @@
 
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/ParameterAnimator.h"
+#include "engine/content/ComponentRegistry.h"
 #include "engine/motion/Walker.h"
 #include "engine/motion/WalkerMover.h"
 #include "engine/physics/RigidBody.h"
@@ -226,6 +227,19 @@ void CharacterAnimatorCtr::OnExitArea() {
 void CharacterAnimatorCtr::OnResourcesFished() {
   HideSceneObject();
   PlayIdle();
+}
+
+void CharacterAnimatorCtr::Register(pc::ComponentRegistry& r) {
+  r.Register<CharacterAnimatorCtr>("CharacterAnimatorCtr")
+      .Field("animationPlayers", &CharacterAnimatorCtr::animationPlayers)
+      .Field("characterCtr", &CharacterAnimatorCtr::characterCtr)
+      .Field("idle", &CharacterAnimatorCtr::idle)
+      .Field("run", &CharacterAnimatorCtr::run)
+      .Field("fishing", &CharacterAnimatorCtr::fishing)
+      .Field("womanRun", &CharacterAnimatorCtr::womanRun)
+      .Field("climb", &CharacterAnimatorCtr::climb)
+      .Field("climb2", &CharacterAnimatorCtr::climb2)
+      .Field("Insecring", &CharacterAnimatorCtr::Insecring);
 }
 
 }  // namespace Pebblecove::GameLogic

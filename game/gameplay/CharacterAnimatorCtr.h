@@ -9,6 +9,7 @@
 #include "game/messaging/MsgDispatcher.h"
 
 namespace pc {
+class ComponentRegistry;
 class AnimationPlayer;
 class Joystick;
 }  // namespace pc
@@ -22,6 +23,8 @@ class CharacterCtr;
 // catching clips send "OnFishing" and "OnInsecting" from their events.
 class CharacterAnimatorCtr : public pc::Component, public Msg::IMsgSender {
  public:
+  static void Register(pc::ComponentRegistry& registry);
+
   static constexpr float kFade = 0.25f;
   static constexpr float kFishingEvent = 0.8f;
   static constexpr float kInsectingEvent = 0.25f;

@@ -1,5 +1,6 @@
 #include "game/gameplay/CharacterCtr.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/input/InputState.h"
 #include "engine/motion/Walker.h"
 #include "engine/motion/WalkerMover.h"
@@ -254,6 +255,22 @@ void CharacterCtr::OnApplicationQuit() {
 void CharacterCtr::OnDestroyed() {
   MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::GetInsectNet);
   MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::MinusCoinAmount);
+}
+
+void CharacterCtr::Register(pc::ComponentRegistry& r) {
+  r.Register<CharacterCtr>("CharacterCtr")
+      .Field("characterCamera", &CharacterCtr::characterCamera)
+      .Field("characterCamera2", &CharacterCtr::characterCamera2)
+      .Field("camreaPos", &CharacterCtr::camreaPos)
+      .Field("fishPocket", &CharacterCtr::fishPocket)
+      .Field("insectNet", &CharacterCtr::insectNet)
+      .Field("backPack", &CharacterCtr::backPack)
+      .Field("fishingrod", &CharacterCtr::fishingrod)
+      .Field("moveJoystick", &CharacterCtr::moveJoystick)
+      .Field("man", &CharacterCtr::man)
+      .Field("woman", &CharacterCtr::woman)
+      .Field("coinPoint", &CharacterCtr::coinPoint)
+      .Field("isWoman", &CharacterCtr::isWoman);
 }
 
 }  // namespace Pebblecove::GameLogic

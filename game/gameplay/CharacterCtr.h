@@ -15,6 +15,7 @@
 #include "game/messaging/MsgDispatcher.h"
 
 namespace pc {
+class ComponentRegistry;
 class CapsuleCollider;
 class Collider;
 class Joystick;
@@ -71,6 +72,8 @@ class CallbackList {
 // areas, the camera showcase, and the reset for the next island.
 class CharacterCtr : public pc::Component, public Msg::IMsgReceiver, public Msg::IMsgSender {
  public:
+  static void Register(pc::ComponentRegistry& registry);
+
   CharacterCtr() { UseHooks(pc::kFrameHook); }
 
   std::unique_ptr<CharacterData> characterData;

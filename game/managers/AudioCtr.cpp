@@ -1,5 +1,6 @@
 #include "game/managers/AudioCtr.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 
 namespace Mgr {
@@ -17,6 +18,12 @@ void AudioCtr::PlayAudio(int audioIndex) {
   } else if (audioIndex == kCoinSound && !source.IsPlaying()) {
     source.Play();
   }
+}
+
+void AudioCtr::Register(pc::ComponentRegistry& r) {
+  r.Register<AudioCtr>("AudioCtr")
+      .Field("audioSources", &AudioCtr::audioSources)
+      .Field("audioClips", &AudioCtr::audioClips);
 }
 
 }  // namespace Mgr

@@ -7,11 +7,17 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+namespace pc {
+class ComponentRegistry;
+}
+
 namespace Mgr {
 
 // The game's two sounds: index 0 the coin, index 1 the catch.
 class AudioCtr : public pc::Component {
  public:
+  static void Register(pc::ComponentRegistry& registry);
+
   static constexpr int kCoinSound = 0;
   static constexpr int kCatchSound = 1;
 

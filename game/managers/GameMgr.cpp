@@ -1,6 +1,8 @@
 #include "game/managers/GameMgr.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
+#include "game/managers/AudioCtr.h"
 
 namespace Mgr {
 
@@ -24,6 +26,10 @@ void GameMgr::DelayExeIEnumerator(float timer, std::function<void()> action) {
   GetWorld().StartRoutine(*this, timer, [action = std::move(action)] {
     if (action) action();
   });
+}
+
+void GameMgr::Register(pc::ComponentRegistry& r) {
+  r.Register<GameMgr>("GameMgr").Field("audioCtr", &GameMgr::audioCtr);
 }
 
 }  // namespace Mgr

@@ -5,6 +5,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+namespace pc {
+class ComponentRegistry;
+}
+
 namespace Mgr {
 
 class AudioCtr;
@@ -13,6 +17,8 @@ class AudioCtr;
 // few references that several parts of the game share.
 class GameMgr : public pc::Component {
  public:
+  static void Register(pc::ComponentRegistry& registry);
+
   static GameMgr* Instance() { return instance_.Get(); }
 
   // The guide arrow, set by the arrow when it starts. The boat hides it on departure and needs

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -89,6 +90,12 @@ void LevelsMgr::CloneLevel() {
 
 void LevelsMgr::OnApplicationQuit() {
   if (SaveMgr* save = SaveMgr::Instance()) save->SaveData(kLevelIndexKey, currentLevelIndex);
+}
+
+void LevelsMgr::Register(pc::ComponentRegistry& r) {
+  r.Register<LevelsMgr>("LevelsMgr")
+      .Field("startLevel", &LevelsMgr::startLevel)
+      .Field("levelsGo", &LevelsMgr::levelsGo);
 }
 
 }  // namespace Mgr

@@ -6,6 +6,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+namespace pc {
+class ComponentRegistry;
+}
+
 namespace Pebblecove::GameLogic::Level {
 class LevelBase;
 }
@@ -16,6 +20,8 @@ namespace Mgr {
 // the only progress it keeps, written at quit.
 class LevelsMgr : public pc::Component {
  public:
+  static void Register(pc::ComponentRegistry& registry);
+
   static LevelsMgr* Instance() { return instance_.Get(); }
 
   int startLevel = 0;

@@ -1,5 +1,6 @@
 #include "game/gameplay/levels/LevelBase.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/gameplay/Arrow.h"
@@ -48,5 +49,11 @@ void LevelBase::OnFinishedLevel() {
 }
 
 void LevelBase::SetLevelTubeEnemy() { Mgr::LevelStageMgr::Instance().SetStage(this); }
+
+void LevelBase::Register(pc::ComponentRegistry& r) {
+  r.Register<LevelBase>("LevelBase")
+      .Field("arrowArea", &LevelBase::arrowArea)
+      .Field("areaBases", &LevelBase::areaBases);
+}
 
 }  // namespace Pebblecove::GameLogic::Level

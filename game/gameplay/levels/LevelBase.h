@@ -6,6 +6,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 
+namespace pc {
+class ComponentRegistry;
+}
+
 namespace Pebblecove::GameLogic {
 class CharacterCtr;
 class AreaBase;
@@ -16,6 +20,8 @@ namespace Pebblecove::GameLogic::Level {
 // On the root of every island template: sets the freshly built island up.
 class LevelBase : public pc::Component {
  public:
+  static void Register(pc::ComponentRegistry& registry);
+
   std::vector<pc::Ref<pc::Transform>> arrowArea;
   pc::Ref<CharacterCtr> characterCtr;
   std::vector<pc::Ref<AreaBase>> areaBases;
