@@ -147,16 +147,16 @@ class FirstIslandRestartTest : public pctest::GameFixture {
 
 // Quit with the fish shop open and its chest untouched.
 TEST_F(FirstIslandRestartTest, OpenFishShopComesBackWithItsChestToOpenAndTheArrowOnTheShop) {
-  Boot();
+  ASSERT_NO_FATAL_FAILURE(Boot());
   EXPECT_TRUE(Character().IsShowingCamera()) << "a fresh save opens with the camera flight";
   ASSERT_TRUE(RunUntil([&] { return !Character().IsShowingCamera(); }, 5.0));
-  CatchFish(10.0f);
-  OpenTheFishShop();
+  ASSERT_NO_FATAL_FAILURE(CatchFish(10.0f));
+  ASSERT_NO_FATAL_FAILURE(OpenTheFishShop());
   ASSERT_EQ(CurrentGoal(), "FishShop1");
   const int owned = CoinsOwned();
   QuitGame();
 
-  Boot();
+  ASSERT_NO_FATAL_FAILURE(Boot());
   EXPECT_FALSE(Character().IsShowingCamera()) << "no opening flight on a later run";
   EXPECT_TRUE(Shown("FishShop1"));
   EXPECT_EQ(FishShop().areaLockState, AreaLockState::UnLock);
@@ -169,7 +169,7 @@ TEST_F(FirstIslandRestartTest, OpenFishShopComesBackWithItsChestToOpenAndTheArro
   EXPECT_FALSE(Character().IsShowingCamera());
   EXPECT_EQ(CurrentGoal(), "FishShop1") << "not back at the first pond";
 
-  OpenChestA();
+  ASSERT_NO_FATAL_FAILURE(OpenChestA());
   EXPECT_EQ(Coins(), owned + kChestACoins);
   EXPECT_TRUE(Shown("InsectNet1"));
   EXPECT_EQ(CurrentGoal(), "InsectNet1");
@@ -179,10 +179,10 @@ TEST_F(FirstIslandRestartTest, OpenFishShopComesBackWithItsChestToOpenAndTheArro
 // Quit the moment the net is bought, with sale coins still in the air.
 TEST_F(FirstIslandRestartTest, BoughtNetStaysBoughtAndTheArrowWaitsAtGrasslandA) {
   AsReturningPlayer();
-  Boot();
-  CatchFish(20.0f);
-  OpenTheFishShop();
-  OpenChestA();
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(CatchFish(20.0f));
+  ASSERT_NO_FATAL_FAILURE(OpenTheFishShop());
+  ASSERT_NO_FATAL_FAILURE(OpenChestA());
   TeleportTo(kNetStand);
   ASSERT_TRUE(RunUntil([&] { return Character().isHasInsectNet; }, 10.0));
   EXPECT_FALSE(Shown("InsectNet1"));
@@ -191,7 +191,7 @@ TEST_F(FirstIslandRestartTest, BoughtNetStaysBoughtAndTheArrowWaitsAtGrasslandA)
   const int owned = CoinsOwned();
   QuitGame();
 
-  Boot();
+  ASSERT_NO_FATAL_FAILURE(Boot());
   EXPECT_FALSE(Character().IsShowingCamera());
   EXPECT_TRUE(Character().isHasInsectNet);
   EXPECT_FALSE(Shown("InsectNet1")) << "the stand stays gone";
@@ -212,9 +212,9 @@ TEST_F(FirstIslandRestartTest, BoughtNetStaysBoughtAndTheArrowWaitsAtGrasslandA)
 // Quit while chest A's coins are in the air: the next run has the whole chest in the purse.
 TEST_F(FirstIslandRestartTest, ChestCoinsInTheAirAtTheQuitAreAllInThePurseAfterwards) {
   AsReturningPlayer();
-  Boot();
-  CatchFish(10.0f);
-  OpenTheFishShop();
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(CatchFish(10.0f));
+  ASSERT_NO_FATAL_FAILURE(OpenTheFishShop());
   ASSERT_TRUE(RunUntil([&] { return StatusPanel().CoinsInFlight() == 0; }, 5.0));
   const int before = Coins();
   TeleportTo(kChestA);
@@ -225,7 +225,7 @@ TEST_F(FirstIslandRestartTest, ChestCoinsInTheAirAtTheQuitAreAllInThePurseAfterw
   ASSERT_LT(Coins(), before + kChestACoins);
   QuitGame();
 
-  Boot();
+  ASSERT_NO_FATAL_FAILURE(Boot());
   EXPECT_EQ(Coins(), before + kChestACoins);
   EXPECT_FALSE(Shown(kChestA));
   EXPECT_TRUE(Shown("InsectNet1")) << "the chest's goal came with it";
@@ -252,7 +252,7 @@ TEST_F(FirstIslandRestartTest, QuitDuringTheTripsFadeKeepsTheGuideAtTheBoat) {
     save->SetInt("Coin", 1100);
   }
   AsReturningPlayer();
-  Boot();
+  ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_EQ(CurrentGoal(), "InsectShop1");
   TeleportTo("InsectShop1/ChestB1");
   ASSERT_TRUE(RunUntil([&] { return Shown("Boat1"); }, 5.0)) << "chest B leads to the boat";
@@ -264,12 +264,14 @@ TEST_F(FirstIslandRestartTest, QuitDuringTheTripsFadeKeepsTheGuideAtTheBoat) {
   RunFor(0.5);
   TeleportTo(kBoat);
   ASSERT_TRUE(RunUntil([&] { return OfferShown(); }, 1.0));
-  Tap(kGoButton);
+  ASSERT_NO_FATAL_FAILURE(Tap(kGoButton));
+  const auto* cover = Mgr::UIMgr::Instance().Panel(PanelType::BlackPanel);
+  ASSERT_TRUE(cover != nullptr && cover->Object().ActiveInHierarchy()) << "the trip is under way";
   RunFor(1.0);
   ASSERT_EQ(IslandName(), "Level0") << "still fading";
   QuitGame();
 
-  Boot();
+  ASSERT_NO_FATAL_FAILURE(Boot());
   EXPECT_EQ(IslandName(), "Level0");
   EXPECT_EQ(Coins(), owned);
   EXPECT_EQ(Boat().areaLockState, AreaLockState::UnLock);
