@@ -140,14 +140,28 @@ void Arrow::OnFrame() {
 void Arrow::OnApplicationQuit() {
   // A chest opened just before the quit still reveals its goal, whichever quits first.
   Chest::FinishAllOpenings(GetWorld());
+  SaveWay();
+}
+
+void Arrow::SaveWay() const {
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
-  if (save == nullptr || target.empty()) return;
+  if (save == nullptr) return;
+  // Its island gone with a trip, there is no way on it left to keep.
+  if (std::none_of(target.begin(), target.end(), [](const auto& goal) { return bool(goal); })) {
+    return;
+  }
   int furthest = furthest_;
   // The last goal is on its way once the one before it has been shown.
   if (lastGoalPending_ && kLastGoal < static_cast<int>(target.size())) {
     furthest = std::max(furthest, kLastGoal);
   }
   save->SaveData(kGoalIndexKey, furthest);
+}
+
+void Arrow::SavePutAwayArrows(pc::World& world) {
+  for (const Arrow* arrow : world.FindComponents<Arrow>(true)) {
+    if (arrow->HasStarted() && !arrow->IsActiveAndEnabled()) arrow->SaveWay();
+  }
 }
 
 // --- revealing

@@ -13,6 +13,7 @@
 namespace pc {
 class ComponentRegistry;
 class TurnTowardsPoint;
+class World;
 }  // namespace pc
 
 namespace Pebblecove::GameLogic {
@@ -56,6 +57,12 @@ class Arrow : public pc::Component, public Msg::IMsgReceiver {
   bool FishShopRevealed() const { return isA; }
   bool InsectShopRevealed() const { return isD; }
   int FurthestRevealed() const { return furthest_; }
+  // Writes the furthest goal revealed, while the island's goals still stand.
+  void SaveWay() const;
+  // The boat switches the arrow off for the trip, and a switched-off arrow misses the quit
+  // pass; a quit while the screen fades must not lose the way it had come. The character that
+  // carries the arrow calls this in its own quit.
+  static void SavePutAwayArrows(pc::World& world);
 
   static void Register(pc::ComponentRegistry& registry);
 

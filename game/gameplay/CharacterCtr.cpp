@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Joystick.h"
+#include "game/gameplay/Arrow.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/Chest.h"
 #include "game/gameplay/FishPocket.h"
@@ -240,6 +241,7 @@ void CharacterCtr::OnApplicationQuit() {
     }
   }
   Chest::FinishAllOpenings(GetWorld());
+  Arrow::SavePutAwayArrows(GetWorld());
   save->SaveData("Coin", characterData->Coin());
   if (fishPocket && fishPocket->pocketData) {
     save->SaveData("FishAmount", static_cast<int32_t>(fishPocket->pocketData->Amount()));

@@ -1,41 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <map>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/save/SaveStore.h"
+#include "support/GameProcess.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string output;  // standard error and output together
-};
-
-RunResult RunGame(const std::string& args) {
-  const std::string command = std::string(PEBBLECOVE_BINARY) + " " + args + " 2>&1";
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) result.output += buffer.data();
-  const int raw = pclose(pipe);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return result;
-}
-
-nlohmann::json ReadJson(const fs::path& file) {
-  std::ifstream in(file);
-  return nlohmann::json::parse(in, nullptr, false);
-}
+using pctest::ReadJson;
+using pctest::RunGame;
+using pctest::RunResult;
 
 class RunnerTest : public testing::Test {
  protected:
@@ -122,8 +103,9 @@ TEST_F(RunnerTest, BrokenContentNamesTheFileAndPathAndLosesNothing) {
   }
   const RunResult r = RunGame(Flags("--content " + content.string()));
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find("Level1.json: $.components[0].bogus: unknown field \"bogus\" of LevelBase"),
-            std::string::npos)
+  EXPECT_NE(
+      r.output.find("Level1.json: $.components[0].bogus: unknown field \"bogus\" of LevelBase"),
+      std::string::npos)
       << r.output;
   EXPECT_FALSE(fs::exists(SaveDir()));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -491,6 +492,24 @@ TEST_F(ArrowTest, QuitSavesTheFurthestGoalRevealed) {
     RunSeconds(c.wait);
     EndRun();
     EXPECT_EQ(OpenSave()->GetInt("ArrowGoalIndex"), c.saved);
+    OpenSave()->DeleteKey("ArrowGoalIndex");
+  }
+}
+
+// The boat switches the arrow off for the trip, so the quit pass passes it by; the character
+// carrying it writes its way instead, as long as the island it leads over still stands.
+TEST_F(ArrowTest, ArrowPutAwayByTheBoatStillSavesItsWayUntilItsIslandIsGone) {
+  for (const bool islandGone : {false, true}) {
+    SCOPED_TRACE(islandGone ? "island gone" : "island stands");
+    Run();
+    Reveal(5);
+    RunSeconds(1.1);
+    arrow_->Object().SetActive(false);
+    if (islandGone) world_->Destroy(*level_);
+    Frames(1);
+    EndRun();
+    EXPECT_EQ(OpenSave()->GetInt("ArrowGoalIndex"),
+              islandGone ? std::nullopt : std::optional<int32_t>(6));
     OpenSave()->DeleteKey("ArrowGoalIndex");
   }
 }
