@@ -157,6 +157,8 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
 
   // Raised floors count only once a ladder up is open.
   auto* ladder = Nearest<LadderArea>(island, at, [](const LadderArea&) { return true; });
+  ladder_ = pc::Ref<LadderArea>(ladder);
+  ladderTop_ = pc::Ref<LadderExitArea>(FirstUsable<LadderExitArea>(island));
   const bool ladderOpen = ladder != nullptr && !Locked(*ladder);
   auto reachable = [&](const pc::Component& thing) {
     return ladderOpen || At(thing).y < at.y + kRaisedFloor;
@@ -261,7 +263,7 @@ pc::Vec2 AutoPlayer::Steer(pc::World& world, const CharacterCtr& c, const Goal& 
   pc::Vec2 waypoint{target3.x, target3.z};
   if (target3.y > myHeight + kRaisedFloor) {
     // Up: the way is the ladder's foot; its climb does the rest.
-    if (auto* ladder = Nearest<LadderArea>(*island_, at, [](const LadderArea&) { return true; })) {
+    if (LadderArea* ladder = ladder_.Get()) {
       const pc::Vec3 foot = At(*ladder);
       waypoint = NextWaypoint(obstacles_, at, {foot.x, foot.z});
       stay = false;
@@ -269,7 +271,7 @@ pc::Vec2 AutoPlayer::Steer(pc::World& world, const CharacterCtr& c, const Goal& 
   } else if (myFloor != nullptr && target3.y < myHeight - kRaisedFloor) {
     // Down: walk off the edge on the side of the target, away from the ladder's top.
     std::optional<pc::Vec2> ladderTop;
-    if (auto* exit = FirstUsable<LadderExitArea>(*island_)) {
+    if (LadderExitArea* exit = ladderTop_.Get()) {
       ladderTop = pc::Vec2(At(*exit).x, At(*exit).z);
     }
     waypoint = DropPoint(*myFloor, {at.x, at.z}, {target3.x, target3.z}, ladderTop);
@@ -312,8 +314,15 @@ void AutoPlayer::Poll(pc::World& world, pc::InputState& input) {
     joystick_->SetScriptDirection({0.0f, 0.0f});
     return;
   }
-  const Goal goal = ChooseGoal(world, *character);
-  joystick_->SetScriptDirection(Steer(world, *character, goal));
+  // A decision looks the whole island over; it is taken a few times a second, and the stick
+  // follows the last one every frame.
+  if (world.Time() >= nextDecisionAt_ || (goal_ && !goal_->ActiveInHierarchy())) {
+    const Goal goal = ChooseGoal(world, *character);
+    goal_ = pc::Ref<pc::SceneObject>(goal.place);
+    stay_ = goal.stay;
+    nextDecisionAt_ = world.Time() + kDecisionGap;
+  }
+  joystick_->SetScriptDirection(Steer(world, *character, {goal_.Get(), stay_}));
 }
 
 }  // namespace Pebblecove

@@ -17,6 +17,8 @@ class UIButton;
 namespace Pebblecove::GameLogic {
 class AreaBase;
 class CharacterCtr;
+class LadderArea;
+class LadderExitArea;
 }  // namespace Pebblecove::GameLogic
 
 namespace Pebblecove {
@@ -32,8 +34,9 @@ class AutoPlayer : public pc::InputSource {
   static constexpr float kLoad = 10.0f;          // catch carried before heading to a shop
   static constexpr float kArrivedRadius = 1.2f;  // close enough to the middle of an area
   static constexpr int kUpgradePrice = 200;
-  static constexpr int kUpgradesWanted = 1;  // one pocket level on the way, when coins allow
-  static constexpr double kPressGap = 0.4;   // seconds between two presses on panels
+  static constexpr int kUpgradesWanted = 1;    // one pocket level on the way, when coins allow
+  static constexpr double kPressGap = 0.4;     // seconds between two presses on panels
+  static constexpr double kDecisionGap = 0.1;  // seconds between two looks at the island
 
   void Poll(pc::World& world, pc::InputState& input) override;
 
@@ -54,6 +57,12 @@ class AutoPlayer : public pc::InputSource {
   pc::Ref<pc::SceneObject> island_;  // the island the obstacles were read from
   IslandObstacles obstacles_;
   std::vector<pc::InputEvent> releaseNextFrame_;
+  // The last decision, followed until the next one.
+  pc::Ref<pc::SceneObject> goal_;
+  bool stay_ = false;
+  double nextDecisionAt_ = 0.0;
+  pc::Ref<GameLogic::LadderArea> ladder_;
+  pc::Ref<GameLogic::LadderExitArea> ladderTop_;
   double nextPressAt_ = 0.0;
   int upgradesBought_ = 0;
   // The offer opens on entering the unlocked boat: step out and back in when standing in it.
