@@ -289,7 +289,8 @@ pc::Vec2 AutoPlayer::Steer(pc::World& world, const CharacterCtr& c, const Goal& 
   wanted = Unstick(world, at, wanted);
   // The stick is read relative to the camera's heading: turn the world direction into it.
   float yaw = 0.0f;
-  if (const pc::Camera* camera = pc::Camera::Main(world)) {
+  if (!camera_ || !camera_->Object().ActiveInHierarchy()) camera_ = pc::Camera::Main(world);
+  if (const pc::Camera* camera = camera_.Get()) {
     const pc::Vec3 forward = camera->GetTransform().Forward();
     yaw = std::atan2(forward.x, forward.z);
   }
@@ -303,8 +304,11 @@ void AutoPlayer::Poll(pc::World& world, pc::InputState& input) {
   for (pc::InputEvent& release : releaseNextFrame_) input.Push(std::move(release));
   releaseNextFrame_.clear();
   if (!joystick_) joystick_ = pc::Joystick::Find(world);
-  pc::SceneObject* player = world.FindWithTag("Player");
-  auto* character = player != nullptr ? player->GetComponent<CharacterCtr>() : nullptr;
+  if (!character_) {
+    pc::SceneObject* player = world.FindWithTag("Player");
+    character_ = player != nullptr ? player->GetComponent<CharacterCtr>() : nullptr;
+  }
+  CharacterCtr* character = character_.Get();
   Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance();
   pc::SceneObject* level = levels != nullptr ? levels->currentLevelGo.Get() : nullptr;
   if (!joystick_ || character == nullptr || !character->characterData || level == nullptr) return;

@@ -9,6 +9,7 @@
 #include "game/common/AutoRoute.h"
 
 namespace pc {
+class Camera;
 class Joystick;
 class SceneObject;
 class UIButton;
@@ -54,6 +55,8 @@ class AutoPlayer : public pc::InputSource {
   void ReadIsland(pc::SceneObject& level);
 
   pc::Ref<pc::Joystick> joystick_;
+  pc::Ref<GameLogic::CharacterCtr> character_;
+  pc::Ref<pc::Camera> camera_;       // the camera the stick is read against
   pc::Ref<pc::SceneObject> island_;  // the island the obstacles were read from
   IslandObstacles obstacles_;
   std::vector<pc::InputEvent> releaseNextFrame_;
