@@ -113,6 +113,18 @@ bool Shown(PanelType type) {
 
 }  // namespace
 
+const AutoPlayer::LadderWay* AutoPlayer::LadderUpTo(pc::Vec3 place) const {
+  const IslandObstacles::Box* floor = obstacles_.FloorUnder(place + pc::Vec3(0.0f, 0.5f, 0.0f));
+  if (floor == nullptr) return nullptr;
+  for (const LadderWay& way : ladders_) {
+    const LadderExitArea* top = way.top.Get();
+    if (way.open && way.foot && top != nullptr && floor->Contains({At(*top).x, At(*top).z}, 2.0f)) {
+      return &way;
+    }
+  }
+  return nullptr;
+}
+
 void AutoPlayer::ReadIsland(pc::SceneObject& level) {
   island_ = pc::Ref<pc::SceneObject>(&level);
   obstacles_ = IslandObstacles::Read(level);
@@ -155,13 +167,20 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   const float fish = CarriedFish(c);
   const float insects = c.isHasInsectNet ? CarriedInsects(c) : 0.0f;
 
-  // Raised floors count only once a ladder up is open.
-  auto* ladder = Nearest<LadderArea>(island, at, [](const LadderArea&) { return true; });
-  ladder_ = pc::Ref<LadderArea>(ladder);
-  ladderTop_ = pc::Ref<LadderExitArea>(FirstUsable<LadderExitArea>(island));
-  const bool ladderOpen = ladder != nullptr && !Locked(*ladder);
+  // A raised floor counts once a ladder up to it is open; the ladder to pay next is the
+  // nearest locked one.
+  ladders_.clear();
+  for (LadderArea* ladder : island.GetComponentsInChildren<LadderArea>()) {
+    if (!Usable(*ladder)) continue;
+    const auto tops = ladder->Object().GetComponentsInChildren<LadderExitArea>();
+    ladders_.push_back({pc::Ref<LadderArea>(ladder),
+                        tops.empty() ? pc::Ref<LadderExitArea>() : pc::Ref<LadderExitArea>(tops[0]),
+                        !Locked(*ladder)});
+  }
+  auto* ladder = Nearest<LadderArea>(island, at, [](const LadderArea& l) { return Locked(l); });
+  const bool laddersOpen = ladder == nullptr;
   auto reachable = [&](const pc::Component& thing) {
-    return ladderOpen || At(thing).y < at.y + kRaisedFloor;
+    return At(thing).y < at.y + kRaisedFloor || LadderUpTo(At(thing)) != nullptr;
   };
 
   auto* pond = Nearest<FishPondArea>(
@@ -196,11 +215,9 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
     return {&insectShop->Object(), true};
   }
   if (netStand != nullptr && coins >= Price(*netStand)) return {&netStand->Object(), true};
-  if (ladder != nullptr && !ladderOpen && coins >= Price(*ladder)) {
-    return {&ladder->Object(), true};
-  }
-  const bool upgradeDue = upgrade != nullptr && upgradesBought_ < kUpgradesWanted &&
-                          (ladder == nullptr || ladderOpen) && coins >= kUpgradePrice;
+  if (ladder != nullptr && coins >= Price(*ladder)) return {&ladder->Object(), true};
+  const bool upgradeDue = upgrade != nullptr && upgradesBought_ < kUpgradesWanted && laddersOpen &&
+                          coins >= kUpgradePrice;
   if (upgradeDue && !Shown(PanelType::UpgradePanel)) return {&upgrade->Object(), true};
   if (boat != nullptr) {
     const bool free = boat->textUnLock && boat->textUnLock->Text() == "Free";
@@ -263,7 +280,8 @@ pc::Vec2 AutoPlayer::Steer(pc::World& world, const CharacterCtr& c, const Goal& 
   pc::Vec2 waypoint{target3.x, target3.z};
   if (target3.y > myHeight + kRaisedFloor) {
     // Up: the way is the ladder's foot; its climb does the rest.
-    if (LadderArea* ladder = ladder_.Get()) {
+    if (const LadderWay* way = LadderUpTo(target3)) {
+      LadderArea* ladder = way->foot.Get();
       const pc::Vec3 foot = At(*ladder);
       waypoint = NextWaypoint(obstacles_, at, {foot.x, foot.z});
       stay = false;
@@ -271,8 +289,11 @@ pc::Vec2 AutoPlayer::Steer(pc::World& world, const CharacterCtr& c, const Goal& 
   } else if (myFloor != nullptr && target3.y < myHeight - kRaisedFloor) {
     // Down: walk off the edge on the side of the target, away from the ladder's top.
     std::optional<pc::Vec2> ladderTop;
-    if (LadderExitArea* exit = ladderTop_.Get()) {
-      ladderTop = pc::Vec2(At(*exit).x, At(*exit).z);
+    for (const LadderWay& way : ladders_) {
+      LadderExitArea* top = way.top.Get();
+      if (top != nullptr && myFloor->Contains({At(*top).x, At(*top).z}, 2.0f)) {
+        ladderTop = pc::Vec2(At(*top).x, At(*top).z);
+      }
     }
     waypoint = DropPoint(*myFloor, {at.x, at.z}, {target3.x, target3.z}, ladderTop);
     stay = false;

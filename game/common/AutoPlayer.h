@@ -42,6 +42,12 @@ class AutoPlayer : public pc::InputSource {
   void Poll(pc::World& world, pc::InputState& input) override;
 
  private:
+  // The island's ladders as last seen: foot, top, and whether paid.
+  struct LadderWay {
+    pc::Ref<GameLogic::LadderArea> foot;
+    pc::Ref<GameLogic::LadderExitArea> top;
+    bool open = false;
+  };
   struct Goal {
     pc::SceneObject* place = nullptr;
     bool stay = false;  // stand still inside once there
@@ -53,6 +59,8 @@ class AutoPlayer : public pc::InputSource {
   pc::Vec2 Steer(pc::World& world, const GameLogic::CharacterCtr& character, const Goal& goal);
   pc::Vec2 Unstick(pc::World& world, pc::Vec3 at, pc::Vec2 wanted);
   void ReadIsland(pc::SceneObject& level);
+  // The open ladder whose top is on the raised floor under `place`, if any.
+  const LadderWay* LadderUpTo(pc::Vec3 place) const;
 
   pc::Ref<pc::Joystick> joystick_;
   pc::Ref<GameLogic::CharacterCtr> character_;
@@ -64,8 +72,7 @@ class AutoPlayer : public pc::InputSource {
   pc::Ref<pc::SceneObject> goal_;
   bool stay_ = false;
   double nextDecisionAt_ = 0.0;
-  pc::Ref<GameLogic::LadderArea> ladder_;
-  pc::Ref<GameLogic::LadderExitArea> ladderTop_;
+  std::vector<LadderWay> ladders_;
   double nextPressAt_ = 0.0;
   int upgradesBought_ = 0;
   // The offer opens on entering the unlocked boat: step out and back in when standing in it.
