@@ -790,6 +790,12 @@ def flower_bed(name, pos, yaw=0, count=7):
     return group(name, pos, out, rot=[0, yaw, 0])
 
 
+def grass_patches(spots, color):
+    """Low discs of grass over the sand, `spots` as (x, z, diameter)."""
+    return [part(f"Grass{i + 1}", [x, -0.1, z], [d, 0.3, d], "cylinder", color)
+            for i, (x, z, d) in enumerate(spots)]
+
+
 def third_island():
     path, level = load_level("Level2")
     isle = Layout()
@@ -863,6 +869,8 @@ def fourth_island():
     cliffs = [boulder(f"Stone{i + 1}", [x, 0, z], [1.6, 1.1, 1.3], yaw=i * 67)
               for i, (x, z) in enumerate(((-22, 15), (23, 18), (-1, 25), (-26, -8), (24, -10),
                                           (-14, -24), (12, -27), (28, 6)))]
+    # Dry grass below the terraces, the sand left bare round the shore.
+    cliffs += grass_patches(((0, 8, 60), (-18, -10, 22), (18, -12, 20)), [0.62, 0.78, 0.4])
     removed = clear_scenery(level, isle.footprints)
     level["children"] += [low, high, {"name": "Cliffs", "children": cliffs},
                           {"name": "Areas", "children": isle.areas},
@@ -930,6 +938,9 @@ def fifth_island():
              for i, (x, z) in enumerate(((-27, 14), (26, 12), (-24, -14), (6, -30), (30, -8)))]
     point += [boulder(f"Rock{i + 1}", [x, 0, z], [1.4, 0.9, 1.2], yaw=i * 51)
               for i, (x, z) in enumerate(((-3, 24), (27, 20), (-18, -24), (20, -26)))]
+    # A windswept point: grass in patches, sand between them.
+    point += grass_patches(((-12, 2, 26), (10, 6, 22), (0, -16, 24), (22, -8, 14)),
+                           [0.55, 0.8, 0.38])
     removed = clear_scenery(level, isle.footprints)
     level["children"] += [west, high, {"name": "Point", "children": point},
                           {"name": "Areas", "children": isle.areas},

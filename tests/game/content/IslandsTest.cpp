@@ -20,6 +20,7 @@
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/Chest.h"
 #include "game/gameplay/areas/BoatArea.h"
+#include "game/gameplay/areas/CoinPriceArea.h"
 #include "game/gameplay/areas/FishPondArea.h"
 #include "game/gameplay/areas/GrasslandArea.h"
 #include "game/gameplay/areas/InsectNetCollider.h"
@@ -256,6 +257,49 @@ TEST_F(IslandsTest, NamesThatKeyTheSaveAreUniqueAcrossIslands) {
   }
   EXPECT_GE(seen.size(), 50u) << "shops, upgrade areas, stand, ladders, boats, chests, ponds "
                                  "and grasslands of five islands";
+}
+
+// No island leaves a player stuck: what its ponds, grasslands and chests yield, less the catch
+// its shops take to open, pays for its net, its ladders and its boat, sold at the shops' own
+// prices.
+TEST_F(IslandsTest, EveryIslandPaysForItsOwnWayOn) {
+  StartGame();
+  for (const char* name : {"Level0", "Level1", "Level2", "Level3", "Level4"}) {
+    SCOPED_TRACE(name);
+    pc::SceneObject* level = Copy(name);
+    ASSERT_NE(level, nullptr);
+    const auto fishShops = level->GetComponentsInChildren<SellFishArea>(true);
+    const auto insectShops = level->GetComponentsInChildren<SellInsectArea>(true);
+    ASSERT_EQ(fishShops.size(), 1u);
+    ASSERT_EQ(insectShops.size(), 1u);
+    const int fishPrice = fishShops[0]->fishPrice;
+    const int insectPrice = insectShops[0]->insectPrice;
+    EXPECT_EQ(fishPrice, 15);
+    EXPECT_EQ(insectPrice, 10);
+    int fish = -fishShops[0]->unLockFishAmount;
+    int insects = -insectShops[0]->unLockInsectAmount;
+    for (const FishPondArea* pond : level->GetComponentsInChildren<FishPondArea>(true)) {
+      fish += pond->fishCount;
+    }
+    for (const GrasslandArea* meadow : level->GetComponentsInChildren<GrasslandArea>(true)) {
+      insects += meadow->insectCount;
+    }
+    int income = fish * fishPrice + insects * insectPrice;
+    for (const Chest* chest : level->GetComponentsInChildren<Chest>(true)) income += chest->coin;
+    int costs = 0;
+    for (const CoinPriceArea* paid : level->GetComponentsInChildren<CoinPriceArea>(true)) {
+      costs += paid->unlockCoin;
+    }
+    const auto boats = level->GetComponentsInChildren<BoatArea>(true);
+    ASSERT_EQ(boats.size(), 1u);
+    costs += boats[0]->unlockCoin;
+    EXPECT_GT(fish, 0);
+    EXPECT_GT(insects, 0);
+    EXPECT_GT(costs, 0);
+    EXPECT_GE(income, costs) << "yields " << income << " coins, asks " << costs;
+    World().Destroy(*level);
+    World().Frame(kFrame);
+  }
 }
 
 TEST_F(IslandsTest, AreasKeepApartAndWithinTheShore) {
