@@ -3,9 +3,12 @@
 then the islands' areas (islands.py). The island scenery already in the level templates stays,
 so the script can run again."""
 
+import argparse
 import json
 import pathlib
+import sys
 
+import output
 import unlock_area_panel
 from islands import build_islands
 from shapes import group, part
@@ -255,7 +258,7 @@ def game_scene():
             {"name": "Managers",
              "components": [{"type": "SaveMgr"},
                             {"type": "LevelsMgr", "startLevel": 0,
-                             "levelsGo": ["Levels/Level0", "Levels/Level1", "Levels/Level2"]}]},
+                             "levelsGo": [f"Levels/Level{i}" for i in range(5)]}]},
             {"name": "Levels"},
             ui_root,
             joystick_root,
@@ -310,13 +313,17 @@ def props():
 
 
 def write(rel, data):
-    path = ROOT / rel
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(json.dumps(data, indent=1, ensure_ascii=False) + "\n")
+    output.emit(ROOT / rel, json.dumps(data, indent=1, ensure_ascii=False) + "\n")
 
 
 def main():
     import ui_panels
+
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; fail listing the content files that differ from "
+                             "what this script writes")
+    output.checking = parser.parse_args().check
 
     write("Scenes/1-Game.json", game_scene())
     write("Resources/Prefabs/UI/CharacterDataPanel.json", status_panel())
@@ -325,7 +332,13 @@ def main():
     for name, data in props().items():
         write(f"Resources/Prefabs/Prop/{name}.json", data)
     build_islands()
+    if output.checking and output.stale:
+        print("content out of date; run tools/content/build_game_content.py:", file=sys.stderr)
+        for path in output.stale:
+            print(f"  {path.relative_to(ROOT.parent)}", file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

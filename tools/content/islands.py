@@ -1,8 +1,11 @@
-"""Writes the areas of the islands into their level templates: the guided first island
-("Level0") and the plain second one ("Level1").
+"""Writes the areas of the five islands into their level templates: the guided first island
+("Level0"), the reed marsh ("Level1"), the butterfly meadow ("Level2"), the cliff terraces
+("Level3") and lighthouse point ("Level4").
 
-An island's hand-made look ("Ground", "Scenery", "WinEffect") stays; the children this module
-owns ("Plateau", "Areas", "Walls", "Marsh", "Stage1".."Stage3") are written anew on every run,
+An island's hand-made look ("Ground", "Scenery", "WinEffect") stays; an island without a
+template yet gets a plain one (a sand ground, an empty scenery, a hidden win effect). The
+children this module owns (the plateaus, "Areas", "Walls", the theme's look, "Stage1".."Stage3")
+are written anew on every run,
 and scenery pieces that would stand inside an area, on the plateau or on a wharf are taken
 away, so the script can run again on its own output.
 
@@ -20,6 +23,7 @@ import json
 import math
 import pathlib
 
+import output
 from shapes import group, part
 
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "content"
@@ -40,7 +44,8 @@ ARROW_HEIGHT = 4.0
 SHOWCASE_OFFSET = [0, 18, -14]
 
 # The children of a level template this module writes.
-OWNED = ("Plateau", "Areas", "Walls", "Marsh", "Stage1", "Stage2", "Stage3")
+OWNED = ("Plateau", "Plateau1", "Plateau2", "Areas", "Walls", "Marsh", "Meadow", "Cliffs",
+         "Point", "Stage1", "Stage2", "Stage3")
 
 # The boat pop-up of shops and upgrade areas: overshoots, then settles.
 POP_CURVE = [[0, 0, 0, 3], [0.6, 1.15, 0, 0], [1, 1, 0, 0]]
@@ -340,10 +345,11 @@ def net_stand(root_name, pos, price, path="Areas", active=True, extra=None):
 class Plateau:
     """A raised block of rock with a grass top, walked on like the ground."""
 
-    def __init__(self, center, size, height):
+    def __init__(self, center, size, height, name="Plateau"):
         self.center = center  # (x, z) of the middle
         self.size = size  # (width along x, depth along z)
         self.height = height
+        self.name = name
 
     @property
     def south(self):
@@ -368,11 +374,11 @@ class Plateau:
         band = part("Band", [0, h * 0.3, 0], [w + 0.06, h * 0.16, d + 0.06], "box",
                     [0.58, 0.47, 0.36])
         top = part("Top", [0, h - 0.14, 0], [w + 0.3, 0.3, d + 0.3], "box", [0.38, 0.68, 0.28])
-        return group("Plateau", [self.center[0], 0, self.center[1]],
+        return group(self.name, [self.center[0], 0, self.center[1]],
                      [cliff, band, top] + decorations)
 
 
-def ladder(name, plateau, x, price, path="Areas", active=True, extra=None):
+def ladder(name, plateau, x, price, path="Areas", active=True, chest=None, extra=None):
     """A paid ladder up the plateau's south face.
 
     Locked, its trigger is a small box at the foot where the character stands to pay. Paid, the
@@ -382,7 +388,8 @@ def ladder(name, plateau, x, price, path="Areas", active=True, extra=None):
     there it leaves the exit, walks again and drops the last bit onto the grass. The "Ladder"
     trigger covers the climb from above a standing character's head up to just below the top,
     so walking past the foot never sets the climbing gravity. The price hangs under the lock
-    marker and goes with it when the ladder opens.
+    marker and goes with it when the ladder opens. `chest` is the path of a chest shown once
+    the ladder is paid.
     """
     h = plateau.height
     face = plateau.south
@@ -406,7 +413,8 @@ def ladder(name, plateau, x, price, path="Areas", active=True, extra=None):
             trigger([2.6, 2, 2.4], [0, 1, wall - 1.2]),
             {"type": "LadderArea", "areaType": 7, "unlockCoin": price,
              "climbSize": [2.0, h, 1.2], "climbCenter": [0, h / 2, wall - 0.6],
-             "textUnLock": f"{root}/LockCir/Label", "lockCir": f"{root}/LockCir"},
+             "textUnLock": f"{root}/LockCir/Label", "lockCir": f"{root}/LockCir"}
+            | ({"chest": chest} if chest else {}),
         ],
         "children": [
             group("Model", [0, 0, 0], rails + rungs),
@@ -550,9 +558,24 @@ def _keep_clear(children, footprints, removed):
     return kept
 
 
-def load_level(name):
+def plain_level(name, ground):
+    """A new island: a round sand ground `ground` units across, nothing on it yet."""
+    return {"name": name, "components": [{"type": "LevelBase"}],
+            "children": [{"name": "Ground",
+                          "transform": {"position": [0, -0.5, 0], "scale": [ground, 1, ground]},
+                          "components": [{"type": "MeshRenderer", "mesh": "cylinder",
+                                          "color": [0.97, 0.87, 0.62]}]},
+                         {"name": "Scenery", "children": [
+                             part("Foam", [0, -0.6, 0], [ground + 2.2, 0.1, ground + 2.2],
+                                  "cylinder", [0.92, 0.98, 1.0]),
+                             part("Shallows", [0, -0.62, 0], [ground + 14, 0.1, ground + 14],
+                                  "cylinder", [0.42, 0.84, 0.86])]},
+                         {"name": "WinEffect", "active": False}]}
+
+
+def load_level(name, ground=84):
     path = LEVELS / f"{name}.json"
-    level = json.loads(path.read_text())
+    level = json.loads(path.read_text()) if path.exists() else plain_level(name, ground)
     level["children"] = [c for c in level["children"] if c["name"] not in OWNED]
     for c in level["children"]:
         if c["name"] == "Ground":
@@ -564,7 +587,7 @@ def load_level(name):
 
 
 def save_level(path, level):
-    path.write_text(json.dumps(level, indent=1) + "\n")
+    output.emit(path, json.dumps(level, indent=1) + "\n")
 
 
 def level_base(level):
@@ -747,20 +770,192 @@ def second_island():
     return removed
 
 
-# --- island 3: its shore and ground for now ----------------------------------------------
+# --- island 3: the butterfly meadow --------------------------------------------------------
+
+
+def flower_bed(name, pos, yaw=0, count=7):
+    """A round bed of flowers on stalks, for the meadow's look."""
+    colours = [[0.98, 0.45, 0.6], [0.98, 0.88, 0.3], [0.7, 0.5, 0.98], [1.0, 1.0, 1.0],
+               [0.98, 0.6, 0.2]]
+    out = [part("Bed", [0, 0.03, 0], [2.4, 0.06, 2.4], "cylinder", [0.4, 0.7, 0.28])]
+    for i in range(count):
+        a = i * 2.39
+        r = 0.3 + 0.15 * (i % 5)
+        x, z = round(r * math.cos(a), 3), round(r * math.sin(a), 3)
+        h = 0.35 + 0.08 * (i % 3)
+        out.append(part(f"Stalk{i + 1}", [x, h / 2, z], [0.05, h, 0.05], "cylinder",
+                        [0.35, 0.62, 0.25]))
+        out.append(part(f"Bloom{i + 1}", [x, h + 0.06, z], [0.26, 0.14, 0.26], "sphere",
+                        colours[(i + len(name)) % len(colours)]))
+    return group(name, pos, out, rot=[0, yaw, 0])
+
+
+def grass_patches(spots, color):
+    """Low discs of grass over the sand, `spots` as (x, z, diameter)."""
+    return [part(f"Grass{i + 1}", [x, -0.1, z], [d, 0.3, d], "cylinder", color)
+            for i, (x, z, d) in enumerate(spots)]
 
 
 def third_island():
-    """The third island has no areas yet; its ground holds the character and its walls keep it
-    on the island, so a trip there never drops the player into the sea."""
     path, level = load_level("Level2")
-    level["children"].append({"name": "Walls", "children": walls(39.0)})
+    isle = Layout()
+    at = [0, 0, 10]
+    isle.add(pond("FishPond6", at, 80), pond_rect(at))
+    for name, at, insects in (("Grassland4", [-12, 0, 6], 60), ("Grassland5", [12, 0, 14], 70),
+                              ("Grassland6", [-5, 0, 21], 70)):
+        isle.add(grassland(name, at, insects), grass_rect(at))
+    at = [8.5, 0, 0]
+    isle.add(shop("FishShop3", "fish", at, 20, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95]),
+             *shop_rects(at))
+    at = [15, 0, 0]
+    isle.add(upgrade("Upgrade3", at), upgrade_rect(at))
+    at = [-8.5, 0, -8]
+    isle.add(shop("InsectShop3", "insect", at, 20, [0.95, 0.55, 0.25], [0.98, 0.6, 0.2]),
+             *shop_rects(at))
+    at, yaw = at_shore(-140.0, 39.0)
+    isle.add(boat("Boat3", at, 2000, yaw), boat_footprint(at, yaw, 1))
+
+    # Flower beds between the grasslands and along the paths, clear of every area.
+    meadow = [flower_bed(f"Bed{i + 1}", [x, 0, z], yaw=i * 53)
+              for i, (x, z) in enumerate(((-18, 14), (5, 19), (19, 22), (-20, -2), (4, -9),
+                                          (22, 8), (-14, 26), (-2, -18), (14, -14), (-24, 8)))]
+    removed = clear_scenery(level, isle.footprints)
+    level["children"] += [{"name": "Meadow", "children": meadow},
+                          {"name": "Areas", "children": isle.areas},
+                          {"name": "Walls", "children": walls(39.0)}] + stages()
+    base = level_base(level)
+    base["areaBases"] = area_paths(isle.areas)
+    base.pop("arrowArea", None)
     save_level(path, level)
-    return []
+    return removed
+
+
+# --- island 4: the cliff terraces -----------------------------------------------------------
+
+LOW_TERRACE = Plateau(center=(-12, 21), size=(16, 12), height=4.0, name="Plateau1")
+HIGH_TERRACE = Plateau(center=(13, 23), size=(16, 12), height=6.0, name="Plateau2")
+
+
+def fourth_island():
+    path, level = load_level("Level3", ground=84)
+    isle = Layout()
+    at = [8.5, 0, 0]
+    isle.add(shop("FishShop4", "fish", at, 25, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95]),
+             *shop_rects(at))
+    at = [15, 0, 0]
+    isle.add(upgrade("Upgrade4", at), upgrade_rect(at))
+    at = [-8.5, 0, -8]
+    isle.add(shop("InsectShop4", "insect", at, 25, [0.95, 0.55, 0.25], [0.98, 0.6, 0.2]),
+             *shop_rects(at))
+    for name, at in (("Grassland7", [-16, 0, 4]), ("Grassland8", [2, 0, -17])):
+        isle.add(grassland(name, at, 80), grass_rect(at))
+    for name, terrace, price, pond_name in (("Ladder3", LOW_TERRACE, 300, "FishPond7"),
+                                            ("Ladder4", HIGH_TERRACE, 400, "FishPond8")):
+        x = terrace.center[0]
+        isle.add(ladder(name, terrace, x, price), terrace.rect(margin=0.6),
+                 square([x, 0, terrace.south - 1.2], (1.4, 1.4)))
+        isle.add(pond(pond_name, [x, terrace.height, terrace.center[1] + 1.5], 90))
+    at, yaw = at_shore(150.0, 40.0)
+    isle.add(boat("Boat4", at, 2500, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
+
+    def terrace_rocks(terrace, spots):
+        return [boulder(f"Rock{i + 1}", [terrace.center[0] + dx, terrace.height,
+                                        terrace.center[1] + dz], [1.2, 0.8, 1.0], yaw=i * 41)
+                for i, (dx, dz) in enumerate(spots)]
+
+    low = LOW_TERRACE.node(terrace_rocks(LOW_TERRACE, ((-6.5, 4.5), (6.5, -4.5), (6.3, 4.6))))
+    high = HIGH_TERRACE.node(terrace_rocks(HIGH_TERRACE, ((-6.5, 4.5), (6.5, 4.4), (-6.4, -4.6))))
+    # Fallen stones at the cliff feet and out along the shore.
+    cliffs = [boulder(f"Stone{i + 1}", [x, 0, z], [1.6, 1.1, 1.3], yaw=i * 67)
+              for i, (x, z) in enumerate(((-22, 15), (23, 18), (-1, 25), (-26, -8), (24, -10),
+                                          (-14, -24), (12, -27), (28, 6)))]
+    # Dry grass below the terraces, the sand left bare round the shore.
+    cliffs += grass_patches(((0, 8, 60), (-18, -10, 22), (18, -12, 20)), [0.62, 0.78, 0.4])
+    removed = clear_scenery(level, isle.footprints)
+    level["children"] += [low, high, {"name": "Cliffs", "children": cliffs},
+                          {"name": "Areas", "children": isle.areas},
+                          {"name": "Walls", "children": walls(40.0)}] + stages()
+    base = level_base(level)
+    base["areaBases"] = area_paths(isle.areas)
+    base.pop("arrowArea", None)
+    save_level(path, level)
+    return removed
+
+
+# --- island 5: lighthouse point -------------------------------------------------------------
+
+WEST_HEIGHTS = Plateau(center=(-11, 24), size=(14, 12), height=4.0, name="Plateau1")
+LIGHTHOUSE_HEIGHTS = Plateau(center=(12, 25), size=(16, 12), height=7.0, name="Plateau2")
+
+
+def lighthouse(name, pos):
+    """A striped tower with a lit lamp room, solid where it stands."""
+    red, white = [0.85, 0.22, 0.2], [0.97, 0.96, 0.92]
+    tower = []
+    for i in range(5):
+        tower.append(part(f"Band{i + 1}", [0, 0.9 + i * 1.8, 0], [2.4 - i * 0.2, 1.8, 2.4 - i * 0.2],
+                          "cylinder", red if i % 2 else white, shadow=True))
+    tower[0]["components"].append(solid())
+    return group(name, pos, tower + [
+        part("Gallery", [0, 9.1, 0], [2.4, 0.2, 2.4], "cylinder", [0.3, 0.3, 0.32]),
+        part("Lamp", [0, 9.9, 0], [1.2, 1.4, 1.2], "cylinder", [1.0, 0.92, 0.55]),
+        part("Roof", [0, 11.1, 0], [1.6, 1.1, 1.6], "cone", red),
+        part("Door", [0, 0.7, -1.17], [0.7, 1.3, 0.1], "box", DARK_WOOD),
+    ])
+
+
+def fifth_island():
+    path, level = load_level("Level4", ground=88)
+    isle = Layout()
+    at = [8.5, 0, 0]
+    isle.add(shop("FishShop5", "fish", at, 30, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95]),
+             *shop_rects(at))
+    at = [15, 0, 0]
+    isle.add(upgrade("Upgrade5", at), upgrade_rect(at))
+    at = [-8.5, 0, -8]
+    isle.add(shop("InsectShop5", "insect", at, 30, [0.95, 0.55, 0.25], [0.98, 0.6, 0.2]),
+             *shop_rects(at))
+    for name, at, fish in (("FishPond9", [0, 0, 11], 100), ("FishPond10", [-15, 0, 5], 110)):
+        isle.add(pond(name, at, fish), pond_rect(at))
+    # Each height: its ladder, a grassland and the chest the ladder shows once paid, placed
+    # from the middle of the top.
+    heights = ((WEST_HEIGHTS, "Ladder5", 500, "Grassland9", 90, (-2, 1), "ChestC5", 300, (5, 3)),
+               (LIGHTHOUSE_HEIGHTS, "Ladder6", 600, "Grassland10", 100, (-3, 1), "ChestD5", 400,
+                (4.5, -3)))
+    for terrace, name, price, meadow, insects, meadow_at, chest_name, coin, chest_at in heights:
+        (x, z), h = terrace.center, terrace.height
+        isle.add(ladder(name, terrace, x, price, chest=f"Areas/{chest_name}"),
+                 terrace.rect(margin=0.6), square([x, 0, terrace.south - 1.2], (1.4, 1.4)))
+        isle.add(grassland(meadow, [x + meadow_at[0], h, z + meadow_at[1]], insects))
+        isle.add(chest(chest_name, [x + chest_at[0], h, z + chest_at[1]], coin, 5, 0, "Areas"))
+    at, yaw = at_shore(-120.0, 42.0)
+    isle.add(boat("Boat5", at, 3000, yaw), boat_footprint(at, yaw, 1))
+
+    west = WEST_HEIGHTS.node([boulder("Rock1", [-17, 4, 19.5], [1.1, 0.8, 0.9], yaw=20)])
+    high = LIGHTHOUSE_HEIGHTS.node([lighthouse("Lighthouse", [17, 7, 28]),
+                                    boulder("Rock1", [5.2, 7, 20.2], [1.2, 0.8, 1.0], yaw=60)])
+    point = [palm(f"Palm{i + 1}", [x, 0, z], yaw=i * 73, height=0.9 + 0.05 * (i % 3))
+             for i, (x, z) in enumerate(((-27, 14), (26, 12), (-24, -14), (6, -30), (30, -8)))]
+    point += [boulder(f"Rock{i + 1}", [x, 0, z], [1.4, 0.9, 1.2], yaw=i * 51)
+              for i, (x, z) in enumerate(((-3, 24), (27, 20), (-18, -24), (20, -26)))]
+    # A windswept point: grass in patches, sand between them.
+    point += grass_patches(((-12, 2, 26), (10, 6, 22), (0, -16, 24), (22, -8, 14)),
+                           [0.55, 0.8, 0.38])
+    removed = clear_scenery(level, isle.footprints)
+    level["children"] += [west, high, {"name": "Point", "children": point},
+                          {"name": "Areas", "children": isle.areas},
+                          {"name": "Walls", "children": walls(42.0)}] + stages()
+    base = level_base(level)
+    base["areaBases"] = area_paths(isle.areas)
+    base.pop("arrowArea", None)
+    save_level(path, level)
+    return removed
 
 
 def build_islands():
-    for name, removed in (("Level0", first_island()), ("Level1", second_island()),
-                          ("Level2", third_island())):
+    for name, build in (("Level0", first_island), ("Level1", second_island),
+                        ("Level2", third_island), ("Level3", fourth_island),
+                        ("Level4", fifth_island)):
+        removed = build()
         if removed:
             print(f"{name}: scenery cleared from areas: {', '.join(removed)}")

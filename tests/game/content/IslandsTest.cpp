@@ -1,12 +1,14 @@
 // The islands as the content lays them out: the guided first island's goals, which areas each
-// island restores, the names that key the save, the ground the areas take, and the second
-// island built by the level manager.
+// island restores, the names that key the save, the ground the areas take, each island built by
+// the level manager from the saved index, the ladders up the terraces and the way round from the
+// last island back to the second.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/Chest.h"
 #include "game/gameplay/areas/BoatArea.h"
+#include "game/gameplay/areas/CoinPriceArea.h"
 #include "game/gameplay/areas/FishPondArea.h"
 #include "game/gameplay/areas/GrasslandArea.h"
 #include "game/gameplay/areas/InsectNetCollider.h"
@@ -207,7 +210,7 @@ TEST_F(IslandsTest, TheGuideRevealsTheFirstIslandGoalByGoal) {
 
 TEST_F(IslandsTest, EveryAreaThatKeepsStateIsRestoredByItsIsland) {
   StartGame();
-  for (const char* name : {"Level0", "Level1"}) {
+  for (const char* name : {"Level0", "Level1", "Level2", "Level3", "Level4"}) {
     SCOPED_TRACE(name);
     pc::SceneObject* level = std::string(name) == "Level0" ? Level(name) : Copy(name);
     LevelBase* base = BaseOf(level);
@@ -232,16 +235,14 @@ TEST_F(IslandsTest, EveryAreaThatKeepsStateIsRestoredByItsIsland) {
 TEST_F(IslandsTest, NamesThatKeyTheSaveAreUniqueAcrossIslands) {
   StartGame();
   std::map<std::string, std::string> seen;  // key name -> island
-  for (const char* name : {"Level0", "Level1", "Level2"}) {
+  for (const char* name : {"Level0", "Level1", "Level2", "Level3", "Level4"}) {
     pc::SceneObject* level = Copy(name);
     ASSERT_NE(level, nullptr);
     std::vector<std::string> keys;
     for (const AreaBase* area : AreasOf(*level)) {
-      // Ponds and grasslands forget their counts on every trip, so theirs may repeat.
-      if (dynamic_cast<const FishPondArea*>(area) || dynamic_cast<const GrasslandArea*>(area) ||
-          dynamic_cast<const LadderExitArea*>(area)) {
-        continue;
-      }
+      // The ladder's top keeps nothing. Ponds and grasslands forget their counts on every trip,
+      // yet a pond left half fished on one island must not show up on another either.
+      if (dynamic_cast<const LadderExitArea*>(area)) continue;
       keys.push_back(KeyObject(*area).Name());
     }
     for (const Chest* chest : level->GetComponentsInChildren<Chest>(true)) {
@@ -254,12 +255,56 @@ TEST_F(IslandsTest, NamesThatKeyTheSaveAreUniqueAcrossIslands) {
     World().Destroy(*level);
     World().Frame(kFrame);
   }
-  EXPECT_GE(seen.size(), 12u) << "shops, upgrade areas, stand, ladder, boats and chests";
+  EXPECT_GE(seen.size(), 50u) << "shops, upgrade areas, stand, ladders, boats, chests, ponds "
+                                 "and grasslands of five islands";
+}
+
+// No island leaves a player stuck: what its ponds, grasslands and chests yield, less the catch
+// its shops take to open, pays for its net, its ladders and its boat, sold at the shops' own
+// prices.
+TEST_F(IslandsTest, EveryIslandPaysForItsOwnWayOn) {
+  StartGame();
+  for (const char* name : {"Level0", "Level1", "Level2", "Level3", "Level4"}) {
+    SCOPED_TRACE(name);
+    pc::SceneObject* level = Copy(name);
+    ASSERT_NE(level, nullptr);
+    const auto fishShops = level->GetComponentsInChildren<SellFishArea>(true);
+    const auto insectShops = level->GetComponentsInChildren<SellInsectArea>(true);
+    ASSERT_EQ(fishShops.size(), 1u);
+    ASSERT_EQ(insectShops.size(), 1u);
+    const int fishPrice = fishShops[0]->fishPrice;
+    const int insectPrice = insectShops[0]->insectPrice;
+    EXPECT_EQ(fishPrice, 15);
+    EXPECT_EQ(insectPrice, 10);
+    int fish = -fishShops[0]->unLockFishAmount;
+    int insects = -insectShops[0]->unLockInsectAmount;
+    for (const FishPondArea* pond : level->GetComponentsInChildren<FishPondArea>(true)) {
+      fish += pond->fishCount;
+    }
+    for (const GrasslandArea* meadow : level->GetComponentsInChildren<GrasslandArea>(true)) {
+      insects += meadow->insectCount;
+    }
+    int income = fish * fishPrice + insects * insectPrice;
+    for (const Chest* chest : level->GetComponentsInChildren<Chest>(true)) income += chest->coin;
+    int costs = 0;
+    for (const CoinPriceArea* paid : level->GetComponentsInChildren<CoinPriceArea>(true)) {
+      costs += paid->unlockCoin;
+    }
+    const auto boats = level->GetComponentsInChildren<BoatArea>(true);
+    ASSERT_EQ(boats.size(), 1u);
+    costs += boats[0]->unlockCoin;
+    EXPECT_GT(fish, 0);
+    EXPECT_GT(insects, 0);
+    EXPECT_GT(costs, 0);
+    EXPECT_GE(income, costs) << "yields " << income << " coins, asks " << costs;
+    World().Destroy(*level);
+    World().Frame(kFrame);
+  }
 }
 
 TEST_F(IslandsTest, AreasKeepApartAndWithinTheShore) {
   StartGame();
-  for (const char* name : {"Level0", "Level1"}) {
+  for (const char* name : {"Level0", "Level1", "Level2", "Level3", "Level4"}) {
     SCOPED_TRACE(name);
     pc::SceneObject* level = Copy(name);
     ASSERT_NE(level, nullptr);
@@ -348,17 +393,202 @@ TEST_F(IslandsTest, SecondIslandIsBuiltWithItsShopsPondsGrasslandAndBoat) {
 
 namespace {
 
-// Every island the boats lead to holds the character up, whatever else it has yet.
-TEST_F(IslandsTest, EveryIslandsGroundHoldsTheCharacter) {
-  for (int index : {0, 1, 2}) {
-    SCOPED_TRACE("island index " + std::to_string(index));
-    OpenSave()->SetInt("CurrentLevelIndex", index);
+// What an island's area shows when the island is built: the fresh price or count from the
+// template, or what the save kept of it.
+struct RestoredArea {
+  const char* path;  // under the island's "Areas"
+  const char* key;   // the save key of its price or count; nullptr: fresh
+  int saved;
+  int remaining;
+};
+
+struct IslandCase {
+  int index;
+  std::vector<RestoredArea> areas;
+};
+
+void PrintTo(const IslandCase& island, std::ostream* os) { *os << "Level" << island.index; }
+
+class IslandBuildTest : public IslandsTest, public testing::WithParamInterface<IslandCase> {};
+
+// Every island the boats lead to is built from the saved index, holds the character up and
+// brings back what the save kept of its areas.
+TEST_P(IslandBuildTest, IsBuiltFromTheSavedIndexWithItsAreasRestored) {
+  const IslandCase& island = GetParam();
+  const std::string name = "Level" + std::to_string(island.index);
+  {
+    auto save = OpenSave();
+    save->SetInt("CurrentLevelIndex", island.index);
+    save->SetBool("IsFirstEnterGame", true);
+    for (const RestoredArea& a : island.areas) {
+      if (a.key != nullptr) save->SetInt(a.key, a.saved);
+    }
+  }
+  StartGame();
+  ASSERT_NE(Level(name), nullptr);
+  ASSERT_EQ(World().Find("Levels")->Children().size(), 1u);
+  for (const RestoredArea& a : island.areas) {
+    SCOPED_TRACE(a.path);
+    pc::SceneObject* object = World().FindByPath("Levels/" + name + "/Areas/" + a.path);
+    ASSERT_NE(object, nullptr);
+    auto* area = object->GetComponent<AreaBase>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->Remaining(), a.remaining);
+    // Past the guided first island nothing waits hidden.
+    if (island.index > 0) EXPECT_TRUE(object->ActiveInHierarchy());
+  }
+  for (int i = 0; i < 90; ++i) session_->Frame(kFrame);
+  EXPECT_NEAR(World().FindWithTag("Player")->GetTransform().Position().y, 0.0f, 0.15f)
+      << "the island's ground holds the character";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Islands, IslandBuildTest,
+    testing::Values(
+        IslandCase{0,
+                   {{"FishPond1", "FishPond1", 33, 33},
+                    {"FishPond2", nullptr, 0, 60},
+                    {"FishShop1/SellFishCollider", nullptr, 0, 10},
+                    {"Boat1/BoatCollider", "Boat1unlockCoin", 700, 700}}},
+        IslandCase{1,
+                   {{"FishPond5", nullptr, 0, 80},
+                    {"Grassland3", "Grassland3", 20, 20},
+                    {"InsectShop2/SellInsectCollider", "InsectShop2unLockInsectAmount", 6, 6},
+                    {"Boat2/BoatCollider", nullptr, 0, 2400}}},
+        IslandCase{2,
+                   {{"FishPond6", nullptr, 0, 80},
+                    {"Grassland4", nullptr, 0, 60},
+                    {"Grassland5", "Grassland5", 41, 41},
+                    {"Grassland6", nullptr, 0, 70},
+                    {"FishShop3/SellFishCollider", nullptr, 0, 20},
+                    {"InsectShop3/SellInsectCollider", "InsectShop3unLockInsectAmount", 7, 7},
+                    {"Boat3/BoatCollider", nullptr, 0, 2000}}},
+        IslandCase{3,
+                   {{"FishShop4/SellFishCollider", nullptr, 0, 25},
+                    {"InsectShop4/SellInsectCollider", nullptr, 0, 25},
+                    {"Grassland7", nullptr, 0, 80},
+                    {"Grassland8", "Grassland8", 55, 55},
+                    {"Ladder3", nullptr, 0, 300},
+                    {"Ladder4", "Ladder4unlockCoin", 150, 150},
+                    {"FishPond7", nullptr, 0, 90},
+                    {"FishPond8", "FishPond8", 64, 64},
+                    {"Boat4/BoatCollider", "Boat4unlockCoin", 1800, 1800}}},
+        IslandCase{4,
+                   {{"FishShop5/SellFishCollider", "FishShop5unLockFishAmount", 12, 12},
+                    {"InsectShop5/SellInsectCollider", nullptr, 0, 30},
+                    {"FishPond9", nullptr, 0, 100},
+                    {"FishPond10", nullptr, 0, 110},
+                    {"Grassland9", nullptr, 0, 90},
+                    {"Grassland10", "Grassland10", 66, 66},
+                    {"Ladder5", nullptr, 0, 500},
+                    {"Ladder6", "Ladder6unlockCoin", 250, 250},
+                    {"Boat5/BoatCollider", nullptr, 0, 3000}}}),
+    [](const testing::TestParamInfo<IslandCase>& info) {
+      return "Level" + std::to_string(info.param.index);
+    });
+
+// The paid ladders of the terraced islands, each up to its own plateau; on lighthouse point
+// each brings out the chest on its plateau.
+TEST_F(IslandsTest, EachOpenLadderLeadsUpOntoItsOwnPlateau) {
+  const struct {
+    int island;
+    const char* ladder;
+    const char* plateau;
+    const char* chest;  // shown once the ladder is paid, or nullptr
+  } cases[] = {
+      {3, "Ladder3", "Plateau1", nullptr},
+      {3, "Ladder4", "Plateau2", nullptr},
+      {4, "Ladder5", "Plateau1", "ChestC5"},
+      {4, "Ladder6", "Plateau2", "ChestD5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ladder);
+    const std::string level = "Levels/Level" + std::to_string(c.island) + "/";
+    {
+      auto save = OpenSave();
+      save->SetInt("CurrentLevelIndex", c.island);
+      save->SetBool("IsFirstEnterGame", true);
+      save->SetBool(c.ladder, true);
+    }
     StartGame();
-    ASSERT_NE(Level("Level" + std::to_string(index)), nullptr);
-    for (int i = 0; i < 90; ++i) session_->Frame(kFrame);
-    EXPECT_NEAR(World().FindWithTag("Player")->GetTransform().Position().y, 0.0f, 0.15f);
+    pc::SceneObject* ladderObject = World().FindByPath(level + "Areas/" + c.ladder);
+    pc::SceneObject* cliff = World().FindByPath(level + c.plateau + "/Cliff");
+    ASSERT_TRUE(ladderObject && cliff);
+    auto* ladder = ladderObject->GetComponent<LadderArea>();
+    ASSERT_NE(ladder, nullptr);
+    EXPECT_EQ(ladder->areaLockState, AreaLockState::UnLock);
+    const pc::Vec3 middle = cliff->GetTransform().Position();
+    const pc::Vec3 half = cliff->GetTransform().LossyScale() * 0.5f;
+    const pc::Vec3 foot = ladderObject->GetTransform().Position();
+    EXPECT_LT(foot.z, middle.z - half.z) << "the ladder stands in front of the south face";
+    if (c.chest != nullptr) {
+      ASSERT_TRUE(ladder->chest);
+      EXPECT_EQ(ladder->chest->Name(), c.chest);
+      EXPECT_TRUE(ladder->chest->ActiveSelf()) << "an open ladder shows its chest";
+      const pc::Vec3 at = ladder->chest->GetTransform().Position();
+      EXPECT_NEAR(at.y, middle.y + half.y, 0.01f) << "the chest stands on the plateau";
+      EXPECT_LT(std::abs(at.x - middle.x), half.x);
+      EXPECT_LT(std::abs(at.z - middle.z), half.z);
+    }
+
+    pc::SceneObject* player = World().FindWithTag("Player");
+    player->GetTransform().SetPosition(foot);
+    for (int i = 0; i < 6 * 60; ++i) session_->Frame(kFrame);
+    const pc::Vec3 at = player->GetTransform().Position();
+    EXPECT_NEAR(at.y, middle.y + half.y, 0.15f) << "stands on the top";
+    EXPECT_GT(at.z, middle.z - half.z + 0.4f) << "past the edge";
+    EXPECT_LT(at.z, middle.z + half.z);
+    EXPECT_LT(std::abs(at.x - middle.x), half.x);
     QuitGame();
   }
+  // The other ladder of each island stays locked: its chest waits.
+  OpenSave()->SetInt("CurrentLevelIndex", 4);
+  {
+    auto save = OpenSave();
+    save->DeleteKey("Ladder6");
+  }
+  StartGame();
+  auto* locked = World().FindByPath("Levels/Level4/Areas/Ladder6")->GetComponent<LadderArea>();
+  ASSERT_TRUE(locked && locked->chest);
+  EXPECT_EQ(locked->areaLockState, AreaLockState::Locked);
+  EXPECT_FALSE(locked->chest->ActiveSelf());
+}
+
+// After the last island the boat leads back round to the second, whose shops stay open.
+TEST_F(IslandsTest, TheTripFromTheLastIslandLeadsBackToTheSecondWithItsShopsOpen) {
+  {
+    auto save = OpenSave();
+    save->SetInt("CurrentLevelIndex", 4);
+    save->SetBool("IsFirstEnterGame", true);
+    // Opened on the first visit to the second island.
+    save->SetBool("FishShop2", true);
+    save->SetBool("InsectShop2", true);
+  }
+  StartGame();
+  ASSERT_NE(Level("Level4"), nullptr);
+  Msg::MsgDispatcher::SendLogicMsg(nullptr, Msg::MsgRegisterName::GoNextIsland);
+  session_->Frame(kFrame);
+  ASSERT_NE(Mgr::LevelsMgr::Instance(), nullptr);
+  EXPECT_EQ(Mgr::LevelsMgr::Instance()->currentLevelIndex, 1);
+  ASSERT_EQ(World().Find("Levels")->Children().size(), 1u);
+  ASSERT_NE(Level("Level1"), nullptr);
+  for (const char* shop : {"FishShop2/SellFishCollider", "InsectShop2/SellInsectCollider"}) {
+    SCOPED_TRACE(shop);
+    pc::SceneObject* object = World().FindByPath(std::string("Levels/Level1/Areas/") + shop);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetComponent<AreaBase>()->areaLockState, AreaLockState::UnLock);
+    EXPECT_FALSE(object->Parent()->GetTransform().Find("LockCir")->Object().ActiveSelf());
+  }
+  // The ponds and the boat start over.
+  auto* pond = World().FindByPath("Levels/Level1/Areas/FishPond3")->GetComponent<AreaBase>();
+  EXPECT_EQ(pond->Remaining(), 70);
+  auto* boat =
+      World().FindByPath("Levels/Level1/Areas/Boat2/BoatCollider")->GetComponent<AreaBase>();
+  EXPECT_EQ(boat->Remaining(), 2400);
+  for (int i = 0; i < 60; ++i) session_->Frame(kFrame);
+  EXPECT_NEAR(World().FindWithTag("Player")->GetTransform().Position().y, 0.0f, 0.15f);
+  QuitGame();
+  EXPECT_EQ(OpenSave()->GetInt("CurrentLevelIndex"), 1);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ class LookTest : public pctest::GameFixture {};
 
 TEST_F(LookTest, EveryIslandTemplateNamesKnownMeshesOnly) {
   StartGame();
-  for (const char* level : {"Levels/Level0", "Levels/Level1", "Levels/Level2"}) {
+  for (const char* level :
+       {"Levels/Level0", "Levels/Level1", "Levels/Level2", "Levels/Level3", "Levels/Level4"}) {
     const auto tmpl = World().Content()->LoadTemplate(level);
     ASSERT_NE(tmpl, nullptr) << level;
     pc::SceneObject* island = World().Instantiate(*tmpl);

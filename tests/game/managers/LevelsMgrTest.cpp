@@ -39,11 +39,12 @@ TEST_F(LevelsMgrTest, SavedIndexOutsideTheListFallsBackToStartLevelWithAWarning)
   StartGame();
   EXPECT_EQ(Levels().currentLevelIndex, 0);
   EXPECT_EQ(Levels().currentLevelGo->Name(), "Level0");
-  EXPECT_TRUE(log.Contains("Saved island index 7 is not one of the 3 islands; starting island 0 instead"));
+  EXPECT_TRUE(
+      log.Contains("Saved island index 7 is not one of the 5 islands; starting island 0 instead"));
 }
 
 TEST_F(LevelsMgrTest, AdvancingFromTheLastIslandWrapsToTheSecond) {
-  SaveIndex(2);
+  SaveIndex(4);
   StartGame();
   Levels().StartNextLevel();
   session_->Frame(kFrame);
