@@ -12,7 +12,6 @@
 #include "game/gameplay/areas/BoatArea.h"
 #include "game/gameplay/areas/CoinPriceArea.h"
 #include "game/gameplay/areas/ShopArea.h"
-#include "game/gameplay/areas/UpgradeArea.h"
 #include "game/managers/LevelsMgr.h"
 
 namespace Pebblecove {
@@ -21,13 +20,13 @@ namespace {
 
 using namespace GameLogic;
 
-// The name a lockable area is saved under; empty for areas that never lock (ponds,
-// grasslands, the ladder's top).
+// The name a lockable area is saved under; empty for areas that are no goal to pay off:
+// ponds, grasslands, the ladder's top, and the upgrade stand, which is revealed (by a chest)
+// rather than bought.
 std::string LockableName(const AreaBase& area) {
   if (const auto* shop = dynamic_cast<const ShopArea*>(&area)) return shop->SaveKey();
   if (const auto* priced = dynamic_cast<const CoinPriceArea*>(&area)) return priced->SaveKey();
   if (const auto* boat = dynamic_cast<const BoatArea*>(&area)) return boat->SaveKey();
-  if (const auto* upgrade = dynamic_cast<const UpgradeArea*>(&area)) return upgrade->SaveKey();
   return {};
 }
 
