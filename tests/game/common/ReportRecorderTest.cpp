@@ -41,6 +41,9 @@ TEST(ReportRecorderTest, ChangesBetweenFramesBecomeEventsAndOnlyThose) {
   s.coins = 40;
   recorder->Record(1.25, s);
   recorder->Record(1.5, s);  // nothing new, and no second row within the same second
+  // A second of game time has passed: what there is is on disk, should the run be killed now.
+  EXPECT_EQ(ReadFile(dir.Path() / "events.csv"),
+            "time,island,kind,what\n1.25,1,unlock,FishShop1\n");
   s.chests["ChestA1"] = true;
   s.pocketLevel = 2;
   s.fish = 3.0f;
