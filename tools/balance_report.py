@@ -188,6 +188,10 @@ def main(argv):
     except ReportError as e:
         print(f"balance_report: {e}", file=sys.stderr)
         return 1
+    except ImportError:
+        print("balance_report: matplotlib is missing (Debian: python3-matplotlib)",
+              file=sys.stderr)
+        return 1
     out = folder / "report.html"
     out.write_text(page, encoding="utf-8")
     print(f"balance_report: wrote {out}")
