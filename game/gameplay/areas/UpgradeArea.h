@@ -27,10 +27,11 @@ class UpgradeArea : public AreaBase, public Msg::IMsgSender {
   void OnQuit() override;
   // Shows the root and pops the boat up.
   void OnShowArae();
-  // The object name the area is saved under (and named by in reports).
-  std::string SaveKey() const;
 
   static void Register(pc::ComponentRegistry& registry);
+
+ private:
+  std::string SaveKey() const;
 };
 
 }  // namespace Pebblecove::GameLogic
