@@ -21,6 +21,7 @@
 #include "game/common/EventTriggerListener.h"
 #include "game/common/Magnetic.h"
 #include "game/common/ModelDrages.h"
+#include "game/common/ReportRecorder.h"
 #include "engine/ui/ObjectPointerRouter.h"
 #include "game/common/GameStart.h"
 #include "game/gameplay/Arrow.h"
@@ -293,6 +294,11 @@ pc::GameHooks MakeGameHooks() {
                 pc::InputState::Of(world).AddSource(std::make_unique<AutoPlayer>());
               },
           .dumpState = DumpGameState,
+          .report = [](const std::filesystem::path& folder,
+                       std::string& error) -> std::unique_ptr<pc::RunRecorder> {
+            return ReportRecorder::Open(folder, error);
+          },
+          .progress = ReportProgress,
           .shutdown = ShutdownGame};
 }
 

@@ -10,6 +10,8 @@ packages=(
   libgles-dev libegl-dev fonts-dejavu-core xvfb xauth
   # Mesa's software renderer: the window and the offscreen tests draw without a GPU.
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0
+  # Plots of the designer's balance report (tools/balance_report.py).
+  python3-matplotlib
 )
 
 missing=()

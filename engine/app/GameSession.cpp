@@ -36,6 +36,15 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
     script = ScriptPlayer::Load(options.script, error);
     if (!script) return nullptr;
   }
+  // The report's files are opened before the save, so a folder that refuses them touches nothing.
+  if (!options.report.empty()) {
+    if (hooks.report) {
+      session->recorder_ = hooks.report(options.report, error);
+      if (!session->recorder_) return nullptr;
+    } else {
+      Log::Warning("--report: this build records no report; nothing is written");
+    }
+  }
   session->save_ = SaveStore::Open(options.saveDir, &error);
   if (!session->save_) return nullptr;
   session->world_ = std::make_unique<World>(WorldSettings{
@@ -53,6 +62,7 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
 }
 
 GameSession::~GameSession() {
+  if (recorder_) recorder_->Close();
   if (world_) world_->Teardown();
   world_.reset();
   if (hooks_.shutdown) hooks_.shutdown();
@@ -60,7 +70,10 @@ GameSession::~GameSession() {
 
 bool GameSession::Boot() { return world_->LoadSceneNow(0, true); }
 
-void GameSession::Frame(float dt) { world_->Frame(dt); }
+void GameSession::Frame(float dt) {
+  world_->Frame(dt);
+  if (recorder_) recorder_->Sample(*world_);
+}
 
 void GameSession::RunFor(double seconds, const std::function<bool()>& stop) {
   const double end = world_->Time() + seconds;
@@ -78,6 +91,14 @@ void GameSession::Quit() {
   if (save_) save_->BeginBatch();
   world_->RunQuitPass();
   if (save_) save_->CommitBatch();
+  if (recorder_) {
+    recorder_->Sample(*world_);
+    recorder_->Close();
+  }
+}
+
+std::string GameSession::ProgressText() {
+  return hooks_.progress ? hooks_.progress(*world_) : std::string();
 }
 
 nlohmann::json GameSession::DumpState() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,16 @@ class ContentLibrary;
 class SaveStore;
 class World;
 
+// Records one run for the designer's balance report (--report DIR).
+class RunRecorder {
+ public:
+  virtual ~RunRecorder() = default;
+  // After every frame, and once more after the quit pass.
+  virtual void Sample(World& world) = 0;
+  // Writes out what is left and closes the files. Idempotent.
+  virtual void Close() = 0;
+};
+
 // What the game adds to the engine's run.
 struct GameHooks {
   std::function<void(ComponentRegistry&)> registerComponents;
@@ -23,6 +34,11 @@ struct GameHooks {
   std::function<void(World&)> autoplay;
   // Adds the game's part of the state dump.
   std::function<void(World&, nlohmann::json&)> dumpState;
+  // Opens the report files in the folder (before the save is opened); on failure returns
+  // nullptr and a one-line error.
+  std::function<std::unique_ptr<RunRecorder>(const std::filesystem::path&, std::string&)> report;
+  // The game's part of a progress line of a long run: island, purse, goals.
+  std::function<std::string(World&)> progress;
   // After teardown: forget process-wide game state.
   std::function<void()> shutdown;
 };
@@ -51,6 +67,8 @@ class GameSession {
   // The quit pass inside one save transaction. Idempotent.
   void Quit();
   nlohmann::json DumpState();
+  // The game's part of a progress line; empty when the game gives none.
+  std::string ProgressText();
 
  private:
   GameSession() = default;
@@ -61,6 +79,7 @@ class GameSession {
   std::unique_ptr<ContentLibrary> content_;
   std::unique_ptr<SaveStore> save_;
   std::unique_ptr<World> world_;
+  std::unique_ptr<RunRecorder> recorder_;
   bool quitDone_ = false;
 };
 

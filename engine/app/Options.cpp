@@ -29,6 +29,7 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   std::string script;
   std::string dump;
   std::string screenshot;
+  std::string report;
   app.add_flag("--headless", options.headless, "no window; fixed frame time");
   auto* secondsOpt =
       app.add_option("--seconds", seconds, "quit orderly after S seconds of game time")
@@ -40,6 +41,7 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   app.add_flag("--autoplay", options.autoplay, "a built-in player plays the game");
   app.add_option("--dump-state", dump, "after the quit pass, write the game's state as JSON");
   app.add_option("--screenshot", screenshot, "windowed: write the last frame as PNG");
+  app.add_option("--report", report, "write the run's timeline and events as CSV into DIR");
   app.add_flag("--frame-stats", options.frameStats, "print frame-time percentiles at exit");
   try {
     app.parse(argc, argv);
@@ -57,6 +59,7 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   options.script = script;
   options.dumpState = dump;
   options.screenshot = screenshot;
+  options.report = report;
   return options;
 }
 

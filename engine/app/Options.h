@@ -18,6 +18,8 @@ struct Options {
   bool autoplay = false;
   std::filesystem::path dumpState;
   std::filesystem::path screenshot;
+  // Folder of the designer's balance report (timeline and events of the run).
+  std::filesystem::path report;
   bool frameStats = false;
   float frameTime = 1.0f / 60.0f;
 };

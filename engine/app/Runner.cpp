@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -10,6 +11,7 @@
 
 #include "engine/app/ControllerStick.h"
 #include "engine/app/PlayClock.h"
+#include "engine/app/ProgressLine.h"
 #include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerAudioBackend.h"
@@ -52,6 +54,13 @@ std::string CheckFiles(const Options& options) {
   }
   if (!std::filesystem::is_directory(options.contentDir, ec)) {
     return "cannot read content folder " + options.contentDir.string();
+  }
+  // Last: the only check that leaves something behind, the report's folder.
+  if (!options.report.empty()) {
+    std::filesystem::create_directories(options.report, ec);
+    if (!std::filesystem::is_directory(options.report, ec)) {
+      return "cannot create report folder " + options.report.string();
+    }
   }
   return {};
 }
@@ -244,10 +253,19 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
       Log::Warning("--screenshot needs a window; no picture is written");
     // Headless frames are timed between the loop's checks, one check before each frame.
     WallClock wall;
+    double wallTotal = 0.0;
+    ProgressLine progress(isatty(fileno(stderr)) != 0);
     session->RunFor(limit, [&] {
-      if (const double seconds = wall.Lap(); seconds > 0.0) stats.Add(seconds);
+      if (const double seconds = wall.Lap(); seconds > 0.0) {
+        stats.Add(seconds);
+        wallTotal += seconds;
+      }
+      const std::string line =
+          progress.Update(world.Time(), wallTotal, [&] { return session->ProgressText(); });
+      if (!line.empty()) std::fputs(line.c_str(), stderr);
       return g_quitSignal.load();
     });
+    std::fputs(progress.Finish().c_str(), stderr);
   }
   session->Quit();
   if (options->frameStats) std::printf("%s\n", stats.Summary().c_str());

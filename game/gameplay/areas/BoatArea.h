@@ -36,6 +36,8 @@ class BoatArea : public AreaBase, public Msg::IMsgReceiver, public Msg::IMsgSend
   void OnStayArea(CharacterCtr* data) override;
   void OnQuit() override;
   void ShowUnLockProcess() override;
+  // The object name the area is saved under (and named by in reports).
+  std::string SaveKey() const;
   std::optional<int32_t> Remaining() const override { return unlockCoin; }
 
   bool IsFree() const { return isFree_; }
@@ -59,7 +61,6 @@ class BoatArea : public AreaBase, public Msg::IMsgReceiver, public Msg::IMsgSend
   void OnStayLocked(CharacterData& purse);
   void UnLocked();
   void ShowPrice();
-  std::string SaveKey() const;
 
   bool isLock_ = true;
   float timeSpan2_ = kFirstInterval;

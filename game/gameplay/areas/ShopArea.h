@@ -34,6 +34,8 @@ class ShopArea : public AreaBase, public Msg::IMsgSender {
   void OnStayArea(CharacterCtr* data) override;
   void OnQuit() override;
   void ShowUnLockProcess() override;
+  // The object name the area is saved under (and named by in reports).
+  std::string SaveKey() const;
   std::optional<int32_t> Remaining() const override {
     return const_cast<ShopArea*>(this)->RemainingPrice();
   }
@@ -56,7 +58,6 @@ class ShopArea : public AreaBase, public Msg::IMsgSender {
   bool IsStillLocked() const { return stillLocked_; }
   void UnLockedCommon();
   void ShowPrice();
-  std::string SaveKey() const;
   pc::SceneObject* ShopRoot() const;
   // Loads the coin prop handed to the status panel with every sale.
   void LoadMoney();

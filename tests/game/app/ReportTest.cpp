@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/GameProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using pctest::RunGame;
+using pctest::RunResult;
+
+std::vector<std::vector<std::string>> ReadCsv(const fs::path& file) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::stringstream cellsIn(line);
+    std::string cell;
+    while (std::getline(cellsIn, cell, ',')) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find(part) != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+// One run of the built-in player over the first two minutes of the first island, shared by
+// the tests that read what it left behind.
+class ReportRunTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new pctest::TempDir();
+    run_ =
+        new RunResult(RunGame("--headless --autoplay --seconds 130 --save-dir " +
+                              (dir_->Path() / "save").string() + " --report " + Report().string()));
+  }
+  static void TearDownTestSuite() {
+    delete run_;
+    delete dir_;
+  }
+  static fs::path Report() { return dir_->Path() / "report" / "run1"; }
+
+  static pctest::TempDir* dir_;
+  static RunResult* run_;
+};
+
+pctest::TempDir* ReportRunTest::dir_ = nullptr;
+RunResult* ReportRunTest::run_ = nullptr;
+
+TEST_F(ReportRunTest, TimelineHasARowForEverySecondOfTheFirstIsland) {
+  ASSERT_EQ(run_->status, 0) << run_->output;
+  const auto rows = ReadCsv(Report() / "timeline.csv");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"time", "island", "coins", "fish", "insects",
+                                               "pocket_level", "net_level"}));
+  EXPECT_GE(rows.size(), 1u + 129u);
+  EXPECT_LE(rows.size(), 1u + 132u);
+  double last = -1.0;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 7u) << "row " << i;
+    const double time = std::stod(rows[i][0]);
+    EXPECT_GT(time, last) << "row " << i;
+    EXPECT_LE(time - last, 1.05) << "row " << i;
+    last = time;
+    EXPECT_EQ(rows[i][1], "1") << "row " << i;
+  }
+  EXPECT_NEAR(last, 130.0, 0.05);
+  // The player earns on the first island: the purse of the last row is not empty.
+  EXPECT_GT(std::stoi(rows.back()[2]), 0);
+}
+
+TEST_F(ReportRunTest, EventsListTheFirstIslandsGoalsInTheirOrder) {
+  ASSERT_EQ(run_->status, 0) << run_->output;
+  const auto rows = ReadCsv(Report() / "events.csv");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"time", "island", "kind", "what"}));
+  auto timeOf = [&](const std::string& kind, const std::string& what) {
+    for (const auto& row : rows) {
+      if (row.size() == 4 && row[2] == kind && row[3] == what) return std::stod(row[0]);
+    }
+    ADD_FAILURE() << "no event " << kind << " " << what;
+    return -1.0;
+  };
+  const double shop = timeOf("unlock", "FishShop1");
+  const double chest = timeOf("chest", "ChestA1");
+  const double net = timeOf("unlock", "InsectNet1");
+  EXPECT_GT(shop, 0.0);
+  EXPECT_LT(shop, chest);
+  EXPECT_LT(chest, net);
+  EXPECT_LT(net, 130.0);
+  double last = 0.0;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 4u) << "row " << i;
+    EXPECT_GE(std::stod(rows[i][0]), last) << "row " << i;
+    last = std::stod(rows[i][0]);
+    EXPECT_EQ(rows[i][1], "1") << "row " << i;
+    // Each goal comes once: an unlock or chest is not repeated.
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), rows[i]), 1) << rows[i][3];
+  }
+}
+
+TEST_F(ReportRunTest, ProgressLinesComeEveryMinuteOfGameTimeOnALog) {
+  ASSERT_EQ(run_->status, 0) << run_->output;
+  const auto lines = LinesWith(run_->output, "speed ");
+  ASSERT_EQ(lines.size(), 2u) << run_->output;
+  EXPECT_NE(lines[0].find("time 60 s"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("time 120 s"), std::string::npos) << lines[1];
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.rfind("pebblecove: island 1, coins ", 0), 0u) << line;
+    EXPECT_NE(line.find(", goals "), std::string::npos) << line;
+    EXPECT_NE(line.find(" game s per wall s"), std::string::npos) << line;
+    EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+  }
+  // Goals are counted out of the island's lockable areas, and some are done by two minutes.
+  const std::string goals = lines[1].substr(lines[1].find(", goals ") + 8);
+  const int done = std::stoi(goals);
+  const int all = std::stoi(goals.substr(goals.find('/') + 1));
+  EXPECT_GT(done, 0) << lines[1];
+  EXPECT_GT(all, done) << lines[1];
+}
+
+TEST(ReportFolderTest, AFolderThatCannotBeMadeFailsWithOneLineAndNoSave) {
+  pctest::TempDir dir;
+  const fs::path blocker = dir.Path() / "blocker";
+  std::ofstream(blocker) << "a file, not a folder\n";
+  for (const fs::path& bad : {blocker, blocker / "report"}) {
+    const fs::path save = dir.Path() / "save";
+    const RunResult r =
+        RunGame("--headless --seconds 1 --save-dir " + save.string() + " --report " + bad.string());
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.output, "pebblecove: cannot create report folder " + bad.string() + "\n");
+    EXPECT_FALSE(fs::exists(save)) << bad;
+  }
+}
+
+}  // namespace
