@@ -140,8 +140,9 @@ void ReportRecorder::Event(double time, int island, const char* kind, const std:
 void ReportRecorder::Record(double time, const ReportSnapshot& now) {
   if (closed_) return;
   if (seen_ && now.island != last_.island && last_.island > 0) {
-    // The island left behind is named as its level: the first island is "Level1".
-    Event(time, last_.island, "trip", "Level" + std::to_string(last_.island));
+    // Booked on the island left behind, naming the island sailed to by its level root
+    // ("Level1" on the first trip; after the last island, "Level1" again).
+    Event(time, last_.island, "trip", "Level" + std::to_string(now.island - 1));
   } else if (seen_ && now.island == last_.island) {
     for (const auto& [name, unlocked] : now.areas) {
       auto before = last_.areas.find(name);
