@@ -148,11 +148,15 @@ void Chest::FinishAllOpenings(pc::World& world) {
   for (Chest* chest : world.FindComponents<Chest>(true)) chest->FinishOpening();
 }
 
-void Chest::OnApplicationQuit() {
-  FinishOpening();
+void Chest::SaveOpened() const {
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) {
     save->SaveData(OpenedKey(Object().Name()), opened_);
   }
+}
+
+void Chest::OnApplicationQuit() {
+  FinishOpening();
+  SaveOpened();
 }
 
 void Chest::OnDestroyed() { PayOwedCoins(); }

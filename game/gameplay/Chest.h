@@ -48,6 +48,8 @@ class Chest : public pc::Component, public Msg::IMsgSender {
 
   // Every chest of the world finishes its opening; safe to call more than once.
   static void FinishAllOpenings(pc::World& world);
+  // Writes whether the chest has been opened (at a quit, and when its island is left).
+  void SaveOpened() const;
   static std::string OpenedKey(std::string_view chestName);
   // Whether the save says the chest object named so has been opened.
   static bool WasOpened(const pc::SceneObject& chestObject);

@@ -67,6 +67,11 @@ void LevelsMgr::CloneLevel() {
     return;
   }
   pc::World& world = GetWorld();
+  if (pc::SceneObject* old = currentLevelGo.Get()) {
+    if (auto* level = old->GetComponent<Pebblecove::GameLogic::Level::LevelBase>()) {
+      level->SaveWhatWasOpened();
+    }
+  }
   // Deferred: the old island's components see their destroyed hooks after the new one exists.
   for (const auto& child : parent->Children()) world.Destroy(*child);
   if (!IsValidIndex(currentLevelIndex) || !levelsGo[static_cast<size_t>(currentLevelIndex)]) {

@@ -35,6 +35,9 @@ class AreaBase : public pc::Component, public IArea {
   virtual void ShowUnLockProcess() {}
   // What is left here for the state dump: a catch count or a price still to pay.
   virtual std::optional<int32_t> Remaining() const { return std::nullopt; }
+  // Whether leaving the island writes this area's state, as a quit would; ponds and
+  // grasslands forget their counts on a trip instead.
+  virtual bool SavedWhenLeft() const { return true; }
   // For an area restored as unlocked: shows its chest again unless the chest was opened in
   // an earlier run, so a reward left untouched at quit is not lost.
   void RestoreChest();

@@ -29,6 +29,7 @@ class FishPondArea : public AreaBase, public Msg::IMsgReceiver {
   // At island build: joins the area registry with what is left here.
   void ShowUnLockProcess() override;
   std::optional<int32_t> Remaining() const override { return fishCount; }
+  bool SavedWhenLeft() const override { return false; }
 
   static void Register(pc::ComponentRegistry& registry);
 

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "game/gameplay/Arrow.h"
 #include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/Chest.h"
 #include "game/gameplay/areas/AreaBase.h"
 #include "game/helpers/TransformHelper.h"
 #include "game/managers/LevelStageMgr.h"
@@ -46,6 +47,13 @@ void LevelBase::OnFinishedLevel() {
                                                                                  "WinEffect")) {
     effect->SetActive(true);
   }
+}
+
+void LevelBase::SaveWhatWasOpened() {
+  for (AreaBase* area : Object().GetComponentsInChildren<AreaBase>()) {
+    if (area->SavedWhenLeft()) area->OnQuit();
+  }
+  for (Chest* chest : Object().GetComponentsInChildren<Chest>()) chest->SaveOpened();
 }
 
 void LevelBase::SetLevelTubeEnemy() { Mgr::LevelStageMgr::Instance().SetStage(this); }

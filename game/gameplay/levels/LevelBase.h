@@ -30,6 +30,10 @@ class LevelBase : public pc::Component {
   virtual void OnFinishedLevel();
   virtual void OnRestartLevel() {}
   virtual void SetLevelTubeEnemy();
+  // Before the island is torn down: what was opened on it (shops, stands, ladders, boats,
+  // upgrade areas, chests) is written as a quit would write it, so coming back later in the
+  // same run finds it open.
+  void SaveWhatWasOpened();
 };
 
 }  // namespace Pebblecove::GameLogic::Level

@@ -592,3 +592,45 @@ TEST_F(IslandsTest, TheTripFromTheLastIslandLeadsBackToTheSecondWithItsShopsOpen
 }
 
 }  // namespace
+
+namespace {
+
+// Round the islands in one run, with no quit between: what was opened on the second island
+// is still open on coming back, while its ponds are full again.
+TEST_F(IslandsTest, ComingBackInTheSameRunFindsWhatWasOpenedStillOpen) {
+  {
+    auto save = OpenSave();
+    save->SetInt("CurrentLevelIndex", 1);
+    save->SetBool("IsFirstEnterGame", true);
+  }
+  StartGame();
+  auto areaAt = [&](const std::string& path) {
+    pc::SceneObject* object = World().FindByPath("Levels/" + path);
+    EXPECT_NE(object, nullptr) << path;
+    return object != nullptr ? object->GetComponent<AreaBase>() : nullptr;
+  };
+  auto sail = [&] {
+    Msg::MsgDispatcher::SendLogicMsg(nullptr, Msg::MsgRegisterName::GoNextIsland);
+    session_->Frame(kFrame);
+  };
+  auto* shop = dynamic_cast<SellFishArea*>(areaAt("Level1/Areas/FishShop2/SellFishCollider"));
+  ASSERT_NE(shop, nullptr);
+  shop->UnLocked();
+  auto* pond = dynamic_cast<FishPondArea*>(areaAt("Level1/Areas/FishPond3"));
+  ASSERT_NE(pond, nullptr);
+  pond->fishCount = 12;
+  sail();  // to the third island
+  sail();  // the fourth
+  sail();  // the fifth
+  ASSERT_NE(Level("Level4"), nullptr);
+  sail();  // round to the second island
+  ASSERT_NE(Level("Level1"), nullptr);
+  EXPECT_EQ(areaAt("Level1/Areas/FishShop2/SellFishCollider")->areaLockState,
+            AreaLockState::UnLock);
+  EXPECT_EQ(areaAt("Level1/Areas/FishPond3")->Remaining(), 70) << "ponds are full again";
+  EXPECT_EQ(areaAt("Level1/Areas/InsectShop2/SellInsectCollider")->areaLockState,
+            AreaLockState::Locked)
+      << "only what was opened";
+}
+
+}  // namespace
