@@ -129,6 +129,10 @@ void AutoPlayer::ReadIsland(pc::SceneObject& level) {
   island_ = pc::Ref<pc::SceneObject>(&level);
   obstacles_ = IslandObstacles::Read(level);
   leaveBoat_ = nullptr;
+  // An island come back to with its boat still open is played out before sailing on.
+  const auto boats = level.GetComponentsInChildren<BoatArea>();
+  playOutFirst_ = !boats.empty() && !Locked(*boats.front());
+  readyToSail_ = !playOutFirst_;
 }
 
 void AutoPlayer::Press(pc::InputState& input, const pc::UIButton& button) {
@@ -145,7 +149,8 @@ bool AutoPlayer::UsePanels(pc::World& world, pc::InputState& input, const Charac
     nextPressAt_ = world.Time() + kPressGap;
     return true;
   };
-  // Sail whenever a passage is offered: the boat is the island's last goal.
+  // Sail when a passage is offered, unless the island is still being played out.
+  if (!readyToSail_ && press(ButtonFor(PanelType::GoNextLevelPanel, "OnClickOkay"))) return true;
   if (press(ButtonFor(PanelType::GoNextLevelPanel, "OnClickGoNext"))) return true;
   if (press(ButtonFor(PanelType::FreePanel, "OnClickGoNext"))) return true;
   if (Shown(PanelType::UpgradePanel)) {
@@ -219,9 +224,11 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   const bool upgradeDue = upgrade != nullptr && upgradesBought_ < kUpgradesWanted && laddersOpen &&
                           coins >= kUpgradePrice;
   if (upgradeDue && !Shown(PanelType::UpgradePanel)) return {&upgrade->Object(), true};
+  readyToSail_ = !playOutFirst_ || (pond == nullptr && field == nullptr && fish <= 0.0f &&
+                                    insects <= 0.0f && chest == nullptr);
   if (boat != nullptr) {
     const bool free = boat->textUnLock && boat->textUnLock->Text() == "Free";
-    if (!Locked(*boat) || free) {
+    if ((!Locked(*boat) && readyToSail_) || free) {
       const bool inside = glm::distance(At(*boat), at) < kArrivedRadius * 2.0f;
       const bool offered = Shown(PanelType::GoNextLevelPanel) || Shown(PanelType::FreePanel);
       if (inside && !offered) {
@@ -230,13 +237,13 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
       }
       return {&boat->Object(), true};
     }
-    if (coins >= Price(*boat)) return {&boat->Object(), true};
+    if (Locked(*boat) && coins >= Price(*boat)) return {&boat->Object(), true};
   }
   if (pond != nullptr) return {&pond->Object(), true};
   if (field != nullptr) return {&field->Object(), true};
   // Nothing left to catch or sell: whatever coins there are go into the boat, which turns
   // free once they run out.
-  if (boat != nullptr && coins > 0) return {&boat->Object(), true};
+  if (boat != nullptr && Locked(*boat) && coins > 0) return {&boat->Object(), true};
   return {};
 }
 

@@ -75,6 +75,8 @@ class AutoPlayer : public pc::InputSource {
   std::vector<LadderWay> ladders_;
   double nextPressAt_ = 0.0;
   int upgradesBought_ = 0;
+  bool playOutFirst_ = false;  // the boat was open on arrival: catch and sell everything first
+  bool readyToSail_ = true;
   // The offer opens on entering the unlocked boat: step out and back in when standing in it.
   pc::Ref<pc::SceneObject> leaveBoat_;
   // Stuck detection: where the character was when it last made headway.
