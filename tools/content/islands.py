@@ -856,7 +856,7 @@ def fourth_island():
                  square([x, 0, terrace.south - 1.2], (1.4, 1.4)))
         isle.add(pond(pond_name, [x, terrace.height, terrace.center[1] + 1.5], 90))
     at, yaw = at_shore(150.0, 40.0)
-    isle.add(boat("Boat4", at, 2500, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
+    isle.add(boat("Boat4", at, 1700, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
 
     def terrace_rocks(terrace, spots):
         return [boulder(f"Rock{i + 1}", [terrace.center[0] + dx, terrace.height,

@@ -472,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Ladder4", "Ladder4unlockCoin", 150, 150},
                     {"FishPond7", nullptr, 0, 90},
                     {"FishPond8", "FishPond8", 64, 64},
-                    {"Boat4/BoatCollider", "Boat4unlockCoin", 1800, 1800}}},
+                    {"Boat4/BoatCollider", "Boat4unlockCoin", 1200, 1200}}},
         IslandCase{4,
                    {{"FishShop5/SellFishCollider", "FishShop5unLockFishAmount", 12, 12},
                     {"InsectShop5/SellInsectCollider", nullptr, 0, 30},
