@@ -664,6 +664,21 @@ def at_shore(bearing, walls_at):
     return [round(r * math.sin(a), 3), 0, round(r * math.cos(a), 3)], bearing
 
 
+def finish_island(path, level, isle, extra_children, wall_radius):
+    """The end of every island but the guided first: clears the scenery off its areas, adds
+    the generated children, lists every area for restoring, and writes the file. Returns the
+    names of the scenery pieces cleared."""
+    removed = clear_scenery(level, isle.footprints)
+    level["children"] += extra_children + [{"name": "Areas", "children": isle.areas},
+                                           {"name": "Walls", "children": walls(wall_radius)}]
+    level["children"] += stages()
+    base = level_base(level)
+    base["areaBases"] = area_paths(isle.areas)
+    base.pop("arrowArea", None)
+    save_level(path, level)
+    return removed
+
+
 def first_island():
     path, level = load_level("Level0")
     p = FIRST_PLATEAU
@@ -759,15 +774,8 @@ def second_island():
     for i, (x, z) in enumerate(((4.4, 12.6), (-4.3, 7.6), (16.3, 13.8), (8.0, 18.8),
                                 (-11.4, 23.0), (-2.6, 18.6))):
         marsh.append(reeds(f"PondReeds{i + 1}", [x, 0, z], yaw=i * 61))
-    removed = clear_scenery(level, isle.footprints)
-    level["children"] += [{"name": "Marsh", "children": marsh},
-                          {"name": "Areas", "children": isle.areas},
-                          {"name": "Walls", "children": walls(39.0)}] + stages()
-    base = level_base(level)
-    base["areaBases"] = area_paths(isle.areas)
-    base.pop("arrowArea", None)
-    save_level(path, level)
-    return removed
+    return finish_island(path, level, isle, [{"name": "Marsh", "children": marsh}],
+                         wall_radius=39.0)
 
 
 # --- island 3: the butterfly meadow --------------------------------------------------------
@@ -819,15 +827,8 @@ def third_island():
     meadow = [flower_bed(f"Bed{i + 1}", [x, 0, z], yaw=i * 53)
               for i, (x, z) in enumerate(((-18, 14), (5, 19), (19, 22), (-20, -2), (4, -9),
                                           (22, 8), (-14, 26), (-2, -18), (14, -14), (-24, 8)))]
-    removed = clear_scenery(level, isle.footprints)
-    level["children"] += [{"name": "Meadow", "children": meadow},
-                          {"name": "Areas", "children": isle.areas},
-                          {"name": "Walls", "children": walls(39.0)}] + stages()
-    base = level_base(level)
-    base["areaBases"] = area_paths(isle.areas)
-    base.pop("arrowArea", None)
-    save_level(path, level)
-    return removed
+    return finish_island(path, level, isle, [{"name": "Meadow", "children": meadow}],
+                         wall_radius=39.0)
 
 
 # --- island 4: the cliff terraces -----------------------------------------------------------
@@ -871,15 +872,8 @@ def fourth_island():
                                           (-14, -24), (12, -27), (28, 6)))]
     # Dry grass below the terraces, the sand left bare round the shore.
     cliffs += grass_patches(((0, 8, 60), (-18, -10, 22), (18, -12, 20)), [0.62, 0.78, 0.4])
-    removed = clear_scenery(level, isle.footprints)
-    level["children"] += [low, high, {"name": "Cliffs", "children": cliffs},
-                          {"name": "Areas", "children": isle.areas},
-                          {"name": "Walls", "children": walls(40.0)}] + stages()
-    base = level_base(level)
-    base["areaBases"] = area_paths(isle.areas)
-    base.pop("arrowArea", None)
-    save_level(path, level)
-    return removed
+    return finish_island(path, level, isle, [low, high, {"name": "Cliffs", "children": cliffs}],
+                         wall_radius=40.0)
 
 
 # --- island 5: lighthouse point -------------------------------------------------------------
@@ -941,15 +935,8 @@ def fifth_island():
     # A windswept point: grass in patches, sand between them.
     point += grass_patches(((-12, 2, 26), (10, 6, 22), (0, -16, 24), (22, -8, 14)),
                            [0.55, 0.8, 0.38])
-    removed = clear_scenery(level, isle.footprints)
-    level["children"] += [west, high, {"name": "Point", "children": point},
-                          {"name": "Areas", "children": isle.areas},
-                          {"name": "Walls", "children": walls(42.0)}] + stages()
-    base = level_base(level)
-    base["areaBases"] = area_paths(isle.areas)
-    base.pop("arrowArea", None)
-    save_level(path, level)
-    return removed
+    return finish_island(path, level, isle, [west, high, {"name": "Point", "children": point}],
+                         wall_radius=42.0)
 
 
 def build_islands():
