@@ -664,6 +664,19 @@ def at_shore(bearing, walls_at):
     return [round(r * math.sin(a), 3), 0, round(r * math.cos(a), 3)], bearing
 
 
+def market(isle, number, price):
+    """The fish shop, the upgrade area and the insect shop of a later island, where the player
+    finds them on every island after the first; both shops open for `price` catches."""
+    at = [8.5, 0, 0]
+    isle.add(shop(f"FishShop{number}", "fish", at, price, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95]),
+             *shop_rects(at))
+    at = [15, 0, 0]
+    isle.add(upgrade(f"Upgrade{number}", at), upgrade_rect(at))
+    at = [-8.5, 0, -8]
+    isle.add(shop(f"InsectShop{number}", "insect", at, price, [0.95, 0.55, 0.25],
+                  [0.98, 0.6, 0.2]), *shop_rects(at))
+
+
 def finish_island(path, level, isle, extra_children, wall_radius):
     """The end of every island but the guided first: clears the scenery off its areas, adds
     the generated children, lists every area for restoring, and writes the file. Returns the
@@ -744,14 +757,7 @@ def second_island():
     for name, at, fish in (("FishPond3", [0, 0, 10], 70), ("FishPond4", [12, 0, 16], 70),
                            ("FishPond5", [-7, 0, 21], 80)):
         isle.add(pond(name, at, fish), pond_rect(at))
-    at = [8.5, 0, 0]
-    isle.add(shop("FishShop2", "fish", at, 15, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95]),
-             *shop_rects(at))
-    at = [15, 0, 0]
-    isle.add(upgrade("Upgrade2", at), upgrade_rect(at))
-    at = [-8.5, 0, -8]
-    isle.add(shop("InsectShop2", "insect", at, 15, [0.95, 0.55, 0.25], [0.98, 0.6, 0.2]),
-             *shop_rects(at))
+    market(isle, 2, 15)
     at = [-12, 0, 6]
     isle.add(grassland("Grassland3", at, 50), grass_rect(at))
     at, yaw = at_shore(40.0, 39.0)
@@ -812,14 +818,7 @@ def third_island():
     for name, at, insects in (("Grassland4", [-12, 0, 6], 60), ("Grassland5", [12, 0, 14], 70),
                               ("Grassland6", [-5, 0, 21], 70)):
         isle.add(grassland(name, at, insects), grass_rect(at))
-    at = [8.5, 0, 0]
-    isle.add(shop("FishShop3", "fish", at, 20, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95]),
-             *shop_rects(at))
-    at = [15, 0, 0]
-    isle.add(upgrade("Upgrade3", at), upgrade_rect(at))
-    at = [-8.5, 0, -8]
-    isle.add(shop("InsectShop3", "insect", at, 20, [0.95, 0.55, 0.25], [0.98, 0.6, 0.2]),
-             *shop_rects(at))
+    market(isle, 3, 20)
     at, yaw = at_shore(-140.0, 39.0)
     isle.add(boat("Boat3", at, 2000, yaw), boat_footprint(at, yaw, 1))
 
@@ -840,14 +839,7 @@ HIGH_TERRACE = Plateau(center=(13, 23), size=(16, 12), height=6.0, name="Plateau
 def fourth_island():
     path, level = load_level("Level3", ground=84)
     isle = Layout()
-    at = [8.5, 0, 0]
-    isle.add(shop("FishShop4", "fish", at, 25, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95]),
-             *shop_rects(at))
-    at = [15, 0, 0]
-    isle.add(upgrade("Upgrade4", at), upgrade_rect(at))
-    at = [-8.5, 0, -8]
-    isle.add(shop("InsectShop4", "insect", at, 25, [0.95, 0.55, 0.25], [0.98, 0.6, 0.2]),
-             *shop_rects(at))
+    market(isle, 4, 25)
     for name, at in (("Grassland7", [-16, 0, 4]), ("Grassland8", [2, 0, -17])):
         isle.add(grassland(name, at, 80), grass_rect(at))
     for name, terrace, price, pond_name in (("Ladder3", LOW_TERRACE, 300, "FishPond7"),
@@ -901,14 +893,7 @@ def lighthouse(name, pos):
 def fifth_island():
     path, level = load_level("Level4", ground=88)
     isle = Layout()
-    at = [8.5, 0, 0]
-    isle.add(shop("FishShop5", "fish", at, 30, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95]),
-             *shop_rects(at))
-    at = [15, 0, 0]
-    isle.add(upgrade("Upgrade5", at), upgrade_rect(at))
-    at = [-8.5, 0, -8]
-    isle.add(shop("InsectShop5", "insect", at, 30, [0.95, 0.55, 0.25], [0.98, 0.6, 0.2]),
-             *shop_rects(at))
+    market(isle, 5, 30)
     for name, at, fish in (("FishPond9", [0, 0, 11], 100), ("FishPond10", [-15, 0, 5], 110)):
         isle.add(pond(name, at, fish), pond_rect(at))
     # Each height: its ladder, a grassland and the chest the ladder shows once paid, placed
