@@ -1,5 +1,6 @@
 #include "game/common/AutoPlayer.h"
 
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/UIText.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/Chest.h"
@@ -24,6 +26,7 @@
 #include "game/gameplay/areas/LadderExitArea.h"
 #include "game/gameplay/areas/ShopArea.h"
 #include "game/gameplay/areas/UpgradeArea.h"
+#include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/gameplay/ui/PanelBase.h"
 #include "game/managers/LevelsMgr.h"
 #include "game/managers/UIMgr.h"
@@ -40,20 +43,6 @@ constexpr double kStuckAfter = 1.5;   // seconds without headway while walking
 constexpr double kSidestepFor = 0.6;  // seconds of walking sideways to get free
 constexpr float kBoatStepOut = 5.5f;  // how far to leave the boat before coming back
 
-float CarriedFish(const CharacterCtr& c) {
-  if (c.carryType == CarryType::NonCreel) {
-    return c.backPack && c.backPack->backPackData ? c.backPack->backPackData->FishAmount() : 0.0f;
-  }
-  return c.fishPocket && c.fishPocket->pocketData ? c.fishPocket->pocketData->Amount() : 0.0f;
-}
-
-float CarriedInsects(const CharacterCtr& c) {
-  if (c.carryType == CarryType::NonCreel) {
-    return c.backPack && c.backPack->backPackData ? c.backPack->backPackData->InsectAmount() : 0.0f;
-  }
-  return c.insectNet && c.insectNet->insectNetData ? c.insectNet->insectNetData->Amount() : 0.0f;
-}
-
 // Shown on the island and still answering the character.
 bool Usable(const pc::Component& thing) {
   if (!thing.Object().ActiveInHierarchy()) return false;
@@ -61,9 +50,70 @@ bool Usable(const pc::Component& thing) {
   return collider == nullptr || collider->Enabled();
 }
 
-bool Locked(const AreaBase& area) { return area.areaLockState == AreaLockState::Locked; }
+// The number a text shows, if it shows one.
+std::optional<float> ShownNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  float value = 0.0f;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
 
-int32_t Price(const AreaBase& area) { return area.Remaining().value_or(0); }
+// What the head-up display shows: fish and insects carried, coins in the purse.
+struct Counters {
+  float fish = 0.0f;
+  float insects = 0.0f;
+  int32_t coins = 0;
+};
+
+Counters ReadCounters() {
+  Counters seen;
+  auto* panel = dynamic_cast<UI::CharacterDataPanel*>(
+      Mgr::UIMgr::Instance().Panel(PanelType::CharacterDataPanel));
+  if (panel == nullptr) return seen;
+  auto read = [](const pc::Ref<pc::UIText>& text) {
+    return text ? ShownNumber(text->Text()).value_or(0.0f) : 0.0f;
+  };
+  seen.fish = read(panel->txtFishCount);
+  seen.insects = read(panel->txtInsectCount);
+  seen.coins = static_cast<int32_t>(read(panel->txtCoin));
+  return seen;
+}
+
+// The label an area shows its price or what is left in it on, and its ring of the locked
+// state; either may be missing.
+const pc::TextLabel3D* LabelOf(const AreaBase& area) {
+  if (const auto* shop = dynamic_cast<const ShopArea*>(&area)) return shop->textUnLock.Get();
+  if (const auto* paid = dynamic_cast<const CoinPriceArea*>(&area)) return paid->textUnLock.Get();
+  if (const auto* boat = dynamic_cast<const BoatArea*>(&area)) return boat->textUnLock.Get();
+  if (const auto* pond = dynamic_cast<const FishPondArea*>(&area)) return pond->textMesh.Get();
+  if (const auto* field = dynamic_cast<const GrasslandArea*>(&area)) return field->textMesh.Get();
+  return nullptr;
+}
+
+const pc::SceneObject* LockRingOf(const AreaBase& area) {
+  if (const auto* shop = dynamic_cast<const ShopArea*>(&area)) return shop->lockCir.Get();
+  if (const auto* ladder = dynamic_cast<const LadderArea*>(&area)) return ladder->lockCir.Get();
+  if (const auto* boat = dynamic_cast<const BoatArea*>(&area)) return boat->lockCir.Get();
+  return nullptr;
+}
+
+// The number on the area's label: a price while locked, what is left in a pond or field.
+int32_t LabelValue(const AreaBase& area) {
+  const pc::TextLabel3D* label = LabelOf(area);
+  if (label == nullptr) return 0;
+  return static_cast<int32_t>(ShownNumber(label->Text()).value_or(0.0f));
+}
+
+// Locked while its lock ring shows; an area without a ring while its label asks a price.
+bool Locked(const AreaBase& area) {
+  if (const pc::SceneObject* ring = LockRingOf(area)) return ring->ActiveInHierarchy();
+  return LabelValue(area) > 0;
+}
+
+// Items one catch brings in pocket mode at `level`: 5 % more a level.
+float PocketYield(int32_t level) { return 1.0f + 0.05f * static_cast<float>(level - 1); }
 
 pc::Vec3 At(const pc::Component& c) { return c.GetTransform().Position(); }
 
@@ -141,7 +191,7 @@ void AutoPlayer::Press(pc::InputState& input, const pc::UIButton& button) {
   releaseNextFrame_.push_back(pc::InputEvent::PointerUp(centre, kTouchId));
 }
 
-bool AutoPlayer::UsePanels(pc::World& world, pc::InputState& input, const CharacterCtr& c) {
+bool AutoPlayer::UsePanels(pc::World& world, pc::InputState& input) {
   if (world.Time() < nextPressAt_) return false;
   auto press = [&](pc::UIButton* button) {
     if (button == nullptr) return false;
@@ -154,10 +204,11 @@ bool AutoPlayer::UsePanels(pc::World& world, pc::InputState& input, const Charac
   if (press(ButtonFor(PanelType::GoNextLevelPanel, "OnClickGoNext"))) return true;
   if (press(ButtonFor(PanelType::FreePanel, "OnClickGoNext"))) return true;
   if (Shown(PanelType::UpgradePanel)) {
-    const bool buy = upgradesBought_ < kUpgradesWanted && c.characterData &&
-                     c.characterData->Coin() >= kUpgradePrice;
-    if (buy && press(ButtonFor(PanelType::UpgradePanel, "OnClickUpgradeFishPocket"))) {
-      ++upgradesBought_;
+    const bool buy = upgrade_ != Upgrade::None && ReadCounters().coins >= kUpgradePrice;
+    const char* method =
+        upgrade_ == Upgrade::Pocket ? "OnClickUpgradeFishPocket" : "OnClickUpgradeInsectNet";
+    if (buy && press(ButtonFor(PanelType::UpgradePanel, method))) {
+      upgrade_ = Upgrade::None;  // looked at again at the next decision
       return true;
     }
     return press(ButtonFor(PanelType::UpgradePanel, "OnCloseClick"));
@@ -165,12 +216,24 @@ bool AutoPlayer::UsePanels(pc::World& world, pc::InputState& input, const Charac
   return false;
 }
 
+AutoPlayer::Yields AutoPlayer::ReadYields(const CharacterCtr& c) {
+  Yields y;
+  if (c.backPack) {
+    y.backpackFish = static_cast<float>(c.backPack->fishCount);
+    y.backpackInsects = static_cast<float>(c.backPack->insectCount);
+  }
+  if (c.fishPocket && c.fishPocket->pocketData) y.pocketLevel = c.fishPocket->pocketData->Level();
+  if (c.insectNet && c.insectNet->insectNetData) y.netLevel = c.insectNet->insectNetData->Level();
+  return y;
+}
+
 AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr& c) {
   pc::SceneObject& island = *island_;
   const pc::Vec3 at = c.GetTransform().Position();
-  const int32_t coins = c.characterData ? c.characterData->Coin() : 0;
-  const float fish = CarriedFish(c);
-  const float insects = c.isHasInsectNet ? CarriedInsects(c) : 0.0f;
+  const Counters seen = ReadCounters();
+  const int32_t coins = seen.coins;
+  const float fish = seen.fish;
+  const float insects = c.isHasInsectNet ? seen.insects : 0.0f;
 
   // A raised floor counts once a ladder up to it is open; the ladder to pay next is the
   // nearest locked one.
@@ -189,9 +252,9 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   };
 
   auto* pond = Nearest<FishPondArea>(
-      island, at, [&](const FishPondArea& p) { return p.fishCount > 0 && reachable(p); });
+      island, at, [&](const FishPondArea& p) { return LabelValue(p) > 0 && reachable(p); });
   auto* field = Nearest<GrasslandArea>(island, at, [&](const GrasslandArea& g) {
-    return c.isHasInsectNet && g.insectCount > 0 && reachable(g);
+    return c.isHasInsectNet && LabelValue(g) > 0 && reachable(g);
   });
   auto* fishShop = Nearest<SellFishArea>(island, at, [](const SellFishArea&) { return true; });
   auto* insectShop =
@@ -219,11 +282,25 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
       (insects >= kLoad || (insects > 0.0f && field == nullptr))) {
     return {&insectShop->Object(), true};
   }
-  if (netStand != nullptr && coins >= Price(*netStand)) return {&netStand->Object(), true};
-  if (ladder != nullptr && coins >= Price(*ladder)) return {&ladder->Object(), true};
-  const bool upgradeDue = upgrade != nullptr && upgradesBought_ < kUpgradesWanted && laddersOpen &&
-                          coins >= kUpgradePrice;
-  if (upgradeDue && !Shown(PanelType::UpgradePanel)) return {&upgrade->Object(), true};
+  if (netStand != nullptr && coins >= LabelValue(*netStand)) return {&netStand->Object(), true};
+  if (ladder != nullptr && coins >= LabelValue(*ladder)) return {&ladder->Object(), true};
+  // An upgrade pays off when the pocket (or net) catches more than the backpack once
+  // raised, or already is the way this player carries; it never holds up the boat.
+  const Yields yields = ReadYields(c);
+  const int32_t boatAsks = boat != nullptr && Locked(*boat) ? LabelValue(*boat) : 0;
+  upgrade_ = Upgrade::None;
+  if (upgrade != nullptr && laddersOpen && coins - boatAsks >= kUpgradePrice) {
+    const bool pocket = c.carryType == CarryType::Creel;
+    if (pocket || PocketYield(yields.pocketLevel + 1) > yields.backpackFish) {
+      upgrade_ = Upgrade::Pocket;
+    } else if (c.isHasInsectNet &&
+               (pocket || PocketYield(yields.netLevel + 1) > yields.backpackInsects)) {
+      upgrade_ = Upgrade::Net;
+    }
+  }
+  if (upgrade_ != Upgrade::None && !Shown(PanelType::UpgradePanel)) {
+    return {&upgrade->Object(), true};
+  }
   readyToSail_ = !playOutFirst_ || (pond == nullptr && field == nullptr && fish <= 0.0f &&
                                     insects <= 0.0f && chest == nullptr);
   if (boat != nullptr) {
@@ -237,7 +314,12 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
       }
       return {&boat->Object(), true};
     }
-    if (Locked(*boat) && coins >= Price(*boat)) return {&boat->Object(), true};
+    if (Locked(*boat) && coins >= LabelValue(*boat)) return {&boat->Object(), true};
+  }
+  // The nearer of the pond and the grassland: what is caught follows the walk.
+  if (pond != nullptr && field != nullptr) {
+    const bool pondNearer = glm::distance(At(*pond), at) <= glm::distance(At(*field), at);
+    return {pondNearer ? &pond->Object() : &field->Object(), true};
   }
   if (pond != nullptr) return {&pond->Object(), true};
   if (field != nullptr) return {&field->Object(), true};
@@ -245,6 +327,19 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   // free once they run out.
   if (boat != nullptr && Locked(*boat) && coins > 0) return {&boat->Object(), true};
   return {};
+}
+
+void AutoPlayer::SwitchCarryMode(pc::InputState& input, const CharacterCtr& c) {
+  // Only with empty hands: what is carried stays with the carrier it was caught into.
+  const Counters seen = ReadCounters();
+  if (seen.fish > 0.0f || seen.insects > 0.0f || !c.fishPocket || !c.backPack) return;
+  // The catch that comes next: insects when heading for a grassland, fish otherwise.
+  const Yields y = ReadYields(c);
+  const bool insectsNext = goal_ && goal_->GetComponent<GrasslandArea>() != nullptr;
+  const float pocket = PocketYield(insectsNext ? y.netLevel : y.pocketLevel);
+  const float backpack = insectsNext ? y.backpackInsects : y.backpackFish;
+  const bool inPocket = c.carryType == CarryType::Creel;
+  if ((pocket > backpack) != inPocket) input.Push(pc::InputEvent::KeyDown("A"));
 }
 
 pc::Vec2 AutoPlayer::Unstick(pc::World& world, pc::Vec3 at, pc::Vec2 wanted) {
@@ -342,7 +437,8 @@ void AutoPlayer::Poll(pc::World& world, pc::InputState& input) {
   if (!joystick_ || character == nullptr || !character->characterData || level == nullptr) return;
   if (island_.Get() != level) ReadIsland(*level);
 
-  if (UsePanels(world, input, *character)) {
+  SwitchCarryMode(input, *character);
+  if (UsePanels(world, input)) {
     joystick_->SetScriptDirection({0.0f, 0.0f});
     return;
   }

@@ -29,13 +29,13 @@ namespace Pebblecove {
 // with the same joystick and presses panel buttons with the same pointer events a touch
 // makes, so a run with it is as deterministic as one with a script. It fishes and catches
 // until it carries a load, sells it (or pays a locked shop with it), spends coins on the
-// net, the ladder, an upgrade and the boat, opens chests, and sails on.
+// net, the ladder, the boat and upgrades that pay off, switches carry mode when the other
+// one brings more, opens chests, and sails on.
 class AutoPlayer : public pc::InputSource {
  public:
   static constexpr float kLoad = 10.0f;          // catch carried before heading to a shop
   static constexpr float kArrivedRadius = 1.2f;  // close enough to the middle of an area
   static constexpr int kUpgradePrice = 200;
-  static constexpr int kUpgradesWanted = 1;    // one pocket level on the way, when coins allow
   static constexpr double kPressGap = 0.4;     // seconds between two presses on panels
   static constexpr double kDecisionGap = 0.1;  // seconds between two looks at the island
 
@@ -48,14 +48,25 @@ class AutoPlayer : public pc::InputSource {
     pc::Ref<GameLogic::LadderExitArea> top;
     bool open = false;
   };
+  // Items a catch brings: the backpack's counts, the pocket's and net's levels.
+  struct Yields {
+    float backpackFish = 0.0f;
+    float backpackInsects = 0.0f;
+    int32_t pocketLevel = 1;
+    int32_t netLevel = 1;
+  };
+  enum class Upgrade { None, Pocket, Net };
   struct Goal {
     pc::SceneObject* place = nullptr;
     bool stay = false;  // stand still inside once there
   };
   Goal ChooseGoal(pc::World& world, const GameLogic::CharacterCtr& character);
   // Presses what the open panels offer; true while a panel keeps the player busy.
-  bool UsePanels(pc::World& world, pc::InputState& input, const GameLogic::CharacterCtr& c);
+  bool UsePanels(pc::World& world, pc::InputState& input);
   void Press(pc::InputState& input, const pc::UIButton& button);
+  static Yields ReadYields(const GameLogic::CharacterCtr& c);
+  // Presses A when the other carry mode brings more of what comes next.
+  void SwitchCarryMode(pc::InputState& input, const GameLogic::CharacterCtr& c);
   pc::Vec2 Steer(pc::World& world, const GameLogic::CharacterCtr& character, const Goal& goal);
   pc::Vec2 Unstick(pc::World& world, pc::Vec3 at, pc::Vec2 wanted);
   void ReadIsland(pc::SceneObject& level);
@@ -74,7 +85,7 @@ class AutoPlayer : public pc::InputSource {
   double nextDecisionAt_ = 0.0;
   std::vector<LadderWay> ladders_;
   double nextPressAt_ = 0.0;
-  int upgradesBought_ = 0;
+  Upgrade upgrade_ = Upgrade::None;  // the upgrade the last decision went for
   bool playOutFirst_ = false;  // the boat was open on arrival: catch and sell everything first
   bool readyToSail_ = true;
   // The offer opens on entering the unlocked boat: step out and back in when standing in it.

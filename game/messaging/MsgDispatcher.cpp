@@ -50,6 +50,11 @@ void MsgDispatcher::RegisterLogicMsg(IMsgReceiver* self, std::string_view msgNam
   }
   HandlerList& list = Handlers()[name];
   auto* receiver = dynamic_cast<pc::Component*>(self);
+  // Handlers of destroyed receivers go first: a new receiver may live at a dead one's address
+  // and must not be taken for it.
+  for (const HandlerPtr& h : HandlerList(list)) {
+    if (ReceiverGone(*h)) Erase(list, h);
+  }
   for (const HandlerPtr& h : list) {
     if (h->Receiver.Address() == receiver && h->CallBack == callback) {
       pc::Log::Info("RegisterMsg:" + name + "allready Register");

@@ -699,7 +699,7 @@ def first_island():
     isle = Layout()
 
     at = [0, 0, 9]
-    isle.add(pond("FishPond1", at, 60, extra=goal_marks()), pond_rect(at))
+    isle.add(pond("FishPond1", at, 80, extra=goal_marks()), pond_rect(at))
     at = [8.5, 0, 0]
     isle.add(shop("FishShop1", "fish", at, 10, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95],
                   active=False, with_chest=("ChestA1", 100, 5, 2), extra=goal_marks()),
@@ -709,7 +709,7 @@ def first_island():
     at = [-8.5, 0, 1]
     isle.add(net_stand("InsectNet1", at, 50, active=False, extra=goal_marks()), stand_rect(at))
     at = [-11, 0, 11]
-    isle.add(grassland("Grassland1", at, 40, active=False, extra=goal_marks()), grass_rect(at))
+    isle.add(grassland("Grassland1", at, 50, active=False, extra=goal_marks()), grass_rect(at))
     at = [-8.5, 0, -9]
     isle.add(shop("InsectShop1", "insect", at, 10, [0.95, 0.55, 0.25], [0.98, 0.6, 0.2],
                   active=False, with_chest=("ChestB1", 150, 5, 5), extra=goal_marks()),
@@ -717,10 +717,10 @@ def first_island():
     isle.add(ladder("Ladder1", p, FIRST_LADDER_X, 150, active=False,
                     extra=goal_marks(arrow=(0, ARROW_HEIGHT, -1.2))),
              p.rect(margin=0.6), square([FIRST_LADDER_X, 0, p.south - 1.2], (1.4, 1.4)))
-    isle.add(pond("FishPond2", [1, h, 23.5], 60))
-    isle.add(grassland("Grassland2", [11.5, h, 23.5], 50))
+    isle.add(pond("FishPond2", [1, h, 23.5], 80))
+    isle.add(grassland("Grassland2", [11.5, h, 23.5], 60))
     at, yaw = at_shore(-30.6, 35.0)
-    isle.add(boat("Boat1", at, 1200, yaw, active=False, extra=goal_marks()),
+    isle.add(boat("Boat1", at, 2200, yaw, active=False, extra=goal_marks()),
              boat_footprint(at, yaw, 1))
 
     decorations = [
@@ -754,14 +754,14 @@ def first_island():
 def second_island():
     path, level = load_level("Level1")
     isle = Layout()
-    for name, at, fish in (("FishPond3", [0, 0, 10], 70), ("FishPond4", [12, 0, 16], 70),
-                           ("FishPond5", [-7, 0, 21], 80)):
+    for name, at, fish in (("FishPond3", [0, 0, 10], 90), ("FishPond4", [12, 0, 16], 90),
+                           ("FishPond5", [-7, 0, 21], 100)):
         isle.add(pond(name, at, fish), pond_rect(at))
     market(isle, 2, 15)
     at = [-12, 0, 6]
-    isle.add(grassland("Grassland3", at, 50), grass_rect(at))
+    isle.add(grassland("Grassland3", at, 60), grass_rect(at))
     at, yaw = at_shore(40.0, 39.0)
-    isle.add(boat("Boat2", at, 2400, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
+    isle.add(boat("Boat2", at, 3600, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
 
     marsh = []
     lagoon_spots = ((-22, -20, 3.2), (24, -12, 2.6), (-26, 12, 2.2), (6, -22, 2.4))
@@ -814,13 +814,13 @@ def third_island():
     path, level = load_level("Level2")
     isle = Layout()
     at = [0, 0, 10]
-    isle.add(pond("FishPond6", at, 80), pond_rect(at))
-    for name, at, insects in (("Grassland4", [-12, 0, 6], 60), ("Grassland5", [12, 0, 14], 70),
-                              ("Grassland6", [-5, 0, 21], 70)):
+    isle.add(pond("FishPond6", at, 100), pond_rect(at))
+    for name, at, insects in (("Grassland4", [-12, 0, 6], 80), ("Grassland5", [12, 0, 14], 90),
+                              ("Grassland6", [-5, 0, 21], 90)):
         isle.add(grassland(name, at, insects), grass_rect(at))
     market(isle, 3, 20)
     at, yaw = at_shore(-140.0, 39.0)
-    isle.add(boat("Boat3", at, 2000, yaw), boat_footprint(at, yaw, 1))
+    isle.add(boat("Boat3", at, 2900, yaw), boat_footprint(at, yaw, 1))
 
     # Flower beds between the grasslands and along the paths, clear of every area.
     meadow = [flower_bed(f"Bed{i + 1}", [x, 0, z], yaw=i * 53)
@@ -849,7 +849,7 @@ def fourth_island():
                  square([x, 0, terrace.south - 1.2], (1.4, 1.4)))
         isle.add(pond(pond_name, [x, terrace.height, terrace.center[1] + 1.5], 90))
     at, yaw = at_shore(150.0, 40.0)
-    isle.add(boat("Boat4", at, 1700, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
+    isle.add(boat("Boat4", at, 2100, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
 
     def terrace_rocks(terrace, spots):
         return [boulder(f"Rock{i + 1}", [terrace.center[0] + dx, terrace.height,

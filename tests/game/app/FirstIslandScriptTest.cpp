@@ -2,14 +2,14 @@
 // the second island. The script (tests/data/first_island.script) stands still in each place
 // long enough for what happens there, with seconds to spare:
 //    4 s  pond A, caught out (the fish shop is revealed on the way)
-//   36 s  the fish shop: opened with 10 fish, the other 50 sold
-//   50 s  chest A (reveals the net stand)       56 s  the net stand, paid
-//   62 s  grassland A, caught out               97 s  the insect shop: opened, the rest sold
-//  108 s  chest B (reveals the ladder, then the boat)
-//  118 s  the ladder, paid                     128 s  pond B on the plateau, caught out
-//  160 s  grassland B on the plateau           200 s, 214 s  both shops sell it all
-//  226 s  the boat, paid off                   262 s  out of the boat, and back in at 264 s
-//  266 s  the offer's Go button; the trip comes 2 s later; the run quits at 272 s.
+//   50 s  the fish shop: opened with 10 fish, the other 70 sold
+//   62 s  chest A (reveals the net stand)       68 s  the net stand, paid
+//   74 s  grassland A, caught out              122 s  the insect shop: opened, the rest sold
+//  134 s  chest B (reveals the ladder, then the boat)
+//  144 s  the ladder, paid                     154 s  pond B on the plateau, caught out
+//  200 s  grassland B on the plateau           256 s, 270 s  both shops sell it all
+//  282 s  the boat, paid off by 327 s          336 s  out of the boat, and back in at 338 s
+//  340 s  the offer's Go button; the trip comes 2 s later; the run quits at 346 s.
 
 #include <gtest/gtest.h>
 

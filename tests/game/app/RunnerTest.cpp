@@ -60,7 +60,7 @@ TEST_F(RunnerTest, HeadlessRunWritesTheQuitKeysAndTheDump) {
   }
   EXPECT_EQ(remaining["Levels/Level0/Areas/InsectNet1/InsectNetCollider"], 50);
   EXPECT_EQ(remaining["Levels/Level0/Areas/Ladder1"], 150);
-  EXPECT_EQ(remaining["Levels/Level0/Areas/Boat1/BoatCollider"], 1200);
+  EXPECT_EQ(remaining["Levels/Level0/Areas/Boat1/BoatCollider"], 2200);
   EXPECT_EQ(dump["openPanels"], nlohmann::json::array({"CharacterDataPanel"}));
 }
 

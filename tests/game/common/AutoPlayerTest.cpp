@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "game/common/AutoPlayer.h"
+#include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/Chest.h"
 #include "game/gameplay/FishPocket.h"
@@ -14,6 +16,7 @@
 
 namespace {
 
+using Pebblecove::AutoPlayer;
 using Pebblecove::GameLogic::AreaBase;
 using Pebblecove::GameLogic::CharacterCtr;
 
@@ -77,7 +80,9 @@ TEST_F(AutoPlayerTest, PlaysTheFirstIslandToTheBoatAndSails) {
 
   auto* character = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
   EXPECT_TRUE(character->isHasInsectNet);
-  EXPECT_EQ(character->fishPocket->pocketData->Level(), 2) << "one pocket level bought";
+  // The backpack's five a catch beat any pocket level within reach: no upgrade pays off.
+  EXPECT_EQ(character->carryType, CarryType::NonCreel);
+  EXPECT_EQ(character->fishPocket->pocketData->Level(), 1);
   // The black panel sends the trip at full black; the second island is built at once.
   RunFor(2.5);
   EXPECT_NE(World().FindByPath("Levels/Level1"), nullptr);
@@ -97,6 +102,34 @@ TEST_F(AutoPlayerTest, GoesOnPlayingOnTheSecondIsland) {
                    ->GetComponent<AreaBase>();
   EXPECT_EQ(shop->areaLockState, AreaLockState::UnLock);
   EXPECT_GT(character->characterData->Coin(), 0);
+}
+
+// Where the backpack brings no more than the pocket does, the pocket's levels pay: the player
+// buys one at the upgrade area as soon as coins are spare, then carries in the pocket (key A,
+// pressed with empty hands) and goes on fishing, selling and paying in that mode.
+TEST_F(AutoPlayerTest, SwitchesToThePocketAndUpgradesItWhenThatCatchesMore) {
+  autoplay_ = true;
+  AsReturningPlayer();
+  {
+    auto save = OpenSave();
+    save->SetInt("Coin", 5000);  // the ladder is paid first, then an upgrade is spare
+    save->SetBool("FishShop1", true);
+  }
+  StartGame();
+  auto* character = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
+  character->backPack->fishCount = 1;
+  character->backPack->insectCount = 1;
+  const auto pocketLevel = [&] { return character->fishPocket->pocketData->Level(); };
+  const double limit = World().Time() + 120.0;
+  while (World().Time() < limit &&
+         !(pocketLevel() >= 2 && character->carryType == CarryType::Creel &&
+           character->fishPocket->pocketData->Amount() > 0.0f)) {
+    session_->Frame(kFrame);
+  }
+  EXPECT_GE(pocketLevel(), 2) << "no upgrade bought in " << World().Time() << " s";
+  EXPECT_EQ(character->carryType, CarryType::Creel);
+  EXPECT_GT(character->fishPocket->pocketData->Amount(), 0.0f) << "fish caught into the pocket";
+  EXPECT_LE(character->characterData->Coin(), 5000 - AutoPlayer::kUpgradePrice);
 }
 
 TEST_F(AutoPlayerTest, WithoutTheFlagNobodyMoves) {

@@ -365,11 +365,11 @@ TEST_F(IslandsTest, SecondIslandIsBuiltWithItsShopsPondsGrasslandAndBoat) {
   } expected[] = {
       {"FishShop2/SellFishCollider", 15},
       {"InsectShop2/SellInsectCollider", 15},
-      {"FishPond3", 70},
-      {"FishPond4", 70},
-      {"FishPond5", 80},
-      {"Grassland3", 50},
-      {"Boat2/BoatCollider", 2400},
+      {"FishPond3", 90},
+      {"FishPond4", 90},
+      {"FishPond5", 100},
+      {"Grassland3", 60},
+      {"Boat2/BoatCollider", 3600},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.path);
@@ -447,22 +447,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         IslandCase{0,
                    {{"FishPond1", "FishPond1", 33, 33},
-                    {"FishPond2", nullptr, 0, 60},
+                    {"FishPond2", nullptr, 0, 80},
                     {"FishShop1/SellFishCollider", nullptr, 0, 10},
                     {"Boat1/BoatCollider", "Boat1unlockCoin", 700, 700}}},
         IslandCase{1,
-                   {{"FishPond5", nullptr, 0, 80},
+                   {{"FishPond5", nullptr, 0, 100},
                     {"Grassland3", "Grassland3", 20, 20},
                     {"InsectShop2/SellInsectCollider", "InsectShop2unLockInsectAmount", 6, 6},
-                    {"Boat2/BoatCollider", nullptr, 0, 2400}}},
+                    {"Boat2/BoatCollider", nullptr, 0, 3600}}},
         IslandCase{2,
-                   {{"FishPond6", nullptr, 0, 80},
-                    {"Grassland4", nullptr, 0, 60},
+                   {{"FishPond6", nullptr, 0, 100},
+                    {"Grassland4", nullptr, 0, 80},
                     {"Grassland5", "Grassland5", 41, 41},
-                    {"Grassland6", nullptr, 0, 70},
+                    {"Grassland6", nullptr, 0, 90},
                     {"FishShop3/SellFishCollider", nullptr, 0, 20},
                     {"InsectShop3/SellInsectCollider", "InsectShop3unLockInsectAmount", 7, 7},
-                    {"Boat3/BoatCollider", nullptr, 0, 2000}}},
+                    {"Boat3/BoatCollider", nullptr, 0, 2900}}},
         IslandCase{3,
                    {{"FishShop4/SellFishCollider", nullptr, 0, 25},
                     {"InsectShop4/SellInsectCollider", nullptr, 0, 25},
@@ -581,10 +581,10 @@ TEST_F(IslandsTest, TheTripFromTheLastIslandLeadsBackToTheSecondWithItsShopsOpen
   }
   // The ponds and the boat start over.
   auto* pond = World().FindByPath("Levels/Level1/Areas/FishPond3")->GetComponent<AreaBase>();
-  EXPECT_EQ(pond->Remaining(), 70);
+  EXPECT_EQ(pond->Remaining(), 90);
   auto* boat =
       World().FindByPath("Levels/Level1/Areas/Boat2/BoatCollider")->GetComponent<AreaBase>();
-  EXPECT_EQ(boat->Remaining(), 2400);
+  EXPECT_EQ(boat->Remaining(), 3600);
   for (int i = 0; i < 60; ++i) session_->Frame(kFrame);
   EXPECT_NEAR(World().FindWithTag("Player")->GetTransform().Position().y, 0.0f, 0.15f);
   QuitGame();
@@ -627,7 +627,7 @@ TEST_F(IslandsTest, ComingBackInTheSameRunFindsWhatWasOpenedStillOpen) {
   ASSERT_NE(Level("Level1"), nullptr);
   EXPECT_EQ(areaAt("Level1/Areas/FishShop2/SellFishCollider")->areaLockState,
             AreaLockState::UnLock);
-  EXPECT_EQ(areaAt("Level1/Areas/FishPond3")->Remaining(), 70) << "ponds are full again";
+  EXPECT_EQ(areaAt("Level1/Areas/FishPond3")->Remaining(), 90) << "ponds are full again";
   EXPECT_EQ(areaAt("Level1/Areas/InsectShop2/SellInsectCollider")->areaLockState,
             AreaLockState::Locked)
       << "only what was opened";

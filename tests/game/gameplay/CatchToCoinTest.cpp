@@ -39,6 +39,7 @@ class CatchToCoinTest : public pctest::GameFixture {
     character_ = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
     joystick_ = pc::Joystick::Find(World());
     pond_ = World().FindByPath("Levels/Level0/Areas/FishPond1")->GetComponent<FishPondArea>();
+    full_ = pond_->fishCount;
     panel_ = dynamic_cast<CharacterDataPanel*>(
         Mgr::UIMgr::Instance().Panel(PanelType::CharacterDataPanel));
     male_ = World().FindByPath("Player/ModelRoot/Male")->GetComponent<pc::AnimationPlayer>();
@@ -78,6 +79,7 @@ class CatchToCoinTest : public pctest::GameFixture {
   CharacterCtr* character_ = nullptr;
   pc::Joystick* joystick_ = nullptr;
   FishPondArea* pond_ = nullptr;
+  int32_t full_ = 0;  // the pond's count on a fresh island
   CharacterDataPanel* panel_ = nullptr;
   pc::AnimationPlayer* male_ = nullptr;
   pc::AudioSource* catchSound_ = nullptr;
@@ -117,8 +119,8 @@ TEST_F(CatchToCoinTest, OneFishFromThePondToACoinInPocketMode) {
   // fish takes off.
   EXPECT_EQ(Pocket(), 1.0f);
   EXPECT_EQ(spy_->Floats(MsgRegisterName::ShowFishAmount).back(), 1.0f);
-  EXPECT_EQ(pond_->fishCount, 59);
-  EXPECT_EQ(pond_->textMesh->text, "59");
+  EXPECT_EQ(pond_->fishCount, full_ - 1);
+  EXPECT_EQ(pond_->textMesh->text, std::to_string(full_ - 1));
   // Launches go through a delayed call, which never runs in the frame that asked for it.
   EXPECT_EQ(FlyingFish(), nullptr);
   Frame();
@@ -190,7 +192,7 @@ TEST_F(CatchToCoinTest, OneFishFromThePondToACoinInPocketMode) {
   EXPECT_EQ(save->GetInt("Coin"), coins);
   EXPECT_EQ(save->GetInt("FishAmount"), 0);
   EXPECT_EQ(save->GetInt("FishPocketLevel"), 1);
-  EXPECT_EQ(save->GetInt("FishPond1"), 60 - static_cast<int>(carried));
+  EXPECT_EQ(save->GetInt("FishPond1"), full_ - static_cast<int>(carried));
 }
 
 // Showing the female model hides the male one; the catch event still comes, as the male
@@ -204,7 +206,7 @@ TEST_F(CatchToCoinTest, TheFemaleModelFishesToo) {
   RunFor(0.3);
   joystick_->SetScriptDirection({0.0f, 0.0f});
   ASSERT_TRUE(RunUntil([&] { return spy_->Count(MsgRegisterName::OnFishing) == 1; }, 3.0));
-  EXPECT_LT(pond_->fishCount, 60);
+  EXPECT_LT(pond_->fishCount, full_);
 }
 
 }  // namespace

@@ -249,7 +249,7 @@ TEST_F(FirstIslandRestartTest, QuitDuringTheTripsFadeKeepsTheGuideAtTheBoat) {
     }
     save->SetInt("FishPond1", 0);
     save->SetInt("Grassland1", 0);
-    save->SetInt("Coin", 1100);
+    save->SetInt("Coin", 2200);  // the boat's price, with chest B to spare
   }
   AsReturningPlayer();
   ASSERT_NO_FATAL_FAILURE(Boot());

@@ -137,6 +137,20 @@ TEST_F(MsgDispatcherTest, DestroyedReceiverIsRemovedAtNextSendAndNeverCalled) {
   EXPECT_EQ(MsgDispatcher::HandlerCount(kName), 1u);
 }
 
+// A receiver destroyed while registered (a grassland left by its island with the character
+// still inside) must not block a new one; the allocator often hands the new one its address.
+TEST_F(MsgDispatcherTest, DestroyedReceiverDoesNotBlockANewRegistration) {
+  Listener& old = Make("Old");
+  MsgDispatcher::RegisterLogicMsg(&old, kName, old.FirstCb());
+  world_.Destroy(old.Object());
+  world_.Frame(1.0f / 60.0f);
+  Listener& fresh = Make("Fresh");
+  MsgDispatcher::RegisterLogicMsg(&fresh, kName, fresh.FirstCb());
+  EXPECT_EQ(MsgDispatcher::HandlerCount(kName), 1u);
+  MsgDispatcher::SendLogicMsg(&fresh, kName);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Fresh.first"}));
+}
+
 // A handler that removes other handlers of the message being delivered.
 struct RemovalCase {
   const char* what;

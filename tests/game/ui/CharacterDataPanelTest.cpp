@@ -281,7 +281,7 @@ TEST_F(CharacterDataPanelTest, RestartShowsTheRestoredCoinsAndCarriedAmounts) {
     if (area["path"] == "Levels/Level0/Areas/FishPond1") {
       sawPond = true;
       EXPECT_EQ(area["class"], "FishPondArea");
-      EXPECT_EQ(area["remaining"], 60);
+      EXPECT_EQ(area["remaining"], 80);
     }
   }
   EXPECT_TRUE(sawPond);

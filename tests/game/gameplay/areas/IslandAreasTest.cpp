@@ -45,8 +45,8 @@ TEST_F(IslandAreasTest, FreshIslandShowsTheScenePrices) {
   auto* fishShop = Area<SellFishArea>("Levels/Level0/Areas/FishShop1/SellFishCollider");
   auto* insectShop = Area<SellInsectArea>("Levels/Level0/Areas/InsectShop1/SellInsectCollider");
   ASSERT_TRUE(pond && grassland && fishShop && insectShop);
-  EXPECT_EQ(pond->textMesh->Text(), "60");
-  EXPECT_EQ(grassland->textMesh->Text(), "40");
+  EXPECT_EQ(pond->textMesh->Text(), "80");
+  EXPECT_EQ(grassland->textMesh->Text(), "50");
   EXPECT_EQ(fishShop->textUnLock->Text(), "10");
   EXPECT_EQ(insectShop->textUnLock->Text(), "10");
   EXPECT_EQ(fishShop->areaLockState, AreaLockState::Locked);
