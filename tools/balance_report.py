@@ -61,33 +61,34 @@ def read_events(path):
 
 
 def island_table(timeline, events):
-    """Per island, in the order played: arrival, trip (None while unfinished), coins earned
-    and coins spent (the purse's rises and falls while on that island)."""
-    islands = {}
-    order = []
+    """Per visit of an island, in the order played (an island come back to after the fifth is
+    a visit of its own): arrival, trip (None while unfinished), coins earned and coins spent
+    (the purse's rises and falls while there)."""
+    visits = []
     previous = None
     for row in timeline:
-        island = row["island"]
-        if island not in islands:
-            islands[island] = {"island": island, "arrival": row["time"], "trip": None,
-                               "earned": 0, "spent": 0}
-            order.append(island)
+        if previous is None or row["island"] != previous["island"]:
+            visits.append({"island": row["island"], "arrival": row["time"], "trip": None,
+                           "earned": 0, "spent": 0})
         if previous is not None:
             change = row["coins"] - previous["coins"]
-            # The purse's change up to a row counts for the island of the row before it:
-            # the boat is paid on the island it leaves.
-            entry = islands[previous["island"]]
+            # The purse's change up to a row counts for the visit of the row before it: the
+            # boat is paid on the island it leaves.
+            entry = visits[-2] if row["island"] != previous["island"] else visits[-1]
             if change > 0:
                 entry["earned"] += change
             else:
                 entry["spent"] -= change
         previous = row
     for event in events:
-        if event["kind"] == "trip" and event["island"] in islands:
-            entry = islands[event["island"]]
-            if entry["trip"] is None:
+        if event["kind"] != "trip":
+            continue
+        for entry in visits:
+            if (entry["island"] == event["island"] and entry["trip"] is None
+                    and entry["arrival"] <= event["time"]):
                 entry["trip"] = event["time"]
-    return [islands[i] for i in order]
+                break
+    return visits
 
 
 def marks(events):

@@ -47,6 +47,25 @@ def main(tool, data):
         check(cells == [["1", "0.0", "6.5", "6.5", "70", "70"],
                         ["2", "7.0", "—", "—", "25", "20"]], f"island table: {cells}")
 
+        # The journey goes round: the second island come back to after the fifth is a row of
+        # its own, with its own time, purse and trip.
+        wrap = Path(tmp) / "wrap"
+        wrap.mkdir()
+        header = "time,island,coins,fish,insects,pocket_level,net_level\n"
+        rows = [(0, 2, 0), (1, 2, 40), (2, 5, 10), (3, 5, 30), (4, 2, 0), (5, 2, 15), (6, 3, 15)]
+        (wrap / "timeline.csv").write_text(
+            header + "".join(f"{t}.00,{i},{c},0,0,1,1\n" for t, i, c in rows))
+        (wrap / "events.csv").write_text("time,island,kind,what\n1.50,2,trip,Level4\n"
+                                         "3.50,5,trip,Level1\n5.50,2,trip,Level2\n")
+        run = subprocess.run([sys.executable, tool, str(wrap)], capture_output=True, text=True)
+        check(run.returncode == 0, f"wrap: tool failed ({run.returncode}): {run.stderr}")
+        page = (wrap / "report.html").read_text(encoding="utf-8") if run.returncode == 0 else ""
+        table = re.search(r'<table id="islands">(.*?)</table>', page, re.S)
+        rows = re.findall(r"<tr>(<td>.*?)</tr>", table.group(1)) if table else []
+        cells = [re.findall(r"<td>(.*?)</td>", row)[:3] for row in rows]
+        check(cells == [["2", "0.0", "1.5"], ["5", "2.0", "3.5"], ["2", "4.0", "5.5"],
+                        ["3", "6.0", "—"]], f"wrap: island table: {cells}")
+
         # A folder without the report is one line of error and no page.
         empty = Path(tmp) / "empty"
         empty.mkdir()
