@@ -84,17 +84,18 @@ void GameSession::RunFor(double seconds, const std::function<bool()>& stop) {
   }
 }
 
-void GameSession::Quit() {
-  if (quitDone_) return;
+bool GameSession::Quit() {
+  if (quitDone_) return quitSaved_;
   quitDone_ = true;
   // All keys of the quit pass land together or not at all.
   if (save_) save_->BeginBatch();
   world_->RunQuitPass();
-  if (save_) save_->CommitBatch();
+  quitSaved_ = save_ == nullptr || save_->CommitBatch();
   if (recorder_) {
     recorder_->Sample(*world_);
     recorder_->Close();
   }
+  return quitSaved_;
 }
 
 std::string GameSession::ProgressText() {

@@ -65,7 +65,9 @@ class GameSession {
   // Runs until `seconds` of game time have passed, a quit was requested, or `stop` says so.
   void RunFor(double seconds, const std::function<bool()>& stop = {});
   // The quit pass inside one save transaction. Idempotent.
-  void Quit();
+  // The orderly quit: every component writes its keys in one batch. False when they could not
+  // be saved (the previous save is kept); the save store says why.
+  bool Quit();
   nlohmann::json DumpState();
   // The game's part of a progress line; empty when the game gives none.
   std::string ProgressText();
@@ -81,6 +83,7 @@ class GameSession {
   std::unique_ptr<World> world_;
   std::unique_ptr<RunRecorder> recorder_;
   bool quitDone_ = false;
+  bool quitSaved_ = false;
 };
 
 }  // namespace pc

@@ -33,7 +33,7 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   app.add_flag("--headless", options.headless, "no window; fixed frame time");
   auto* secondsOpt =
       app.add_option("--seconds", seconds, "quit orderly after S seconds of game time")
-          ->check(CLI::PositiveNumber);
+          ->check(CLI::NonNegativeNumber);
   app.add_option("--save-dir", saveDir, "folder of the save file");
   app.add_option("--content", contentDir, "content folder");
   app.add_option("--seed", options.seed, "seed of the game's random numbers");

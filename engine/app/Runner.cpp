@@ -23,6 +23,7 @@
 #include "engine/render/FrameStats.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#include "engine/save/SaveStore.h"
 
 namespace pc {
 namespace {
@@ -164,7 +165,7 @@ constexpr int kPausedFrameMilliseconds = 30;
 
 // Real-time frames until the time limit, a quit request, a signal or the window's close button.
 void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer, double limit,
-                       FrameStats& stats) {
+                       FrameStats* stats) {
   World& world = session.GetWorld();
   ControllerStick stick(world);
   WindowState state{.window = window,
@@ -183,7 +184,7 @@ void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer,
       break;
     const double frameSeconds = wall.Lap();
     // Paused frames are idle on purpose: they say nothing of what a frame costs.
-    if (!state.clock.Paused()) stats.Add(frameSeconds);
+    if (!state.clock.Paused() && stats != nullptr) stats->Add(frameSeconds);
     if (state.clock.Muted() != muted) {
       muted = state.clock.Muted();
       SetSoundPaused(muted);
@@ -206,6 +207,14 @@ void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer,
 
 int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
             const GameHooks& hooks) {
+  // First of all: a signal from here on asks for the orderly quit, which saves; one that
+  // comes before the game has booted ends it right after booting, with nothing lost.
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::signal(SIGHUP, OnSignal);  // the terminal closed
+  std::signal(SIGUSR1, SIG_IGN);
+  std::signal(SIGUSR2, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);  // a log reader that went away fails the write, not the game
   std::string error;
   bool exitNow = false;
   std::optional<Options> options = ParseOptions(argc, argv, defaultContent, error, exitNow);
@@ -235,8 +244,6 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     if (AudioSystem* audio = world.GetSystem<AudioSystem>()) audio->SetBackend(MakeSoundBackend());
   }
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   if (!session->Boot())
     return Fail("cannot load the boot scene from " + options->contentDir.string());
 
@@ -244,7 +251,8 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
   FrameStats stats;
   int status = 0;
   if (window) {
-    RunWindowedFrames(*session, *window, *renderer, limit, stats);
+    // Kept only when asked for: a frame's time is 8 bytes, for as long as the game runs.
+    RunWindowedFrames(*session, *window, *renderer, limit, options->frameStats ? &stats : nullptr);
     if (!options->screenshot.empty() && !WriteScreenshot(*renderer, world, options->screenshot)) {
       status = 1;
     }
@@ -257,7 +265,7 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     ProgressLine progress(isatty(fileno(stderr)) != 0);
     session->RunFor(limit, [&] {
       if (const double seconds = wall.Lap(); seconds > 0.0) {
-        stats.Add(seconds);
+        if (options->frameStats) stats.Add(seconds);
         wallTotal += seconds;
       }
       const std::string line =
@@ -267,7 +275,13 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     });
     std::fputs(progress.Finish().c_str(), stderr);
   }
-  session->Quit();
+  if (!session->Quit()) {
+    const SaveStore* save = session->Save();
+    std::fprintf(stderr,
+                 "pebblecove: the game could not be saved (%s); the save keeps what it had\n",
+                 save != nullptr ? save->LastFailure().c_str() : "no save");
+    status = 1;
+  }
   if (options->frameStats) std::printf("%s\n", stats.Summary().c_str());
 
   if (!options->dumpState.empty() && !WriteDump(*session, options->dumpState)) {

@@ -181,7 +181,11 @@ Db OpenConnection(const fs::path& file, int flags, std::string* error) {
   const int result = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
   // Owned even on failure: SQLite hands back a handle that only carries the error.
   Db db(raw);
-  if (result == SQLITE_OK) return db;
+  if (result == SQLITE_OK) {
+    // Another reader of the file (a backup tool, a look with sqlite3) is waited for a while.
+    sqlite3_busy_timeout(db.get(), SaveStore::kDefaultLockWaitMs);
+    return db;
+  }
   SetError(error, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(result));
   return nullptr;
 }
@@ -225,23 +229,31 @@ Verdict ExamineIntegrity(sqlite3* db) {
           "integrity check failed: " + (report.empty() ? std::string("no answer") : report[0])};
 }
 
-Verdict ExamineSchema(sqlite3* db, bool hasTables) {
-  if (!hasTables) return {};
-  std::vector<std::string> columns;
-  const int result =
-      QueryTexts(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", &columns);
+// A file with anything in it must hold kv as a table of key (its primary key), type and value:
+// a view, or a table without the key, cannot take the game's writes.
+Verdict ExamineSchema(sqlite3* db, bool empty) {
+  if (empty) return {};
+  std::vector<std::string> kind;
+  int result = QueryTexts(db, "SELECT type FROM sqlite_master WHERE name = 'kv'", &kind);
   if (result != SQLITE_OK) return FromFailure(db, result);
-  if (columns == std::vector<std::string>{"key", "type", "value"}) return {};
-  return {Health::Unreadable, "it holds tables but no kv table of key, type and value"};
+  if (kind != std::vector<std::string>{"table"}) {
+    return {Health::Unreadable, "it holds no kv table of key, type and value"};
+  }
+  std::vector<std::string> columns;
+  result = QueryTexts(db, "SELECT name || ':' || pk FROM pragma_table_info('kv') ORDER BY cid",
+                      &columns);
+  if (result != SQLITE_OK) return FromFailure(db, result);
+  if (columns == std::vector<std::string>{"key:1", "type:0", "value:0"}) return {};
+  return {Health::Unreadable, "its kv table is not one of key (the primary key), type and value"};
 }
 
 Verdict Examine(sqlite3* db) {
-  std::vector<std::string> tables;
-  const int result = QueryTexts(db, "SELECT name FROM sqlite_master WHERE type = 'table'", &tables);
+  std::vector<std::string> objects;
+  const int result = QueryTexts(db, "SELECT name FROM sqlite_master", &objects);
   if (result != SQLITE_OK) return FromFailure(db, result);
   Verdict verdict = ExamineIntegrity(db);
   if (verdict.health != Health::Readable) return verdict;
-  return ExamineSchema(db, !tables.empty());
+  return ExamineSchema(db, objects.empty());
 }
 
 bool PathTaken(const fs::path& path) {
@@ -423,6 +435,12 @@ std::unique_ptr<SaveStore> SaveStore::Open(const fs::path& folder, std::string* 
   if (!db) return nullptr;
   std::unique_ptr<SaveStore> store(new SaveStore(std::move(file), std::move(db)));
   if (!store->PrepareStatements(error)) return nullptr;
+  if (sqlite3_db_readonly(store->db_.get(), "main") == 1) {
+    store->readOnly_ = true;
+    store->failure_ = "the file is read-only";
+    Log::Warning("The save file " + Quoted(store->path_.string()) +
+                 " is read-only: the game plays on, but its progress will not be kept");
+  }
   return store;
 }
 
@@ -523,7 +541,11 @@ void SaveStore::SetString(std::string_view key, std::string_view value) {
   Write(key, Value(std::in_place_type<std::string>, value));
 }
 
+void SaveStore::SetLockWait(int milliseconds) { sqlite3_busy_timeout(db_.get(), milliseconds); }
+
 void SaveStore::Write(std::string_view key, const Value& value) {
+  // Said once at start: a read-only save keeps nothing.
+  if (readOnly_) return;
   if (DropIfBatchLost("save key", key)) return;
   sqlite3_stmt* statement = upsert_.get();
   const StatementUse use(statement);
@@ -531,16 +553,25 @@ void SaveStore::Write(std::string_view key, const Value& value) {
   if (result == SQLITE_OK) result = BindText(statement, 2, SaveTypeName(TypeOf(value)));
   if (result == SQLITE_OK) result = BindValue(statement, 3, value);
   if (result == SQLITE_OK) result = sqlite3_step(statement);
-  if (result != SQLITE_DONE) WarnFailedWrite("save key", key);
+  if (result != SQLITE_DONE) {
+    WarnFailedWrite("save key", key);
+  } else {
+    toldFailure_.clear();
+  }
 }
 
 void SaveStore::DeleteKey(std::string_view key) {
+  if (readOnly_) return;
   if (DropIfBatchLost("delete save key", key)) return;
   sqlite3_stmt* statement = delete_.get();
   const StatementUse use(statement);
   int result = BindText(statement, 1, key);
   if (result == SQLITE_OK) result = sqlite3_step(statement);
-  if (result != SQLITE_DONE) WarnFailedWrite("delete save key", key);
+  if (result != SQLITE_DONE) {
+    WarnFailedWrite("delete save key", key);
+  } else {
+    toldFailure_.clear();
+  }
 }
 
 bool SaveStore::DropIfBatchLost(std::string_view action, std::string_view key) const {
@@ -552,7 +583,14 @@ bool SaveStore::DropIfBatchLost(std::string_view action, std::string_view key) c
 
 void SaveStore::WarnFailedWrite(std::string_view action, std::string_view key) {
   const std::string reason = sqlite3_errmsg(db_.get());
-  Log::Warning("Could not " + std::string(action) + " " + Quoted(key) + ": " + reason);
+  // The first failure of a kind is told; the same failure key after key is only counted.
+  if (toldFailure_ != reason) {
+    Log::Warning("Could not " + std::string(action) + " " + Quoted(key) + ": " + reason);
+    toldFailure_ = reason;
+  } else {
+    ++untoldFailures_;
+  }
+  failure_ = reason;
   // After a full disk or an I/O error SQLite drops the whole transaction; committing the rest
   // of the batch without the writes before it would leave a half-written save.
   if (InBatch() && sqlite3_get_autocommit(db_.get()) != 0) LoseBatch(reason);
@@ -573,6 +611,7 @@ void SaveStore::RollbackTransaction() {
 
 void SaveStore::BeginBatch() {
   if (batchDepth_++ > 0) return;
+  if (readOnly_) return;
   std::string error;
   // IMMEDIATE takes the write lock now, so a batch that cannot be written fails before any of
   // it is queued rather than halfway through.
@@ -581,21 +620,33 @@ void SaveStore::BeginBatch() {
   LoseBatch(error);
 }
 
-void SaveStore::CommitBatch() {
+bool SaveStore::CommitBatch() {
   if (batchDepth_ == 0) {
     Log::Warning("CommitBatch called with no save batch open; ignoring it");
-    return;
+    return false;
   }
-  if (--batchDepth_ > 0) return;
+  if (--batchDepth_ > 0) return true;
+  if (readOnly_) return false;
+  if (untoldFailures_ > 0) {
+    Log::Warning("Could not save " + std::to_string(untoldFailures_) + " more keys: " + failure_);
+    untoldFailures_ = 0;
+  }
   if (lostBatchReason_) {
     Log::Warning("Save batch not committed (" + *lostBatchReason_ + "); the previous save is kept");
+    failure_ = *lostBatchReason_;
     lostBatchReason_.reset();
-    return;
+    return false;
   }
   std::string error;
-  if (Exec(db_.get(), "COMMIT", &error)) return;
+  // Each try waits for other readers of the file as long as the lock wait allows.
+  for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
+    if (Exec(db_.get(), "COMMIT", &error)) return true;
+    if ((sqlite3_errcode(db_.get()) & 0xff) != SQLITE_BUSY) break;
+  }
   Log::Warning("Could not commit the save batch (" + error + "); the previous save is kept");
+  failure_ = error;
   RollbackTransaction();
+  return false;
 }
 
 void SaveStore::RollbackBatch() {

@@ -41,12 +41,22 @@ struct SaveEntry {
 // are logged as warnings and the game keeps running on what could be read.
 class SaveStore {
  public:
+  // How long a write waits for another process's hold on the file, and how many times a
+  // batch's commit is tried.
+  static constexpr int kDefaultLockWaitMs = 1000;
+  static constexpr int kCommitAttempts = 3;
+
   // Returns null only when not even a fresh save file can be made; *error (if given) then holds
   // one line saying why. A file that is not a readable save is kept aside, never overwritten.
   static std::unique_ptr<SaveStore> Open(const std::filesystem::path& folder, std::string* error);
   ~SaveStore();
 
   const std::filesystem::path& Path() const;
+  // A file the game may not write: opened and read, every write skipped (told once, at open).
+  bool ReadOnly() const { return readOnly_; }
+  // Why the last write or batch that failed did, or empty.
+  const std::string& LastFailure() const { return failure_; }
+  void SetLockWait(int milliseconds);
 
   // True for any row under the key, even one that no getter can read.
   bool HasKey(std::string_view key);
@@ -68,7 +78,8 @@ class SaveStore {
   // pass cut short leaves the previous save whole. Nested calls are counted; rolling back at
   // any depth abandons the whole batch, and its later writes are dropped with a warning.
   void BeginBatch();
-  void CommitBatch();
+  // False when the batch did not land (the previous save is kept) or the file is read-only.
+  bool CommitBatch();
   void RollbackBatch();
   bool InBatch() const;
 
@@ -96,6 +107,11 @@ class SaveStore {
   int batchDepth_ = 0;
   // Set while the open batch can no longer land whole; says why.
   std::optional<std::string> lostBatchReason_;
+  bool readOnly_ = false;
+  std::string failure_;
+  // The failure last told, until a write succeeds; the same one again is only counted.
+  std::string toldFailure_;
+  int untoldFailures_ = 0;
 };
 
 }  // namespace pc

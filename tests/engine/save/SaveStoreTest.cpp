@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -207,12 +209,16 @@ constexpr std::array<SaveType, 4> kAllTypes = {SaveType::Int, SaveType::Bool, Sa
 
 class SaveStoreTest : public testing::Test {
  protected:
+  static constexpr int kShortWaitMs = 20;
+
   fs::path File() const { return folder_.Path() / "Pebblecove.db"; }
 
   std::unique_ptr<SaveStore> OpenStore() {
     std::string error;
     auto store = SaveStore::Open(folder_.Path(), &error);
     EXPECT_NE(store, nullptr) << error;
+    // The tests that hold the file from elsewhere want the refusal, not the wait.
+    if (store) store->SetLockWait(kShortWaitMs);
     return store;
   }
 
@@ -674,6 +680,17 @@ INSTANTIATE_TEST_SUITE_P(
                          MakeSqlite(file, {"CREATE TABLE kv(key TEXT PRIMARY KEY, value)",
                                            "INSERT INTO kv VALUES('Coin', 5)"});
                        }},
+        UnreadableCase{"KvIsAView",
+                       [](const fs::path& file) {
+                         MakeSqlite(file, {"CREATE TABLE base(key TEXT, type TEXT, value)",
+                                           "CREATE VIEW kv AS SELECT key, type, value FROM base"});
+                       }},
+        UnreadableCase{"KvWithoutPrimaryKey",
+                       [](const fs::path& file) {
+                         MakeSqlite(file, {"CREATE TABLE kv(key TEXT NOT NULL, type TEXT NOT "
+                                           "NULL, value NOT NULL)",
+                                           "INSERT INTO kv VALUES('Coin', 'int', 5)"});
+                       }},
         UnreadableCase{"KvWithExtraColumn",
                        [](const fs::path& file) {
                          MakeSqlite(file, {"CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type "
@@ -797,9 +814,9 @@ TEST_F(SaveStoreTest, FailedWritesWarnWithKeyAndReasonAndTheStoreGoesOn) {
     LogCapture capture;
     store->SetInt("Coin", 9);
     store->DeleteKey("Flag");
+    // One warning for one cause, however many keys it stops.
     EXPECT_EQ(capture.Count("Could not save key \"Coin\": database is locked"), 1);
-    EXPECT_EQ(capture.Count("Could not delete save key \"Flag\": database is locked"), 1);
-    EXPECT_EQ(capture.Lines().size(), 2u);
+    EXPECT_EQ(capture.Lines().size(), 1u);
     other.Exec("ROLLBACK");
   }
   EXPECT_EQ(store->GetInt("Coin"), 1);
@@ -946,7 +963,7 @@ TEST_F(SaveStoreTest, BatchThatCannotCommitIsRolledBackAndTheStoreGoesOn) {
   store->SetInt("Gem", 5);
   {
     LogCapture capture;
-    store->CommitBatch();
+    EXPECT_FALSE(store->CommitBatch());
     EXPECT_EQ(capture.Count("Could not commit the save batch (database is locked); the previous "
                             "save is kept"),
               1);
@@ -957,6 +974,54 @@ TEST_F(SaveStoreTest, BatchThatCannotCommitIsRolledBackAndTheStoreGoesOn) {
   EXPECT_FALSE(store->HasKey("Gem"));
   store->SetInt("Coin", 3);
   EXPECT_EQ(reader.IntValue("Coin"), 3);
+}
+
+// A backup tool or a look with sqlite3 reading the file while the game quits: the commit waits
+// for it to let go instead of losing the quit.
+TEST_F(SaveStoreTest, CommitWaitsForAReaderThatLetsGo) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->SetLockWait(10'000);
+  RawDb reader(File());
+  reader.Exec("BEGIN");
+  reader.Exec("SELECT count(*) FROM kv");
+  store->BeginBatch();
+  store->SetInt("Coin", 2);
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reader.Exec("COMMIT");
+  });
+  LogCapture capture;
+  const bool landed = store->CommitBatch();
+  letGo.join();
+  EXPECT_TRUE(landed);
+  EXPECT_TRUE(capture.Lines().empty());
+  EXPECT_EQ(reader.IntValue("Coin"), 2);
+}
+
+// A save the game may read but not write: said once, at open; nothing is written, and every
+// batch reports that it did not land.
+TEST_F(SaveStoreTest, ReadOnlyFileIsReadAndToldOnceAndKeepsEverything) {
+  SeedSave();
+  const std::string before = ReadBytes(File());
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (::access(File().c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who writes anyway";
+  LogCapture capture;
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->ReadOnly());
+  EXPECT_EQ(store->GetInt("Coin"), 1);
+  store->BeginBatch();
+  store->SetInt("Coin", 7);
+  store->DeleteKey("Flag");
+  EXPECT_FALSE(store->CommitBatch());
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_NE(capture.Lines()[0].text.find("read-only"), std::string::npos);
+  EXPECT_NE(capture.Lines()[0].text.find(File().string()), std::string::npos);
+  store.reset();
+  fs::permissions(File(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(ReadBytes(File()), before);
 }
 
 TEST_F(SaveStoreTest, BatchThatCannotStartDropsItsWritesAndSaysSo) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/save/SaveStore.h"
@@ -83,6 +83,48 @@ TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << bad << ": " << r.output;
     EXPECT_FALSE(fs::exists(SaveDir())) << bad;
   }
+}
+
+TEST_F(RunnerTest, ZeroSecondsBootsAndQuitsAtOnce) {
+  const RunResult r = RunGame("--headless --seconds 0 --save-dir " + SaveDir().string() +
+                              " --dump-state " + Dump().string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(ReadJson(Dump())["frames"], 0);
+}
+
+// A closed terminal (SIGHUP) ends the game as a quit does: saved, exit status 0.
+TEST_F(RunnerTest, HangupQuitsOrderlyAndSaves) {
+  const RunResult r = RunGame("--headless --seconds 100000 --save-dir " + SaveDir().string() +
+                              " & game=$!; sleep 1; kill -HUP $game; wait $game");
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::string error;
+  auto save = pc::SaveStore::Open(SaveDir(), &error);
+  ASSERT_TRUE(save) << error;
+  EXPECT_EQ(save->GetInt("CurrentLevelIndex"), 0) << "the quit pass ran";
+}
+
+// Another program reading the save for as long as the game tries to quit: the quit waits,
+// gives up, says so in one line and exits non-zero; the save keeps what it had.
+TEST_F(RunnerTest, QuitThatCannotBeSavedSaysSoAndExitsNonZero) {
+  ASSERT_EQ(RunGame(Flags()).status, 0);
+  const fs::path file = SaveDir() / "Pebblecove.db";
+  auto bytes = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // Read before the reader opens: closing any handle on the file drops this process's locks.
+  const std::string before = bytes();
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM kv;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const RunResult r = RunGame(Flags());
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("the game could not be saved (database is locked)"), std::string::npos)
+      << r.output;
+  EXPECT_TRUE(bytes() == before) << "the save changed";
 }
 
 TEST_F(RunnerTest, UnreadableScriptOrContentFailsBeforeTheSave) {
