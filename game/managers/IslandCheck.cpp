@@ -83,7 +83,7 @@ std::string ContentName(const pc::ContentLibrary& content, const std::string& so
 
 class IslandChecker {
  public:
-  IslandChecker(pc::ContentLibrary& content)
+  explicit IslandChecker(pc::ContentLibrary& content)
       : content_(content), scratch_(pc::WorldSettings{.content = &content}) {}
 
   std::vector<std::string> Run() {
@@ -116,7 +116,8 @@ class IslandChecker {
         problems_.push_back(listName + "[" + std::to_string(i) + "] names no island template");
         continue;
       }
-      // One template listed twice is one island built twice: its keys are its own.
+      // One template listed twice is one island met twice, as the second island is on the way
+      // round: it shares its keys with itself by design.
       if (!seen.insert(island.Get()).second) continue;
       CheckIsland(island, static_cast<int>(i), levels.levelsGo.size(), listName, keys);
     }
