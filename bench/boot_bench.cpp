@@ -1,11 +1,14 @@
 // Headless start of the real game until its first frame has run: content check, save file,
-// boot scene, game scene, island build.
+// boot scene, game scene, island build; and the look at the islands alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "engine/app/GameSession.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/ContentLibrary.h"
 #include "game/GameComponents.h"
+#include "game/managers/IslandCheck.h"
 
 namespace {
 
@@ -29,6 +32,22 @@ void BM_BootToFirstFrame(benchmark::State& state) {
   std::filesystem::remove_all(saveDir);
 }
 BENCHMARK(BM_BootToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The part of the start that looks at the islands, on content already read.
+void BM_IslandCheck(benchmark::State& state) {
+  pc::ComponentRegistry registry;
+  Pebblecove::RegisterGameComponents(registry);
+  pc::ContentLibrary content(PEBBLECOVE_CONTENT_DIR, registry);
+  if (!content.ValidateAll().empty()) {
+    state.SkipWithError("the content does not read");
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<std::string> problems = Mgr::CheckIslands(content);
+    benchmark::DoNotOptimize(problems.data());
+  }
+}
+BENCHMARK(BM_IslandCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

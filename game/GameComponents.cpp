@@ -53,6 +53,7 @@
 #include "game/managers/AreaMgr.h"
 #include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
+#include "game/managers/IslandCheck.h"
 #include "game/managers/LevelStageMgr.h"
 #include "game/managers/LevelsMgr.h"
 #include "game/managers/ResourceMgr.h"
@@ -288,6 +289,7 @@ void DumpGameState(pc::World& world, nlohmann::json& state) {
 
 pc::GameHooks MakeGameHooks() {
   return {.registerComponents = RegisterGameComponents,
+          .checkContent = Mgr::CheckIslands,
           .install = InstallGame,
           .autoplay =
               [](pc::World& world) {

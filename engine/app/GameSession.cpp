@@ -25,6 +25,7 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
   if (problems.empty() && session->content_->SceneCountInBuild() == 0) {
     problems.push_back(options.contentDir.string() + ": no scenes in this content folder");
   }
+  if (problems.empty() && hooks.checkContent) problems = hooks.checkContent(*session->content_);
   if (!problems.empty()) {
     error = problems.front();
     if (problems.size() > 1) error += " (and " + std::to_string(problems.size() - 1) + " more)";

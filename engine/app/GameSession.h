@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/app/Options.h"
 
@@ -28,6 +29,10 @@ class RunRecorder {
 // What the game adds to the engine's run.
 struct GameHooks {
   std::function<void(ComponentRegistry&)> registerComponents;
+  // The game's own checks of content that reads well as files: one line per fault, naming the
+  // file and the object. Runs once every file has been read without error, before the save is
+  // opened; any fault refuses the run as a broken file does.
+  std::function<std::vector<std::string>(ContentLibrary&)> checkContent;
   // After the world exists, before the boot scene loads: systems, singletons.
   std::function<void(World&)> install;
   // Installs the game's built-in player (--autoplay).

@@ -27,11 +27,10 @@ class UpgradeArea : public AreaBase, public Msg::IMsgSender {
   void OnQuit() override;
   // Shows the root and pops the boat up.
   void OnShowArae();
+  // The object name the area is saved under: its parent's.
+  std::string SaveKey() const;
 
   static void Register(pc::ComponentRegistry& registry);
-
- private:
-  std::string SaveKey() const;
 };
 
 }  // namespace Pebblecove::GameLogic

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -149,6 +150,59 @@ TEST_F(RunnerTest, BrokenContentNamesTheFileAndPathAndLosesNothing) {
       r.output.find("Level1.json: $.components[0].bogus: unknown field \"bogus\" of LevelBase"),
       std::string::npos)
       << r.output;
+  EXPECT_FALSE(fs::exists(SaveDir()));
+}
+
+// Every file of the folder and its bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[fs::relative(entry.path(), folder).string()] =
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+TEST_F(RunnerTest, BrokenIslandIsRefusedBeforeAnySaveIsTouched) {
+  const fs::path content = dir_.Path() / "content";
+  fs::copy(PEBBLECOVE_CONTENT_DIR, content, fs::copy_options::recursive);
+  const fs::path island = content / "Resources/Levels/Level2.json";
+  nlohmann::json level = ReadJson(island);
+  ASSERT_FALSE(level.is_discarded());
+  bool cut = false;
+  std::function<void(nlohmann::json&)> cutShopLabel = [&](nlohmann::json& node) {
+    if (node["name"] == "SellFishCollider") {
+      for (auto& component : node["components"]) {
+        if (component["type"] == "SellFishArea") cut = component.erase("textUnLock") == 1;
+      }
+    }
+    if (node.contains("children")) {
+      for (auto& child : node["children"]) cutShopLabel(child);
+    }
+  };
+  cutShopLabel(level);
+  ASSERT_TRUE(cut);
+  std::ofstream(island) << level.dump();
+  const std::string refusal =
+      "Resources/Levels/Level2.json: Level2/Areas/FishShop3/SellFishCollider: SellFishArea has "
+      "no price label (textUnLock)";
+
+  // A player's save from an earlier run on the sound islands stays as it was, to the byte.
+  ASSERT_EQ(RunGame(Flags()).status, 0);
+  const std::map<std::string, std::string> before = FolderBytes(SaveDir());
+  ASSERT_NE(before.find("Pebblecove.db"), before.end());
+  RunResult r = RunGame(Flags("--content " + content.string()));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find(refusal), std::string::npos) << r.output;
+  EXPECT_EQ(FolderBytes(SaveDir()), before);
+
+  // Where there was no save, none is made.
+  fs::remove_all(SaveDir());
+  r = RunGame(Flags("--content " + content.string()));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find(refusal), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(SaveDir()));
 }
 
