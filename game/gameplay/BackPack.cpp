@@ -4,6 +4,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
+#include "game/gameplay/CarrierData.h"
 #include "game/managers/ResourceMgr.h"
 #include "game/managers/SaveMgr.h"
 #include "game/messaging/MsgRegisterName.h"
@@ -34,8 +35,9 @@ void BackPack::OnStarted() {
   glassTypes = {{std::string(kGlassFish), false}, {std::string(kGlassInsect), false}};
 
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
-  const int32_t fish = save != nullptr ? save->LoadDataOr<int32_t>(kFishAmountKey, 0) : 0;
-  const int32_t insects = save != nullptr ? save->LoadDataOr<int32_t>(kInsectAmountKey, 0) : 0;
+  const int32_t fish = save != nullptr ? save->LoadBounded(kFishAmountKey, 0, 0, kMaxCarried) : 0;
+  const int32_t insects =
+      save != nullptr ? save->LoadBounded(kInsectAmountKey, 0, 0, kMaxCarried) : 0;
   backPackData->SetFishAmount(static_cast<float>(fish));
   backPackData->SetInsectAmount(static_cast<float>(insects));
   for (int32_t i = 0; i < fish; ++i) CreateGlass(kGlassFish);
@@ -58,12 +60,14 @@ void BackPack::OnApplicationQuit() {
 }
 
 void BackPack::AddFishCount(int32_t count) {
-  backPackData->SetFishAmount(backPackData->FishAmount() + static_cast<float>(count));
+  backPackData->SetFishAmount(
+      std::min(backPackData->FishAmount() + static_cast<float>(count), float{kMaxCarried}));
   ReportFish();
 }
 
 void BackPack::AddInsectNetCount(int32_t count) {
-  backPackData->SetInsectAmount(backPackData->InsectAmount() + static_cast<float>(count));
+  backPackData->SetInsectAmount(
+      std::min(backPackData->InsectAmount() + static_cast<float>(count), float{kMaxCarried}));
   ReportInsects();
 }
 
@@ -101,6 +105,12 @@ void BackPack::CreateGlass(std::string_view glassType) {
     parent = transInsect.Get();
   }
   if (parent == nullptr) return;
+  // A full stack shows no more jars; the ones past it are counted and come out one by one as
+  // the stack is sold down.
+  if (parent->ChildCount() >= kMaxJarsShown) {
+    ++(parent == transFish.Get() ? hiddenFish_ : hiddenInsects_);
+    return;
+  }
 
   pc::SceneObject* jar = Mgr::ResourceMgr::Instance().CreateSceneObject(
       "Prefabs/Prop/" + std::string(glassType), parent, false);
@@ -130,6 +140,16 @@ pc::SceneObject* BackPack::GetFish(std::string_view glassType) {
   // An empty stack gives nothing and keeps its indices: a sale may come before the jars of
   // a catch have landed.
   if (parent == nullptr || parent->ChildCount() == 0) return nullptr;
+  pc::Transform& top = *parent->GetChild(parent->ChildCount() - 1);
+  if (int32_t& hidden = fish ? hiddenFish_ : hiddenInsects_; hidden > 0) {
+    // One of the jars past the full stack leaves in the top jar's place; the stack stays full.
+    pc::SceneObject* jar = Mgr::ResourceMgr::Instance().CreateSceneObject(
+        "Prefabs/Prop/" + std::string(glassType), parent, false);
+    if (jar == nullptr) return nullptr;
+    --hidden;
+    jar->GetTransform().SetLocalPosition(top.LocalPosition());
+    return jar;
+  }
   int32_t& h = fish ? horizontalIndex : insectHorizontalIndex;
   int32_t& v = fish ? verticalIndex : insectVerticalIndex;
   --v;
@@ -137,14 +157,15 @@ pc::SceneObject* BackPack::GetFish(std::string_view glassType) {
     --h;
     v = static_cast<int32_t>(backCapacity.y) - 1;
   }
-  return &parent->GetChild(parent->ChildCount() - 1)->Object();
+  return &top.Object();
 }
 
 int BackPack::JarCount(std::string_view glassType) const {
   const pc::Transform* parent = nullptr;
   if (glassType == kGlassFish) parent = transFish.Get();
   if (glassType == kGlassInsect) parent = transInsect.Get();
-  return parent != nullptr ? parent->ChildCount() : 0;
+  if (parent == nullptr) return 0;
+  return parent->ChildCount() + (parent == transFish.Get() ? hiddenFish_ : hiddenInsects_);
 }
 
 void BackPack::ReportFish() {

@@ -31,6 +31,8 @@ class BackPack : public pc::Component, public Msg::IMsgReceiver, public Msg::IMs
   // Save keys of the carried amounts, so that a restart keeps what the backpack held.
   static constexpr std::string_view kFishAmountKey = "BackPackFishAmount";
   static constexpr std::string_view kInsectAmountKey = "BackPackInsectAmount";
+  // Jars a stack shows at most.
+  static constexpr int kMaxJarsShown = 200;
 
   std::unique_ptr<BackPackData> backPackData;
   pc::Vec3 backCapacity{1.0f, 4.0f, 1.0f};  // only y is used: jars per column
@@ -51,7 +53,7 @@ class BackPack : public pc::Component, public Msg::IMsgReceiver, public Msg::IMs
   // Top jar of that stack (still under its parent: the caller detaches it), or nullptr for
   // an unknown kind or an empty stack. The stack's slot steps back only when a jar is there.
   pc::SceneObject* GetFish(std::string_view glassType);
-  // Jars currently on a stack.
+  // Jars currently on a stack, shown or counted past a full one.
   int JarCount(std::string_view glassType) const;
 
  protected:
@@ -71,6 +73,8 @@ class BackPack : public pc::Component, public Msg::IMsgReceiver, public Msg::IMs
   int32_t verticalIndex = 0;
   int32_t insectHorizontalIndex = 0;
   int32_t insectVerticalIndex = 0;
+  int32_t hiddenFish_ = 0;
+  int32_t hiddenInsects_ = 0;
 };
 
 }  // namespace Pebblecove::GameLogic

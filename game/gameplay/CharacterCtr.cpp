@@ -58,7 +58,8 @@ void CharacterCtr::OnStarted() {
                                   MsgCallback::Bind(this, &CharacterCtr::GoNextIsland));
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
   isHasInsectNet = save != nullptr && save->LoadDataOr<bool>("IsHasInsectNet", false);
-  characterData->SetCoin(save != nullptr ? save->LoadDataOr<int32_t>("Coin", 0) : 0);
+  characterData->SetCoin(save != nullptr ? save->LoadBounded("Coin", 0, 0, CharacterData::kMaxCoin)
+                                         : 0);
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin,
                               Msg::MsgArgs::Of(characterData->Coin()));
 }
@@ -140,7 +141,7 @@ void CharacterCtr::OnContactEnd(pc::Collider& other) {
 // --- messages
 
 void CharacterCtr::MinusCoinAmount(const Msg::MsgArgs& args) {
-  characterData->SetCoin(characterData->Coin() - args.Int(0));
+  characterData->AddCoin(-int64_t{args.Int(0)});
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin,
                               Msg::MsgArgs::Of(characterData->Coin()));
 }

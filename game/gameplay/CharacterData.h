@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace Pebblecove::GameLogic {
 
@@ -8,8 +10,15 @@ namespace Pebblecove::GameLogic {
 // holds; nobody keeps a copy.
 class CharacterData {
  public:
+  static constexpr int32_t kMaxCoin = std::numeric_limits<int32_t>::max();
+  static constexpr int32_t kMinCoin = std::numeric_limits<int32_t>::min();
+
   int32_t Coin() const { return coin; }
   void SetCoin(int32_t value) { coin = value; }
+  // Adds (or, negative, takes) coins, stopping at the ends of the purse instead of wrapping.
+  void AddCoin(int64_t delta) {
+    coin = static_cast<int32_t>(std::clamp<int64_t>(int64_t{coin} + delta, kMinCoin, kMaxCoin));
+  }
 
  private:
   int32_t coin = 0;

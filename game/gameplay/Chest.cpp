@@ -112,7 +112,7 @@ void Chest::LandCoin(CoinRecord& record) {
   if (record.coin) GetWorld().Destroy(*record.coin);
   CharacterCtr* character = opener_.Get();
   if (character == nullptr || !character->characterData) return;
-  character->characterData->SetCoin(character->characterData->Coin() + Share());
+  character->characterData->AddCoin(Share());
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin,
                               Msg::MsgArgs::Of(character->characterData->Coin()));
 }

@@ -21,9 +21,9 @@ void FishPocket::OnEnabled() {
 void FishPocket::OnStarted() {
   pocketData = std::make_unique<FishPocketData>();
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
-  pocketData->SetLevel(save != nullptr ? save->LoadDataOr<int32_t>("FishPocketLevel", 1) : 1);
+  pocketData->SetLevel(save != nullptr ? save->LoadBounded("FishPocketLevel", 1, 1, kMaxLevel) : 1);
   pocketData->SetAmount(
-      static_cast<float>(save != nullptr ? save->LoadDataOr<int32_t>("FishAmount", 0) : 0));
+      static_cast<float>(save != nullptr ? save->LoadBounded("FishAmount", 0, 0, kMaxCarried) : 0));
   ReportAmount();
 }
 

@@ -14,9 +14,9 @@ namespace {
 std::unique_ptr<InsectNetData> LoadNetData() {
   auto data = std::make_unique<InsectNetData>();
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
-  data->SetLevel(save != nullptr ? save->LoadDataOr<int32_t>("InsectNetLevel", 1) : 1);
-  data->SetAmount(
-      static_cast<float>(save != nullptr ? save->LoadDataOr<int32_t>("InsectAmount", 0) : 0));
+  data->SetLevel(save != nullptr ? save->LoadBounded("InsectNetLevel", 1, 1, kMaxLevel) : 1);
+  data->SetAmount(static_cast<float>(
+      save != nullptr ? save->LoadBounded("InsectAmount", 0, 0, kMaxCarried) : 0));
   return data;
 }
 

@@ -1,5 +1,7 @@
 #include "game/managers/SaveMgr.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/save/SaveStore.h"
@@ -47,6 +49,18 @@ void SaveMgr::SaveString(std::string_view key, std::string_view value) {
 // A key of another type reads as absent in the store (with its warning); here that becomes
 // the type's zero, the same as reading a key nobody wrote.
 int SaveMgr::LoadInt(std::string_view key) { return TryInt(key).value_or(0); }
+
+int32_t SaveMgr::LoadBounded(std::string_view key, int32_t fallback, int32_t low, int32_t high) {
+  const std::optional<int> saved = TryInt(key);
+  if (!saved) return fallback;
+  const int32_t bounded = std::clamp(*saved, low, high);
+  if (bounded != *saved) {
+    pc::Log::Warning("Save key \"" + std::string(key) + "\" holds " + std::to_string(*saved) +
+                     ", outside " + std::to_string(low) + " to " + std::to_string(high) +
+                     "; reading it as " + std::to_string(bounded));
+  }
+  return bounded;
+}
 
 bool SaveMgr::LoadBool(std::string_view key) { return TryBool(key).value_or(false); }
 

@@ -61,6 +61,10 @@ class SaveMgr : public pc::Component {
     }
   }
 
+  // The stored int within [low, high]: absent or of another type reads as `fallback`; a
+  // value outside reads as the nearest bound, with a warning naming the key.
+  int32_t LoadBounded(std::string_view key, int32_t fallback, int32_t low, int32_t high);
+
   bool HasKey(std::string_view key);
   void DeleteKey(std::string_view key);
 

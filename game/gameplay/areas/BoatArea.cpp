@@ -105,7 +105,7 @@ void BoatArea::OnStayArea(CharacterCtr* data) {
 
 void BoatArea::OnStayLocked(CharacterData& purse) {
   if (!isLock_) return;
-  purse.SetCoin(purse.Coin() - 1);
+  purse.AddCoin(-1);
   --unlockCoin;
   ShowPrice();
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));

@@ -50,7 +50,7 @@ void CoinPriceArea::OnStayLocked() {
   --unlockCoin;
   ShowPrice();
   CharacterData& purse = *payer->characterData;
-  purse.SetCoin(purse.Coin() - 1);
+  purse.AddCoin(-1);
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
   if (unlockCoin <= 0) PaidOff();
 }

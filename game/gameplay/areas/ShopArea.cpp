@@ -107,14 +107,18 @@ void ShopArea::ShowUnLockProcess() {
   const std::string key = SaveKey();
   if (save->HasKey(key) && save->LoadDataOr<bool>(key, false)) {
     Opened();
+    // Nothing is left to pay at an open shop, in this run or, saved again, the next.
+    RemainingPrice() = 0;
+    ShowPrice();
     RestoreChest();
     return;
   }
   // A part-paid price is kept across runs, like the coin-priced areas keep theirs: the
-  // catches paid towards it are gone from the character.
+  // catches paid towards it are gone from the character. Paying only lowers it.
   const std::string priceKey = key + std::string(PriceKeySuffix());
-  if (save->HasKey(priceKey))
-    RemainingPrice() = save->LoadDataOr<int32_t>(priceKey, RemainingPrice());
+  if (save->HasKey(priceKey)) {
+    RemainingPrice() = save->LoadBounded(priceKey, RemainingPrice(), 0, RemainingPrice());
+  }
 }
 
 void ShopArea::OnQuit() {

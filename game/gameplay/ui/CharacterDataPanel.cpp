@@ -5,8 +5,8 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
-#include "engine/ui/ClickRegistry.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/ClickRegistry.h"
 #include "engine/ui/UIText.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/BoatArea.h"
@@ -135,7 +135,7 @@ void CharacterDataPanel::Land(CoinFlight& flight) {
   flight.landed = true;
   if (flight.coin) GetWorld().Destroy(*flight.coin);
   if (!data || !data->characterData) return;
-  data->characterData->SetCoin(data->characterData->Coin() + flight.price);
+  data->characterData->AddCoin(flight.price);
   PlayCoinSound();
   if (txtCoin) txtCoin->SetText(std::to_string(data->characterData->Coin()));
   BounceParentOf(txtCoin.Get());

@@ -60,6 +60,7 @@ void UpgradePanel::Buy(CarrierData* carrier, pc::UIText* line) {
   // A carrier without its record has no level to raise yet; too few coins buy nothing.
   if (carrier == nullptr || !characterCtr->characterData) return;
   if (characterCtr->characterData->Coin() < kLevelPrice) return;
+  if (carrier->Level() >= kMaxLevel) return;  // as high as it goes: nothing to pay for
   carrier->SetLevel(carrier->Level() + 1);
   if (line != nullptr) line->SetText(LevelLine(carrier));
   // The character takes the coins off its purse and shows the new total.

@@ -220,7 +220,7 @@ TEST_F(ShopAreaTest, OpenShopSellsEachPocketFishForACoin) {
   EXPECT_GE(RootsNamed("Fish(Clone)"), 3);
   RunSeconds(1.1);
   EXPECT_EQ(RootsNamed("Fish(Clone)"), 0);
-  EXPECT_EQ(shop.unLockFishAmount, 5);  // the price is not touched by selling
+  EXPECT_EQ(shop.unLockFishAmount, 0);  // open: nothing left to pay, and selling adds nothing
 }
 
 TEST_F(ShopAreaTest, BackpackJarsLeaveFromTheTopOnePerTick) {
@@ -310,7 +310,7 @@ TEST_F(ShopAreaTest, BackpackTickWaitsForAJarToLand) {
     RunSeconds(0.5);
     EXPECT_EQ(shop.timeSpan, ShopArea::kTickInterval);
     EXPECT_EQ(character_->backPack->backPackData->FishAmount(), 2.0f);
-    EXPECT_EQ(shop.unLockFishAmount, 5);
+    EXPECT_EQ(shop.unLockFishAmount, open ? 0 : 5);
     EXPECT_TRUE(spy_->deliveries.empty());
 
     character_->backPack->CreateGlass(BackPack::kGlassFish);  // the first one lands
@@ -318,7 +318,7 @@ TEST_F(ShopAreaTest, BackpackTickWaitsForAJarToLand) {
     EXPECT_EQ(character_->backPack->backPackData->FishAmount(), 1.0f);
     EXPECT_EQ(spy_->Count(MsgRegisterName::ShowFishAmount), 1);
     EXPECT_EQ(spy_->Count(MsgRegisterName::AddCoin), open ? 1 : 0);
-    EXPECT_EQ(shop.unLockFishAmount, open ? 5 : 4);
+    EXPECT_EQ(shop.unLockFishAmount, open ? 0 : 4);
     EXPECT_EQ(shop.timeSpan, ShopArea::kTickInterval);
     EndRun(false);
   }
@@ -398,7 +398,7 @@ TEST_F(ShopAreaTest, InsectShopServesNobodyWithoutTheNet) {
     GiveInsects(2);
     RunSeconds(0.3);
     EXPECT_TRUE(spy_->deliveries.empty());
-    EXPECT_EQ(shop.unLockInsectAmount, 3);
+    EXPECT_EQ(shop.unLockInsectAmount, open ? 0 : 3);
     EXPECT_EQ(shop.timeSpan, ShopArea::kTickInterval);
     EXPECT_EQ(character_->backPack->JarCount(BackPack::kGlassInsect), 2);
     EndRun(false);
@@ -488,7 +488,11 @@ TEST_F(ShopAreaTest, OpenInsectShopRestoresOpenAndSwitchesTheArrowsOffAgain) {
   EXPECT_TRUE(Shown("UnlockCir"));
   EXPECT_FALSE(Shown("LockCir"));
   EXPECT_TRUE(Shown("Chest"));  // never opened: it waits for the character again
-  EXPECT_EQ(Label(), "7");
+  // Nothing is left to pay, and the quit saves it so: the price does not come back next run.
+  EXPECT_EQ(shop.unLockInsectAmount, 0);
+  EXPECT_EQ(Label(), "0");
+  EndRun();
+  EXPECT_EQ(OpenSave()->GetInt("ShopunLockInsectAmount"), 0);
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// A save edited by hand or by a tool: values no play can reach are read as the nearest sound
+// value, each with a warning naming its key, and the game starts as usual.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "game/gameplay/BackPack.h"
+#include "game/gameplay/CarrierData.h"
+#include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/FishPocket.h"
+#include "game/gameplay/InsectNet.h"
+#include "game/gameplay/ui/CharacterDataPanel.h"
+#include "game/managers/UIMgr.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+using Pebblecove::GameLogic::BackPack;
+using Pebblecove::GameLogic::CharacterCtr;
+using Pebblecove::GameLogic::kMaxCarried;
+using Pebblecove::GameLogic::kMaxLevel;
+
+class AbsurdSaveTest : public pctest::GameFixture {
+ protected:
+  CharacterCtr& Character() { return *World().FindWithTag("Player")->GetComponent<CharacterCtr>(); }
+};
+
+struct AbsurdCase {
+  const char* key;
+  int32_t stored;
+  // What the game holds after starting on it.
+  std::function<float(CharacterCtr&)> read;
+  float expected;
+};
+
+void PrintTo(const AbsurdCase& c, std::ostream* os) { *os << c.key << " " << c.stored; }
+
+class AbsurdValueTest : public AbsurdSaveTest, public testing::WithParamInterface<AbsurdCase> {};
+
+TEST_P(AbsurdValueTest, ReadsAsTheNearestSoundValueWithAWarningNamingTheKey) {
+  const AbsurdCase& c = GetParam();
+  AsReturningPlayer();
+  OpenSave()->SetInt(c.key, c.stored);
+  pc::LogCapture capture;
+  StartGame();
+  EXPECT_EQ(c.read(Character()), c.expected);
+  const std::string told =
+      std::string("Save key \"") + c.key + "\" holds " + std::to_string(c.stored) + ", outside ";
+  int warnings = 0;
+  for (const pc::LogLine& line : capture.Lines()) {
+    if (line.text.rfind(told, 0) == 0) ++warnings;
+  }
+  EXPECT_EQ(warnings, 1) << told;
+}
+
+float Coins(CharacterCtr& c) { return static_cast<float>(c.characterData->Coin()); }
+float PocketLevel(CharacterCtr& c) { return static_cast<float>(c.fishPocket->pocketData->Level()); }
+float PocketFish(CharacterCtr& c) { return c.fishPocket->pocketData->Amount(); }
+float NetLevel(CharacterCtr& c) { return static_cast<float>(c.insectNet->insectNetData->Level()); }
+float BackPackFish(CharacterCtr& c) { return c.backPack->backPackData->FishAmount(); }
+float BackPackInsects(CharacterCtr& c) { return c.backPack->backPackData->InsectAmount(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AbsurdValueTest,
+    testing::Values(AbsurdCase{"Coin", -5, Coins, 0.0f},
+                    AbsurdCase{"FishPocketLevel", INT_MAX, PocketLevel, float{kMaxLevel}},
+                    AbsurdCase{"FishPocketLevel", INT_MIN, PocketLevel, 1.0f},
+                    AbsurdCase{"InsectNetLevel", 0, NetLevel, 1.0f},
+                    AbsurdCase{"FishAmount", INT_MAX, PocketFish, float{kMaxCarried}},
+                    AbsurdCase{"BackPackFishAmount", INT_MAX, BackPackFish, float{kMaxCarried}},
+                    AbsurdCase{"BackPackInsectAmount", -3, BackPackInsects, 0.0f}),
+    [](const testing::TestParamInfo<AbsurdCase>& info) {
+      return std::string(info.param.key) + (info.param.stored < 0 ? "Negative" : "Huge") +
+             std::to_string(info.index);
+    });
+
+// The largest backpack a save may hold starts at once: the stack shows its fill of jars, the
+// rest are counted, and every fish can still be sold one at a time.
+TEST_F(AbsurdSaveTest, AHugeBackpackShowsAFullStackAndSellsEveryFish) {
+  AsReturningPlayer();
+  OpenSave()->SetInt("BackPackFishAmount", INT_MAX);
+  StartGame();
+  BackPack& pack = *Character().backPack;
+  EXPECT_EQ(pack.transFish->ChildCount(), BackPack::kMaxJarsShown);
+  EXPECT_EQ(pack.JarCount(BackPack::kGlassFish), kMaxCarried);
+  // A jar past the full stack leaves from the top, and the stack stays full until the count
+  // of those runs out.
+  for (int i = 0; i < 3; ++i) {
+    pc::SceneObject* jar = pack.GetFish(BackPack::kGlassFish);
+    ASSERT_NE(jar, nullptr);
+    jar->GetTransform().SetParent(nullptr, true);
+    World().Destroy(*jar);
+  }
+  session_->Frame(kFrame);
+  EXPECT_EQ(pack.transFish->ChildCount(), BackPack::kMaxJarsShown);
+  EXPECT_EQ(pack.JarCount(BackPack::kGlassFish), kMaxCarried - 3);
+}
+
+// Whole amounts up to the most a carrier holds come back exactly, and a full purse takes a
+// sale's coin without wrapping round.
+TEST_F(AbsurdSaveTest, LargestAmountsRoundTripAndAFullPurseStaysFull) {
+  AsReturningPlayer();
+  {
+    auto save = OpenSave();
+    save->SetInt("FishAmount", kMaxCarried);
+    save->SetInt("BackPackInsectAmount", kMaxCarried - 1);
+    save->SetInt("Coin", INT_MAX - 10);
+  }
+  StartGame();
+  Character().characterData->AddCoin(15);
+  EXPECT_EQ(Character().characterData->Coin(), INT_MAX);
+  EXPECT_EQ(Character().fishPocket->AddFishPackeAmount(), 0) << "a full pocket takes no more";
+  QuitGame();
+  auto save = OpenSave();
+  EXPECT_EQ(save->GetInt("FishAmount"), kMaxCarried);
+  EXPECT_EQ(save->GetInt("BackPackInsectAmount"), kMaxCarried - 1);
+  EXPECT_EQ(save->GetInt("Coin"), INT_MAX);
+}
+
+}  // namespace
