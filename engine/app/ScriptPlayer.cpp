@@ -70,9 +70,12 @@ std::optional<ScriptPlayer::Line> ScriptPlayer::ParseLine(std::string_view text,
     if (key == "t") continue;
     ++actions;
     if (key == "joystick") {
-      if (!value.is_array() || value.size() != 2 || !value[0].is_number() ||
-          !value[1].is_number()) {
-        Warn(number, "\"joystick\" expects [x, y]; line skipped");
+      // A stick reaches 1 each way; anything further would carry the player off the island.
+      auto onStick = [](const nlohmann::json& v) {
+        return v.is_number() && v.get<double>() >= -1.0 && v.get<double>() <= 1.0;
+      };
+      if (!value.is_array() || value.size() != 2 || !onStick(value[0]) || !onStick(value[1])) {
+        Warn(number, "\"joystick\" expects [x, y], each from -1 to 1; line skipped");
         return std::nullopt;
       }
       line.action = Action::Joystick;
