@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/content/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -21,14 +22,18 @@ constexpr double kTimeSlack = 1e-6;
 
 std::unique_ptr<ScriptPlayer> ScriptPlayer::Load(const std::filesystem::path& file,
                                                  std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
+  if (!std::ifstream(file)) {
     error = "cannot read script " + file.string();
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return std::make_unique<ScriptPlayer>(file.string(), text.str());
+  std::string problem;
+  const std::optional<std::string> text =
+      ReadCappedFile(file, kMaxScriptFileBytes, "script " + file.string(), &problem);
+  if (!text) {
+    error = problem;
+    return nullptr;
+  }
+  return std::make_unique<ScriptPlayer>(file.string(), *text);
 }
 
 ScriptPlayer::ScriptPlayer(std::string sourceName, std::string_view text)
@@ -53,6 +58,10 @@ void ScriptPlayer::Warn(int number, const std::string& message) const {
 }
 
 std::optional<ScriptPlayer::Line> ScriptPlayer::ParseLine(std::string_view text, int number) const {
+  if (JsonDepth(text) > kMaxJsonDepth) {
+    Warn(number, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels; line skipped");
+    return std::nullopt;
+  }
   const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     Warn(number, "not a JSON object; line skipped");

@@ -1,9 +1,11 @@
 #include "engine/content/ContentLibrary.h"
 
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/JsonLimits.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
 
@@ -23,13 +25,27 @@ bool ContentLibrary::IsSafeResourcePath(std::string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     const size_t slash = path.find('/', start);
-    const std::string_view segment =
-        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view segment = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (segment.empty() || segment == "." || segment == "..") return false;
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
   return true;
+}
+
+std::optional<int> ContentLibrary::SceneIndexOf(const fs::path& file) {
+  // "<index>-<name>.json", the index a small decimal number; anything else is not a scene of
+  // the build.
+  const std::string name = file.filename().string();
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string::npos || file.extension() != ".json") return std::nullopt;
+  int index = 0;
+  const char* end = name.data() + dash;
+  const auto [stop, failure] = std::from_chars(name.data(), end, index);
+  if (failure != std::errc() || stop != end) return std::nullopt;
+  if (index < 0 || index >= kMaxScenes) return std::nullopt;
+  return index;
 }
 
 bool ContentLibrary::TemplateExists(std::string_view resourcePath) const {
@@ -41,14 +57,20 @@ bool ContentLibrary::TemplateExists(std::string_view resourcePath) const {
 
 std::shared_ptr<const Template> ContentLibrary::ParseFile(const fs::path& file,
                                                           std::string sourceName, bool isScene) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error(sourceName + ": cannot be read");
+  // Size and nesting are checked before the JSON reader sees the text: it holds the whole
+  // document and recurses once per level.
+  std::string problem;
+  const std::optional<std::string> text =
+      ReadCappedFile(file, kMaxContentFileBytes, sourceName, &problem);
+  if (!text) {
+    Log::Error(problem);
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+  if (std::optional<std::string> deep = TooDeep(*text, sourceName)) {
+    Log::Error(*deep);
+    return nullptr;
+  }
+  nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
   if (json.is_discarded()) {
     Log::Error(sourceName + ": not valid JSON");
     return nullptr;
@@ -92,8 +114,7 @@ std::optional<fs::path> ContentLibrary::SceneFile(int buildIndex) const {
   if (!fs::is_directory(dir, ec)) return std::nullopt;
   const std::string prefix = std::to_string(buildIndex) + "-";
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.path().extension() == ".json" && name.rfind(prefix, 0) == 0) return entry.path();
+    if (SceneIndexOf(entry.path()) == buildIndex) return entry.path();
   }
   return std::nullopt;
 }
@@ -123,13 +144,8 @@ int ContentLibrary::SceneCountInBuild() const {
   const fs::path dir = root_ / "Scenes";
   if (!fs::is_directory(dir, ec)) return count;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    const size_t dash = name.find('-');
-    if (dash == std::string::npos || entry.path().extension() != ".json") continue;
-    try {
-      count = std::max(count, std::stoi(name.substr(0, dash)) + 1);
-    } catch (const std::exception&) {
-      // A file that is not named "<index>-<name>.json" is not a scene of the build.
+    if (const std::optional<int> index = SceneIndexOf(entry.path())) {
+      count = std::max(count, *index + 1);
     }
   }
   return count;
@@ -154,11 +170,11 @@ std::optional<std::string> ContentLibrary::ReadText(std::string_view resourcePat
     }
     if (file.empty()) return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string problem;
+  std::optional<std::string> text =
+      ReadCappedFile(file, kMaxContentFileBytes, file.string(), &problem);
+  if (!text) Log::Warning(problem);
+  return text;
 }
 
 void ContentLibrary::AddTemplateJson(std::string resourcePath, nlohmann::json json) {

@@ -3,12 +3,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace pc {
 
@@ -45,6 +44,10 @@ class ContentLibrary {
   // Resource paths are relative, with no "..", no backslash and no empty segment, so that
   // content can never name a file outside the content folder.
   static bool IsSafeResourcePath(std::string_view path);
+
+  // Scenes are numbered from 0 to kMaxScenes - 1 by the start of their file names.
+  static constexpr int kMaxScenes = 1000;
+  static std::optional<int> SceneIndexOf(const std::filesystem::path& file);
 
  private:
   std::optional<std::filesystem::path> SceneFile(int buildIndex) const;

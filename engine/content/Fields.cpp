@@ -61,8 +61,7 @@ SceneObject* BindContext::BuiltObject(const TemplateNode* node) const {
   return it == built->end() ? nullptr : it->second;
 }
 
-bool BindContext::NodeHasComponent(const TemplateNode* node,
-                                   bool (*isA)(const Component*)) const {
+bool BindContext::NodeHasComponent(const TemplateNode* node, bool (*isA)(const Component*)) const {
   for (const TemplateComponent& c : node->components) {
     if (c.type != nullptr && isA(c.type->prototype.get())) return true;
   }
@@ -94,7 +93,8 @@ bool ReadRefPath(const nlohmann::json& j, BindContext& ctx, std::string& path) {
 bool FieldTraits<Color>::Read(const nlohmann::json& j, BindContext& ctx, Color* out) {
   Color c;
   if (j.is_string()) {
-    if (!ParseHexColor(j.get<std::string>(), c)) return ctx.Fail("expected \"#rrggbb\" or \"#rrggbbaa\"");
+    if (!ParseHexColor(j.get<std::string>(), c))
+      return ctx.Fail("expected \"#rrggbb\" or \"#rrggbbaa\"");
   } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
@@ -110,7 +110,8 @@ bool FieldTraits<Color>::Read(const nlohmann::json& j, BindContext& ctx, Color* 
 }
 
 bool FieldTraits<Curve>::Read(const nlohmann::json& j, BindContext& ctx, Curve* out) {
-  if (!j.is_array()) return ctx.Fail("expected a curve [[time, value, inTangent, outTangent], ...]");
+  if (!j.is_array())
+    return ctx.Fail("expected a curve [[time, value, inTangent, outTangent], ...]");
   std::vector<CurveKey> keys;
   for (const auto& k : j) {
     if (!k.is_array() || (k.size() != 2 && k.size() != 4)) {

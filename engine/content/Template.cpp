@@ -91,10 +91,10 @@ class NodeReader {
     }
     for (const auto& [key, value] : j.items()) {
       const std::string at = path + "." + key;
-      Vec3* target = key == "position" ? &node.position
+      Vec3* target = key == "position"   ? &node.position
                      : key == "rotation" ? &node.euler
-                     : key == "scale" ? &node.scale
-                                          : nullptr;
+                     : key == "scale"    ? &node.scale
+                                         : nullptr;
       if (target == nullptr) {
         Fail(at, "unknown key \"" + key + "\" (position, rotation, scale)");
         return false;

@@ -5,6 +5,7 @@
 #include "engine/app/GameSession.h"
 #include "engine/app/ScriptPlayer.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/ClickRegistry.h"
@@ -207,6 +208,37 @@ TEST(ScriptedSession, AnUnreadableScriptIsRefusedBeforeTheSaveIsOpened) {
   EXPECT_EQ(pc::GameSession::Create(options, {}, error), nullptr);
   EXPECT_EQ(error, "cannot read script " + options.script.string());
   EXPECT_FALSE(std::filesystem::exists(options.saveDir / "Pebblecove.db"));
+}
+
+}  // namespace
+
+namespace {
+
+// A script far larger than any real one is refused before its text is read, and a line
+// nested deeper than the JSON reader should go is skipped like any other bad line.
+TEST(ScriptLimits, AnOversizedScriptIsRefusedAndADeepLineIsSkipped) {
+  pctest::TempDir dir;
+  const std::filesystem::path big = dir.Path() / "big.script";
+  {
+    std::ofstream out(big);
+    const std::string line = R"({"t":1,"key":"A"})"
+                             "\n";
+    while (out.tellp() <= static_cast<std::streamoff>(pc::kMaxScriptFileBytes)) out << line;
+  }
+  std::string error;
+  EXPECT_EQ(pc::ScriptPlayer::Load(big, error), nullptr);
+  EXPECT_NE(error.find("more than the 1 MiB"), std::string::npos) << error;
+
+  pc::LogCapture log;
+  const std::string deep = R"({"t":1,"key":)" + std::string(100000, '[') + "]";
+  pc::ScriptPlayer player("deep.script", deep + "\n" + R"({"t":2,"key":"A"})");
+  EXPECT_TRUE(log.Contains("deep.script:1: nested deeper than 64 levels; line skipped"));
+}
+
+TEST(JsonDepthTest, CountsBracketsOutsideStringsAndStopsPastTheLimit) {
+  EXPECT_EQ(pc::JsonDepth(R"({"a": [1, {"b": "[[[{{"}]})"), 3);
+  EXPECT_EQ(pc::JsonDepth(R"("\"[" )"), 0);
+  EXPECT_EQ(pc::JsonDepth(std::string(1'000'000, '['), 64), 65);
 }
 
 }  // namespace

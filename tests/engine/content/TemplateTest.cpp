@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -52,7 +56,8 @@ class TemplateTest : public testing::Test {
   // Loads a one-component template whose component has `fields`; returns the error logged.
   std::string Broken(nlohmann::json fields) {
     fields["type"] = "Everything";
-    content_.AddTemplateJson("Bad", {{"name", "Bad"}, {"components", {fields}}, {"children", {{{"name", "A"}}}}});
+    content_.AddTemplateJson(
+        "Bad", {{"name", "Bad"}, {"components", {fields}}, {"children", {{{"name", "A"}}}}});
     pc::LogCapture log;
     EXPECT_EQ(content_.LoadTemplate("Bad"), nullptr);
     return log.Lines().empty() ? "" : log.Lines().front().text;
@@ -64,15 +69,25 @@ class TemplateTest : public testing::Test {
 };
 
 TEST_F(TemplateTest, EveryFieldKindBindsAndMissingFieldsKeepTheirDefaults) {
-  content_.AddTemplateJson(
-      "Full", {{"name", "Full"},
-               {"transform", {{"position", {1, 2, 3}}, {"scale", 2}}},
-               {"components",
-                {{{"type", "Everything"}, {"speed", 4}, {"flag", true}, {"label", "pond"},
-                  {"offset", {0, 1, 0}}, {"tint", "#ff000080"}, {"curve", {{0, 0}, {1, 2, 2, 2}}},
-                  {"numbers", {1, 2, 3}}, {"mood", 1}, {"object", "A"}, {"point", "A/B"},
-                  {"sibling", "."}, {"points", {"A", "A/B"}}, {"prop", "Prefabs/Prop/Fish"}}}},
-               {"children", {{{"name", "A"}, {"children", {{{"name", "B"}}}}}}}});
+  content_.AddTemplateJson("Full",
+                           {{"name", "Full"},
+                            {"transform", {{"position", {1, 2, 3}}, {"scale", 2}}},
+                            {"components",
+                             {{{"type", "Everything"},
+                               {"speed", 4},
+                               {"flag", true},
+                               {"label", "pond"},
+                               {"offset", {0, 1, 0}},
+                               {"tint", "#ff000080"},
+                               {"curve", {{0, 0}, {1, 2, 2, 2}}},
+                               {"numbers", {1, 2, 3}},
+                               {"mood", 1},
+                               {"object", "A"},
+                               {"point", "A/B"},
+                               {"sibling", "."},
+                               {"points", {"A", "A/B"}},
+                               {"prop", "Prefabs/Prop/Fish"}}}},
+                            {"children", {{{"name", "A"}, {"children", {{{"name", "B"}}}}}}}});
   auto tmpl = content_.LoadTemplate("Full");
   ASSERT_TRUE(tmpl);
   pc::SceneObject* root = world_.Instantiate(*tmpl);
@@ -121,11 +136,15 @@ TEST_F(TemplateTest, BrokenFieldsNameTheFileAndTheJsonPath) {
       {{{"flag", "yes"}}, "Bad: $.components[0].flag: expected true or false"},
       {{{"offset", {1, 2}}}, "Bad: $.components[0].offset: expected an array of 3 numbers"},
       {{{"numbers", {1, "x"}}}, "Bad: $.components[0].numbers[1]: expected a whole number"},
-      {{{"object", "Missing"}}, "Bad: $.components[0].object: no object \"Missing\" in this template"},
-      {{{"sibling", "A"}}, "Bad: $.components[0].sibling: object \"A\" has no component of the field's type"},
-      {{{"prop", "Prefabs/Prop/Nothing"}}, "Bad: $.components[0].prop: no template \"Prefabs/Prop/Nothing\""},
+      {{{"object", "Missing"}},
+       "Bad: $.components[0].object: no object \"Missing\" in this template"},
+      {{{"sibling", "A"}},
+       "Bad: $.components[0].sibling: object \"A\" has no component of the field's type"},
+      {{{"prop", "Prefabs/Prop/Nothing"}},
+       "Bad: $.components[0].prop: no template \"Prefabs/Prop/Nothing\""},
       {{{"prop", "../../etc/passwd"}},
-       "Bad: $.components[0].prop: \"../../etc/passwd\" is not a resource path inside the content folder"},
+       "Bad: $.components[0].prop: \"../../etc/passwd\" is not a resource path inside the content "
+       "folder"},
       {{{"tint", "red"}}, "Bad: $.components[0].tint: expected \"#rrggbb\" or \"#rrggbbaa\""},
   };
   for (const BrokenCase& c : cases) EXPECT_EQ(Broken(c.fields), c.error) << c.fields.dump();
@@ -136,8 +155,10 @@ TEST_F(TemplateTest, BrokenTreesAreRefused) {
       {{{"name", "X"}, {"components", {{{"type", "Ghost"}}}}},
        "Bad: $.components[0].type: unknown component type \"Ghost\""},
       {{{"name", "X"}, {"colour", 1}}, "Bad: $.colour: unknown key \"colour\""},
-      {{{"name", "X"}, {"children", {{{"tag", "t"}}}}}, "Bad: $.children[0]: an object needs a \"name\""},
-      {{{"name", "X"}, {"transform", {{"position", {1, 2}}}}}, "Bad: $.transform.position: expected [x, y, z]"},
+      {{{"name", "X"}, {"children", {{{"tag", "t"}}}}},
+       "Bad: $.children[0]: an object needs a \"name\""},
+      {{{"name", "X"}, {"transform", {{"position", {1, 2}}}}},
+       "Bad: $.transform.position: expected [x, y, z]"},
   };
   for (const auto& [json, error] : cases) {
     content_.AddTemplateJson("Bad", json);
@@ -157,13 +178,56 @@ TEST_F(TemplateTest, ResourcePathsStayInsideTheContentFolder) {
 }
 
 TEST_F(TemplateTest, SceneReferencesNameARootFirst) {
-  content_.AddSceneJson(3, {{"roots",
-                             {{{"name", "Holder"}, {"components", {{{"type", "Everything"}, {"point", "Target/Inner"}}}}},
-                              {{"name", "Target"}, {"children", {{{"name", "Inner"}}}}}}}});
+  content_.AddSceneJson(3,
+                        {{"roots",
+                          {{{"name", "Holder"},
+                            {"components", {{{"type", "Everything"}, {"point", "Target/Inner"}}}}},
+                           {{"name", "Target"}, {"children", {{{"name", "Inner"}}}}}}}});
   ASSERT_TRUE(world_.LoadSceneNow(3));
   auto* e = world_.Find("Holder")->GetComponent<Everything>();
   EXPECT_EQ(e->point.Get(), &world_.Find("Inner")->GetTransform());
   EXPECT_EQ(world_.Find("Holder")->Name(), "Holder");  // scene roots keep their names
+}
+
+}  // namespace
+
+namespace {
+
+// Files from the content folder are measured before the JSON reader sees them: one too big
+// or nested too deep is refused with a line naming it, and scene files are numbered only by
+// a small index at the start of their names.
+TEST(ContentFileLimits, OversizedOrDeepFilesAreRefusedAndOddSceneNamesIgnored) {
+  pctest::TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "Resources");
+  std::filesystem::create_directories(dir.Path() / "Scenes");
+  const auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir.Path() / name) << text;
+  };
+  write("Resources/Deep.json", R"({"name": "Deep", "children": )" + std::string(30000, '[') + "]");
+  {
+    std::ofstream big(dir.Path() / "Resources/Big.json");
+    big << R"({"name": "Big", "pad": ")";
+    const std::string chunk(1 << 20, 'x');
+    for (int i = 0; i < 17; ++i) big << chunk;
+    big << "\"}";
+  }
+  write("Scenes/0-Boot.json", R"({"name": "Boot", "roots": []})");
+  write("Scenes/2147483647-Huge.json", R"({"name": "Huge", "roots": []})");
+  write("Scenes/100000-Far.json", R"({"name": "Far", "roots": []})");
+  write("Scenes/x1-Odd.json", R"({"name": "Odd", "roots": []})");
+
+  pc::ComponentRegistry registry;
+  pc::ContentLibrary content(dir.Path(), registry);
+  pc::LogCapture log;
+  EXPECT_EQ(content.LoadTemplate("Deep"), nullptr);
+  EXPECT_EQ(content.LoadTemplate("Big"), nullptr);
+  ASSERT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(log.Lines()[0].text,
+            (dir.Path() / "Resources/Deep.json").string() + ": nested deeper than 64 levels");
+  EXPECT_NE(log.Lines()[1].text.find("Big.json: 17825818 bytes, more than the 16 MiB"),
+            std::string::npos)
+      << log.Lines()[1].text;
+  EXPECT_EQ(content.SceneCountInBuild(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "engine/content/JsonLimits.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace pc {
+
+int JsonDepth(std::string_view text, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) deepest = depth;
+      if (deepest > limit) return deepest;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+std::optional<std::string> ReadCappedFile(const std::filesystem::path& file,
+                                          std::uintmax_t maxBytes, const std::string& name,
+                                          std::string* error) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) {
+    if (error != nullptr) *error = name + ": cannot be read (" + ec.message() + ")";
+    return std::nullopt;
+  }
+  if (size > maxBytes) {
+    if (error != nullptr) {
+      *error = name + ": " + std::to_string(size) + " bytes, more than the " +
+               std::to_string(maxBytes >> 20) + " MiB such a file may have";
+    }
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error != nullptr) *error = name + ": cannot be read";
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::optional<std::string> TooDeep(std::string_view text, const std::string& name) {
+  if (JsonDepth(text) <= kMaxJsonDepth) return std::nullopt;
+  return name + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+}
+
+}  // namespace pc

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// What a file handed to the game may be before its JSON is read: the largest real files are
+// far smaller, and the JSON reader recurses once per level of nesting.
+constexpr std::uintmax_t kMaxContentFileBytes = 16u << 20;
+constexpr std::uintmax_t kMaxScriptFileBytes = 1u << 20;
+constexpr int kMaxJsonDepth = 64;
+
+// The deepest nesting of arrays and objects in `text`, brackets inside strings not counted;
+// counting stops once past `limit`, so the answer is at most limit + 1.
+int JsonDepth(std::string_view text, int limit = kMaxJsonDepth);
+
+// Reads a whole file of at most `maxBytes`; otherwise nothing, with *error saying why in a
+// line that starts with `name`.
+std::optional<std::string> ReadCappedFile(const std::filesystem::path& file,
+                                          std::uintmax_t maxBytes, const std::string& name,
+                                          std::string* error);
+
+// Why `text` may not go to the JSON reader (too deep), or nothing when it may.
+std::optional<std::string> TooDeep(std::string_view text, const std::string& name);
+
+}  // namespace pc
