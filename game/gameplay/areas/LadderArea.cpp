@@ -19,7 +19,7 @@ void LadderArea::OnEnterArea(CharacterCtr* data) {
 }
 
 void LadderArea::OnStayArea(CharacterCtr* data) {
-  // A character still inside when the ladder opens rises at once, without the climb hook.
+  // Whoever stands in the open ladder rises.
   if (data != nullptr && areaLockState == AreaLockState::UnLock) {
     data->GetTransform().Translate({0.0f, kClimbSpeed * GetWorld().DeltaTime(), 0.0f});
   }
@@ -34,6 +34,10 @@ void LadderArea::ShowUnLockProcess() {
 void LadderArea::PaidOff() {
   UnLocked();
   if (chest) chest->SetActive(true);
+  // The last coin is paid standing inside: the payer climbs now, as one who walks in does.
+  // Left to the lift of the stay alone, its walker would hold it on the ground at the foot.
+  CharacterCtr* payer = characterCtr.Get();
+  if (payer != nullptr && payer->OnLadder.HasSubscriber()) payer->OnLadder.Invoke();
 }
 
 void LadderArea::UnLocked() {

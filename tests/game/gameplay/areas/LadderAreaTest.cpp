@@ -114,7 +114,7 @@ class LadderAreaTest : public pctest::AreaWorldTest {
   int climbHooks_ = 0;
 };
 
-TEST_F(LadderAreaTest, TwoCoinsOpenTheLadderAndWhoStaysInsideRisesAtOnce) {
+TEST_F(LadderAreaTest, TwoCoinsOpenTheLadderAndThePayerClimbsAtOnce) {
   LadderArea& ladder = Run(5);
   EXPECT_EQ(Label(), "2");  // shown when it starts
   driver_->Enter();
@@ -130,18 +130,19 @@ TEST_F(LadderAreaTest, TwoCoinsOpenTheLadderAndWhoStaysInsideRisesAtOnce) {
   EXPECT_FALSE(Shown("Ladder1/LockCir"));
   EXPECT_TRUE(Shown("Chest"));
 
-  // Still inside: 3 units a second along the character's up, without the climb hook, and
-  // no more coins.
+  // The payer stands inside: its climb starts with the last coin, 3 units a second along
+  // the character's up, and no more coins go.
+  EXPECT_EQ(climbHooks_, 1);
   const float start = Height();
   Steps(25);
   EXPECT_NEAR(Height() - start, 1.5f, 1e-4f);
-  EXPECT_EQ(climbHooks_, 0);
+  EXPECT_EQ(climbHooks_, 1);
   EXPECT_EQ(character_->characterData->Coin(), 3);
 
-  // Entering the open ladder is what starts a climb.
+  // Entering the open ladder starts a climb as well.
   driver_->Exit();
   driver_->Enter();
-  EXPECT_EQ(climbHooks_, 1);
+  EXPECT_EQ(climbHooks_, 2);
   EndRun();
   EXPECT_EQ(OpenSave()->GetBool(kKey), true);
   EXPECT_EQ(OpenSave()->GetBool("Stairs"), std::nullopt);  // its own name, not its parent's
@@ -309,6 +310,46 @@ TEST_F(LadderClimbTest, WalksInClimbsUpAndOverAndGetsControlBack) {
   const float z = character_->GetTransform().Position().z;
   Steps(10);
   EXPECT_NEAR(character_->GetTransform().Position().z - z, 1.0f, 0.05f);
+}
+
+// A player who pays the ladder standing still at its foot climbs once the last coin is paid,
+// through the physics, without stepping out and in again.
+TEST_F(LadderClimbTest, PaidStandingAtTheFootItClimbsOverWithoutSteppingOut) {
+  MakeWorld();
+  Build("GroundFixture", {{"name", "Ground"},
+                          {"transform", {{"position", {0, -0.5, 0}}}},
+                          {"components", {{{"type", "BoxCollider"}, {"size", {20, 1, 20}}}}}});
+  Build("LedgeFixture", {{"name", "Ledge"},
+                         {"transform", {{"position", {0, 2, 9}}}},
+                         {"components", {{{"type", "BoxCollider"}, {"size", {20, 4, 12}}}}}});
+  Build("TopFixture", {{"name", "LadderTop"},
+                       {"tag", "Area"},
+                       {"transform", {{"position", {0, 5.3, 2.2}}}},
+                       {"components",
+                        {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {2, 1, 1.6}}},
+                         {{"type", "LadderExitArea"}}}}});
+  MakeClimber();
+  LadderArea& ladder = MakeLadder({.price = 5, .chest = false});
+  ladder.ShowUnLockProcess();
+  character_->GetTransform().SetPosition({0.0f, 0.05f, 2.0f});  // in the foot's trigger
+  Steps(1);
+  character_->characterData->SetCoin(8);
+  std::vector<std::string> hooks;
+  character_->OnLadder.Add([&] { hooks.push_back("climb"); });
+  character_->OnLadderExitEnter.Add([&] { hooks.push_back("over"); });
+  character_->OnLadderExitExit.Add([&] { hooks.push_back("back"); });
+
+  for (int i = 0; i < 100 && ladder.areaLockState == AreaLockState::Locked; ++i) Steps(1);
+  ASSERT_EQ(ladder.areaLockState, AreaLockState::UnLock);
+  EXPECT_EQ(character_->characterData->Coin(), 3);
+  EXPECT_EQ(hooks, (std::vector<std::string>{"climb"}));
+  const float low = Height();
+  Steps(25);
+  EXPECT_NEAR(Height() - low, 1.5f, 0.07f);
+  for (int i = 0; i < 150 && hooks.size() < 3; ++i) Steps(1);
+  EXPECT_EQ(hooks, (std::vector<std::string>{"climb", "over", "back"}));
+  EXPECT_GT(Height(), 4.0f);
+  EXPECT_TRUE(Walker().Enabled());
 }
 
 }  // namespace
