@@ -30,6 +30,10 @@ class UpgradeArea : public AreaBase, public Msg::IMsgSender {
 
   static void Register(pc::ComponentRegistry& registry);
 
+ protected:
+  // Started means standing on the island: the stall is open, and is saved so.
+  void OnStarted() override;
+
  private:
   std::string SaveKey() const;
 };
