@@ -155,6 +155,8 @@ void Chest::SaveOpened() const {
 }
 
 void Chest::OnApplicationQuit() {
+  // Not started, it has not read whether an earlier run opened it.
+  if (!HasStarted()) return;
   FinishOpening();
   SaveOpened();
 }
