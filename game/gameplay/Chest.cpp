@@ -150,13 +150,12 @@ void Chest::FinishAllOpenings(pc::World& world) {
 
 void Chest::SaveOpened() const {
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) {
-    save->SaveData(OpenedKey(Object().Name()), opened_);
+    // Shown in the last frame, it has not started and read its opening yet: it keeps it.
+    save->SaveData(OpenedKey(Object().Name()), opened_ || WasOpened(Object()));
   }
 }
 
 void Chest::OnApplicationQuit() {
-  // Not started, it has not read whether an earlier run opened it.
-  if (!HasStarted()) return;
   FinishOpening();
   SaveOpened();
 }

@@ -43,11 +43,7 @@ class AreaBase : public pc::Component, public IArea {
   void RestoreChest();
 
  protected:
-  // An area that has not started yet (its island built in the last frame) has changed nothing
-  // of what it restored, and a pond or grassland has not even read its count.
-  void OnApplicationQuit() final {
-    if (HasStarted()) OnQuit();
-  }
+  void OnApplicationQuit() final { OnQuit(); }
 };
 
 // Registers an area type with the fields every area has; the caller adds its own.
