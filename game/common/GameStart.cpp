@@ -22,5 +22,7 @@ void GameStart::OnStarted() {
 }
 
 void GameStart::OnApplicationQuit() {
+  // Closed before the game was shown: the next run is still the first one.
+  if (!HasStarted()) return;
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->SaveData(kFirstEnterKey, true);
 }

@@ -79,9 +79,10 @@ ReportSnapshot ReportSnapshot::Take(pc::World& world) {
   TakeCharacter(world, s);
   Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance();
   if (levels == nullptr) return s;
-  s.island = levels->currentLevelIndex + 1;
+  // Until the saved island is built the level manager's index is not the saved one yet.
   pc::SceneObject* root = levels->currentLevelGo.Get();
   if (root == nullptr) return s;
+  s.island = levels->currentLevelIndex + 1;
   for (AreaBase* area : root->GetComponentsInChildren<AreaBase>(true)) {
     const std::string name = LockableName(*area);
     if (name.empty()) continue;
@@ -138,7 +139,9 @@ void ReportRecorder::Event(double time, int island, const char* kind, const std:
 }
 
 void ReportRecorder::Record(double time, const ReportSnapshot& now) {
-  if (closed_) return;
+  // Nothing to tell before an island stands: a run resumed on a later island would otherwise
+  // start with a trip from the first one.
+  if (closed_ || now.island == 0) return;
   if (seen_ && now.island != last_.island && last_.island > 0) {
     // Booked on the island left behind, naming the island sailed to by its level root
     // ("Level1" on the first trip; after the last island, "Level1" again).

@@ -17,7 +17,7 @@ namespace Pebblecove {
 
 // What the balance report looks at in one frame.
 struct ReportSnapshot {
-  int island = 0;  // level index + 1; 0 before any island exists
+  int island = 0;  // level index + 1; 0 before any island is built
   int32_t coins = 0;
   float fish = 0.0f;  // carried, in the current carry mode
   float insects = 0.0f;

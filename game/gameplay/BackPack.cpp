@@ -54,7 +54,8 @@ void BackPack::OnDisabled() {
 
 void BackPack::OnApplicationQuit() {
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
-  if (save == nullptr || !backPackData) return;
+  // Before its start the jars of the save are not on the back yet: nothing to write over them.
+  if (save == nullptr || !backPackData || !HasStarted()) return;
   save->SaveData(kFishAmountKey, static_cast<int32_t>(backPackData->FishAmount()));
   save->SaveData(kInsectAmountKey, static_cast<int32_t>(backPackData->InsectAmount()));
 }

@@ -150,7 +150,8 @@ void Chest::FinishAllOpenings(pc::World& world) {
 
 void Chest::SaveOpened() const {
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) {
-    save->SaveData(OpenedKey(Object().Name()), opened_);
+    // Shown in the last frame, it has not started and read its opening yet: it keeps it.
+    save->SaveData(OpenedKey(Object().Name()), opened_ || WasOpened(Object()));
   }
 }
 

@@ -37,6 +37,7 @@ void LevelsMgr::StartLevel() {
   }
   if (!IsValidIndex(startLevel)) startLevel = 0;
   currentLevelIndex = startLevel;
+  indexRead_ = true;
   CloneLevel();
 }
 
@@ -94,6 +95,8 @@ void LevelsMgr::CloneLevel() {
 }
 
 void LevelsMgr::OnApplicationQuit() {
+  // Closed while the game was still starting: the saved island is still the one to build.
+  if (!indexRead_) return;
   if (SaveMgr* save = SaveMgr::Instance()) save->SaveData(kLevelIndexKey, currentLevelIndex);
 }
 

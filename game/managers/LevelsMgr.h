@@ -50,6 +50,9 @@ class LevelsMgr : public pc::Component {
     return index >= 0 && index < static_cast<int>(levelsGo.size());
   }
 
+  // Whether the saved index has been read: until then there is no index of its own to write.
+  bool indexRead_ = false;
+
   static inline pc::Ref<LevelsMgr> instance_;
 };
 

@@ -59,7 +59,7 @@ void CoinPriceArea::OnQuit() {
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
   if (save == nullptr) return;
   save->SaveData(SaveKey(), areaLockState == AreaLockState::UnLock);
-  save->SaveData(PriceKey(), unlockCoin);
+  save->SaveData(PriceKey(), *Remaining());
 }
 
 void CoinPriceArea::ShowUnLockProcess() {

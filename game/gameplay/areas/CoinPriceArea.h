@@ -32,7 +32,10 @@ class CoinPriceArea : public AreaBase, public Msg::IMsgSender {
   void OnStayArea(CharacterCtr* data) override;
   void OnQuit() override;
   void ShowUnLockProcess() override;
-  std::optional<int32_t> Remaining() const override { return unlockCoin; }
+  // An open area owes nothing, whatever its price field still holds after a restore.
+  std::optional<int32_t> Remaining() const override {
+    return areaLockState == AreaLockState::UnLock ? 0 : unlockCoin;
+  }
 
   // "<K>" and "<K>unlockCoin", K the name of the price root.
   std::string SaveKey() const;

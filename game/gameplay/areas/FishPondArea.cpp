@@ -165,6 +165,8 @@ void FishPondArea::ClearData(const Msg::MsgArgs& /*args*/) {
 }
 
 void FishPondArea::OnQuit() {
+  // Its count is read at its start: shown or built in the last frame, it has none to write.
+  if (!HasStarted()) return;
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->SaveData(Object().Name(), fishCount);
 }
 

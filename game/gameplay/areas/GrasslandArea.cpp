@@ -160,6 +160,8 @@ void GrasslandArea::ClearData(const Msg::MsgArgs& /*args*/) {
 }
 
 void GrasslandArea::OnQuit() {
+  // Its count is read at its start: shown or built in the last frame, it has none to write.
+  if (!HasStarted()) return;
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) save->SaveData(Object().Name(), insectCount);
 }
 

@@ -19,11 +19,22 @@ void LadderArea::OnEnterArea(CharacterCtr* data) {
 }
 
 void LadderArea::OnStayArea(CharacterCtr* data) {
-  // A character still inside when the ladder opens rises at once, without the climb hook.
+  if (climbWhenStillInside_ && data != nullptr) {
+    climbWhenStillInside_ = false;
+    // Left to the lift below alone, its walker would hold it on the ground at the foot.
+    if (data->OnLadder.HasSubscriber()) data->OnLadder.Invoke();
+  }
+  // Whoever stands in the open ladder rises.
   if (data != nullptr && areaLockState == AreaLockState::UnLock) {
     data->GetTransform().Translate({0.0f, kClimbSpeed * GetWorld().DeltaTime(), 0.0f});
   }
   CoinPriceArea::OnStayArea(data);
+}
+
+void LadderArea::OnExitArea() {
+  AreaBase::OnExitArea();
+  // Outside the climbing volume the payer walks on; entering again starts a climb.
+  climbWhenStillInside_ = false;
 }
 
 void LadderArea::ShowUnLockProcess() {
@@ -34,6 +45,9 @@ void LadderArea::ShowUnLockProcess() {
 void LadderArea::PaidOff() {
   UnLocked();
   if (chest) chest->SetActive(true);
+  // The payer stands at the foot, where the climbing volume may or may not reach: the next
+  // step's contact tells.
+  climbWhenStillInside_ = true;
 }
 
 void LadderArea::UnLocked() {

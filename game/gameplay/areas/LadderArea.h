@@ -23,6 +23,7 @@ class LadderArea : public CoinPriceArea {
   void OnEnterArea(CharacterCtr* data) override;
   // Climbs while open, then the paying tick.
   void OnStayArea(CharacterCtr* data) override;
+  void OnExitArea() override;
   // Restores as the coin-priced areas do; an open ladder brings back its chest until opened.
   void ShowUnLockProcess() override;
 
@@ -38,6 +39,10 @@ class LadderArea : public CoinPriceArea {
 
  private:
   void UnLocked();
+
+  // Paid off with the payer inside: if the grown trigger still holds it at the next step, it
+  // climbs as one who walks in does.
+  bool climbWhenStillInside_ = false;
 };
 
 }  // namespace Pebblecove::GameLogic

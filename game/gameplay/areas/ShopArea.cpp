@@ -126,7 +126,7 @@ void ShopArea::OnQuit() {
   if (save == nullptr) return;
   const std::string key = SaveKey();
   save->SaveData(key, areaLockState == AreaLockState::UnLock);
-  save->SaveData(key + std::string(PriceKeySuffix()), RemainingPrice());
+  save->SaveData(key + std::string(PriceKeySuffix()), *Remaining());
 }
 
 // --- fish shop

@@ -36,7 +36,9 @@ class ShopArea : public AreaBase, public Msg::IMsgSender {
   void ShowUnLockProcess() override;
   // The object name the area is saved under (and named by in reports).
   std::string SaveKey() const;
+  // An open shop asks nothing, whatever its price field still holds after a restore.
   std::optional<int32_t> Remaining() const override {
+    if (areaLockState == AreaLockState::UnLock) return 0;
     return const_cast<ShopArea*>(this)->RemainingPrice();
   }
 

@@ -31,6 +31,13 @@ void UpgradeArea::ShowUnLockProcess() {
   if (save != nullptr && save->HasKey(SaveKey())) OnShowArae();
 }
 
+void UpgradeArea::OnStarted() {
+  AreaBase::OnStarted();
+  // An island that shows the stall from the start has opened it as surely as a restore or a
+  // reveal does; left Locked it would save false and come back open, its boat popping up.
+  areaLockState = AreaLockState::UnLock;
+}
+
 void UpgradeArea::OnShowArae() {
   if (pc::SceneObject* root = Object().Parent()) root->SetActive(true);
   if (boat) {

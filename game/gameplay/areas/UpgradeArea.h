@@ -31,6 +31,10 @@ class UpgradeArea : public AreaBase, public Msg::IMsgSender {
   std::string SaveKey() const;
 
   static void Register(pc::ComponentRegistry& registry);
+
+ protected:
+  // Started means standing on the island: the stall is open, and is saved so.
+  void OnStarted() override;
 };
 
 }  // namespace Pebblecove::GameLogic

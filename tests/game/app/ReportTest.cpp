@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/save/SaveStore.h"
 #include "support/GameProcess.h"
 #include "support/TempDir.h"
 
@@ -146,6 +147,33 @@ TEST(ReportFolderTest, AFolderThatCannotBeMadeFailsWithOneLineAndNoSave) {
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(r.output, "pebblecove: cannot create report folder " + bad.string() + "\n");
     EXPECT_FALSE(fs::exists(save)) << bad;
+  }
+}
+
+// A run on a save from the third island tells of the third island from its first row, and
+// books no trip: it sailed nowhere.
+TEST(ReportResumeTest, ARunOnALaterIslandBooksNoTripItDidNotMake) {
+  pctest::TempDir dir;
+  const fs::path save = dir.Path() / "save";
+  {
+    std::string error;
+    auto store = pc::SaveStore::Open(save, &error);
+    ASSERT_TRUE(store) << error;
+    store->SetInt("CurrentLevelIndex", 2);
+    store->SetBool("IsFirstEnterGame", true);
+  }
+  const fs::path report = dir.Path() / "report";
+  const RunResult r = RunGame("--headless --seconds 3 --save-dir " + save.string() + " --report " +
+                              report.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto events = ReadCsv(report / "events.csv");
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.size(), 1u) << "only the header: nothing happened in three seconds";
+  const auto rows = ReadCsv(report / "timeline.csv");
+  ASSERT_GE(rows.size(), 4u);
+  for (size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 7u) << "row " << i;
+    EXPECT_EQ(rows[i][1], "3") << "row " << i;
   }
 }
 

@@ -256,13 +256,19 @@ TEST_F(ChestTest, QuitSavesWhetherEachShownChestWasOpened) {
   other->SetName("ChestC");
   pc::SceneObject* hidden = Build("HiddenFixture", ChestJson("ChestD", 10, 1, 4, false));
   hidden->SetName("ChestD");
+  // Opened in an earlier run and shown again in the last frame, before its start.
+  save_->SetBool("ChestEIsOpened", true);
+  pc::SceneObject* late = Build("LateFixture", ChestJson("ChestE", 10, 1, 5, false));
+  late->SetName("ChestE");
   Frames(1);
   chest.UnlockArea(character_);
   RunSeconds(1.0);
+  late->SetActive(true);
   world_->RunQuitPass();
   EXPECT_EQ(save_->GetBool("ChestAIsOpened"), true);
   EXPECT_EQ(save_->GetBool("ChestCIsOpened"), false);
   EXPECT_FALSE(save_->HasKey("ChestDIsOpened"));  // never shown: nothing to say
+  EXPECT_EQ(save_->GetBool("ChestEIsOpened"), true);
 }
 
 // The island goes (the trip to the next one) while coins are owed: they are paid all the same.

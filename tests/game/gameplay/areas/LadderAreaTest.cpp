@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,11 @@ struct LadderOptions {
   int price = 2;
   bool chest = true;
   bool active = true;
+  pc::Vec3 footSize = kFootSize;
+  pc::Vec3 footCenter = kFootCenter;
 };
+
+nlohmann::json Json(pc::Vec3 v) { return {v.x, v.y, v.z}; }
 
 class LadderAreaTest : public pctest::AreaWorldTest {
  protected:
@@ -60,8 +65,8 @@ class LadderAreaTest : public pctest::AreaWorldTest {
                                 {"components",
                                  {{{"type", "BoxCollider"},
                                    {"isTrigger", true},
-                                   {"size", {kFootSize.x, kFootSize.y, kFootSize.z}},
-                                   {"center", {kFootCenter.x, kFootCenter.y, kFootCenter.z}}},
+                                   {"size", Json(options.footSize)},
+                                   {"center", Json(options.footCenter)}},
                                   area}},
                                 {"children", {pctest::LabelJson(), {{"name", "LockCir"}}}}},
                                {{"name", "Chest"}, {"active", false}}}}};
@@ -114,7 +119,7 @@ class LadderAreaTest : public pctest::AreaWorldTest {
   int climbHooks_ = 0;
 };
 
-TEST_F(LadderAreaTest, TwoCoinsOpenTheLadderAndWhoStaysInsideRisesAtOnce) {
+TEST_F(LadderAreaTest, TwoCoinsOpenTheLadderAndThePayerClimbsAtOnce) {
   LadderArea& ladder = Run(5);
   EXPECT_EQ(Label(), "2");  // shown when it starts
   driver_->Enter();
@@ -130,18 +135,19 @@ TEST_F(LadderAreaTest, TwoCoinsOpenTheLadderAndWhoStaysInsideRisesAtOnce) {
   EXPECT_FALSE(Shown("Ladder1/LockCir"));
   EXPECT_TRUE(Shown("Chest"));
 
-  // Still inside: 3 units a second along the character's up, without the climb hook, and
-  // no more coins.
+  // The grown trigger still holds the payer at the next step: its climb starts, 3 units a
+  // second along the character's up, and no more coins go.
+  EXPECT_EQ(climbHooks_, 0);
   const float start = Height();
   Steps(25);
   EXPECT_NEAR(Height() - start, 1.5f, 1e-4f);
-  EXPECT_EQ(climbHooks_, 0);
+  EXPECT_EQ(climbHooks_, 1);
   EXPECT_EQ(character_->characterData->Coin(), 3);
 
-  // Entering the open ladder is what starts a climb.
+  // Entering the open ladder starts a climb as well.
   driver_->Exit();
   driver_->Enter();
-  EXPECT_EQ(climbHooks_, 1);
+  EXPECT_EQ(climbHooks_, 2);
   EndRun();
   EXPECT_EQ(OpenSave()->GetBool(kKey), true);
   EXPECT_EQ(OpenSave()->GetBool("Stairs"), std::nullopt);  // its own name, not its parent's
@@ -310,5 +316,76 @@ TEST_F(LadderClimbTest, WalksInClimbsUpAndOverAndGetsControlBack) {
   Steps(10);
   EXPECT_NEAR(character_->GetTransform().Position().z - z, 1.0f, 0.05f);
 }
+
+// Where the player who pays the last coin stands at the foot, and what happens.
+struct FootCase {
+  const char* name;
+  float standZ;       // the ladder is at z = 2, its climbing volume from z = 1.5 to 2.5
+  bool climbsAtOnce;  // still held by the grown trigger: it climbs without stepping out
+};
+
+void PrintTo(const FootCase& c, std::ostream* os) { *os << c.name; }
+
+class LadderPaidAtTheFootTest : public LadderClimbTest,
+                                public testing::WithParamInterface<FootCase> {};
+
+// Paid standing still, through the physics: inside the climbing volume the player climbs over
+// at once; behind it, where only the foot's trigger reached, it keeps its control and climbs
+// once it walks in.
+TEST_P(LadderPaidAtTheFootTest, ClimbsWhereTheVolumeReachesAndKeepsControlElsewhere) {
+  const FootCase& c = GetParam();
+  MakeWorld();
+  Build("GroundFixture", {{"name", "Ground"},
+                          {"transform", {{"position", {0, -0.5, 0}}}},
+                          {"components", {{{"type", "BoxCollider"}, {"size", {20, 1, 20}}}}}});
+  Build("LedgeFixture", {{"name", "Ledge"},
+                         {"transform", {{"position", {0, 2, 9}}}},
+                         {"components", {{{"type", "BoxCollider"}, {"size", {20, 4, 12}}}}}});
+  Build("TopFixture", {{"name", "LadderTop"},
+                       {"tag", "Area"},
+                       {"transform", {{"position", {0, 5.3, 2.2}}}},
+                       {"components",
+                        {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {2, 1, 1.6}}},
+                         {{"type", "LadderExitArea"}}}}});
+  MakeClimber();
+  // The foot's trigger reaches 2 units behind the ladder, the climbing volume does not.
+  LadderArea& ladder = MakeLadder({.price = 5,
+                                   .chest = false,
+                                   .footSize = {2.0f, 1.0f, 3.0f},
+                                   .footCenter = {0.0f, 0.5f, -1.0f}});
+  ladder.ShowUnLockProcess();
+  character_->GetTransform().SetPosition({0.0f, 0.05f, c.standZ});
+  Steps(1);
+  character_->characterData->SetCoin(8);
+  std::vector<std::string> hooks;
+  character_->OnLadder.Add([&] { hooks.push_back("climb"); });
+  character_->OnLadderExitEnter.Add([&] { hooks.push_back("over"); });
+  character_->OnLadderExitExit.Add([&] { hooks.push_back("back"); });
+
+  for (int i = 0; i < 100 && ladder.areaLockState == AreaLockState::Locked; ++i) Steps(1);
+  ASSERT_EQ(ladder.areaLockState, AreaLockState::UnLock);
+  EXPECT_EQ(character_->characterData->Coin(), 3);
+  Steps(30);
+  if (c.climbsAtOnce) {
+    EXPECT_EQ(hooks, (std::vector<std::string>{"climb"}));
+    EXPECT_GT(Height(), 1.0f);
+  } else {
+    EXPECT_TRUE(hooks.empty());
+    EXPECT_TRUE(Walker().Enabled()) << "not held still outside the ladder";
+    EXPECT_NEAR(Height(), 0.0f, 0.1f);
+    joystick_->SetScriptDirection({0.0f, 1.0f});
+    for (int i = 0; i < 100 && hooks.empty(); ++i) Steps(1);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"climb"}));
+  }
+  for (int i = 0; i < 200 && hooks.size() < 3; ++i) Steps(1);
+  EXPECT_EQ(hooks, (std::vector<std::string>{"climb", "over", "back"}));
+  EXPECT_GT(Height(), 4.0f);
+  EXPECT_TRUE(Walker().Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Feet, LadderPaidAtTheFootTest,
+                         testing::Values(FootCase{"InTheClimbingVolume", 2.0f, true},
+                                         FootCase{"BehindIt", 0.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

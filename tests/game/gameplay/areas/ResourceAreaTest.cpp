@@ -256,6 +256,20 @@ TYPED_TEST(ResourceAreaTest, QuitSavesTheCountAndTheTripForgetsIt) {
   EXPECT_FALSE(this->save_->HasKey("Field"));
 }
 
+// Shown in the last frame before the quit, an area has not started and read its count: the
+// saved count stays for the next run.
+TYPED_TEST(ResourceAreaTest, ShownJustBeforeTheQuitItKeepsTheSavedCount) {
+  this->MakeWorld();
+  this->save_->SetInt("Field", 3);
+  nlohmann::json hidden = TypeParam::Json("Field", 10);
+  hidden["active"] = false;
+  pc::SceneObject* field = this->MakeArea("Field", hidden);
+  this->Frames(1);
+  field->SetActive(true);
+  this->world_->RunQuitPass();
+  EXPECT_EQ(this->save_->GetInt("Field"), 3);
+}
+
 TYPED_TEST(ResourceAreaTest, DestroyedAreaNoLongerHearsTheTrip) {
   auto& area = this->Setup(10);
   const size_t handlers = Msg::MsgDispatcher::HandlerCount(MsgRegisterName::GoNextIsland);

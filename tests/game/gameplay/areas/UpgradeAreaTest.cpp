@@ -1,5 +1,6 @@
 // The upgrade area: it shows itself at island start whenever its key exists, pops its boat up,
-// opens the upgrade panel with the character on every contact begin and closes it on leaving.
+// counts as open whenever it stands on the island, opens the upgrade panel with the character
+// on every contact begin and closes it on leaving.
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,9 @@ class UpgradeAreaTest : public pctest::AreaWorldTest {
   }
 
   // A run on the save so far: the canvas root, the character, and the stall "UpgradeStall"
-  // (hidden by the island at first) with its trigger child and a boat at scale 0, restored as
-  // the island does it.
-  UpgradeArea& Run() {
+  // (hidden by the island at first, unless `shownByIsland`) with its trigger child and a boat
+  // at scale 0, restored as the island does it.
+  UpgradeArea& Run(bool shownByIsland = false) {
     MakeWorld();
     Build("UIRootFixture",
           {{"name", "UIRoot"}, {"tag", "UIRoot"}, {"components", {{{"type", "Canvas"}}}}})
@@ -54,7 +55,7 @@ class UpgradeAreaTest : public pctest::AreaWorldTest {
     MakeCharacter();
     root_ = MakeArea(
         kKey, {{"name", kKey},
-               {"active", false},
+               {"active", shownByIsland},
                {"children",
                 {{{"name", "UpgradeCollider"},
                   {"tag", "Area"},
@@ -116,6 +117,20 @@ INSTANTIATE_TEST_SUITE_P(Keys, UpgradeRestoreTest,
                                          RestoreCase{"HoldsFalse", false, true},
                                          RestoreCase{"HoldsTrue", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stall the island shows from the start is open as soon as it stands, and saved so: the
+// next run finds it as it was, open.
+TEST_F(UpgradeAreaTest, AStallTheIslandShowsIsOpenAndSavedOpen) {
+  UpgradeArea& area = Run(true);
+  EXPECT_EQ(area.areaLockState, AreaLockState::UnLock);
+  EXPECT_FALSE(boat_->ActiveSelf()) << "no restore: the boat stays as the island has it";
+  EndRun();
+  EXPECT_EQ(OpenSave()->GetBool(kKey), std::optional<bool>(true));
+  UpgradeArea& again = Run(true);
+  EXPECT_EQ(again.areaLockState, AreaLockState::UnLock);
+  EndRun();
+  EXPECT_EQ(OpenSave()->GetBool(kKey), std::optional<bool>(true));
+}
 
 TEST_F(UpgradeAreaTest, EveryContactOpensThePanelWithTheCharacterAndLeavingClosesIt) {
   OpenSave()->SetBool(kKey, true);
