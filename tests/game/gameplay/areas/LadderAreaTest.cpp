@@ -253,6 +253,22 @@ class LadderClimbTest : public LadderAreaTest {
     character_->moveJoystick = pc::Ref<pc::Joystick>(joystick_);
     player->GetComponent<pc::WalkerInput>()->joystick = pc::Ref<pc::Component>(joystick_);
   }
+  // Ground at y = 0; the ledge from z = 3 on, its top at y = 4; the ladder's top where the
+  // climbing volume ends, at the ledge's edge.
+  void BuildLedge() {
+    Build("GroundFixture", {{"name", "Ground"},
+                            {"transform", {{"position", {0, -0.5, 0}}}},
+                            {"components", {{{"type", "BoxCollider"}, {"size", {20, 1, 20}}}}}});
+    Build("LedgeFixture", {{"name", "Ledge"},
+                           {"transform", {{"position", {0, 2, 9}}}},
+                           {"components", {{{"type", "BoxCollider"}, {"size", {20, 4, 12}}}}}});
+    Build("TopFixture", {{"name", "LadderTop"},
+                         {"tag", "Area"},
+                         {"transform", {{"position", {0, 5.3, 2.2}}}},
+                         {"components",
+                          {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {2, 1, 1.6}}},
+                           {{"type", "LadderExitArea"}}}}});
+  }
   pc::RigidBody& Body() const { return *character_->GetComponent<pc::RigidBody>(); }
   pc::Walker& Walker() const { return *character_->GetComponent<pc::Walker>(); }
   pc::WalkerMover& Mover() const { return *character_->GetComponent<pc::WalkerMover>(); }
@@ -261,20 +277,7 @@ class LadderClimbTest : public LadderAreaTest {
 TEST_F(LadderClimbTest, WalksInClimbsUpAndOverAndGetsControlBack) {
   OpenSave()->SetBool(kKey, true);
   MakeWorld();
-  // Ground at y = 0; the ledge from z = 3 on, its top at y = 4.
-  Build("GroundFixture", {{"name", "Ground"},
-                          {"transform", {{"position", {0, -0.5, 0}}}},
-                          {"components", {{{"type", "BoxCollider"}, {"size", {20, 1, 20}}}}}});
-  Build("LedgeFixture", {{"name", "Ledge"},
-                         {"transform", {{"position", {0, 2, 9}}}},
-                         {"components", {{{"type", "BoxCollider"}, {"size", {20, 4, 12}}}}}});
-  // The top sits where the climbing volume ends, at the ledge's edge.
-  Build("TopFixture", {{"name", "LadderTop"},
-                       {"tag", "Area"},
-                       {"transform", {{"position", {0, 5.3, 2.2}}}},
-                       {"components",
-                        {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {2, 1, 1.6}}},
-                         {{"type", "LadderExitArea"}}}}});
+  BuildLedge();
   MakeClimber();
   LadderArea& ladder = MakeLadder({.price = 5, .chest = false});
   ladder.ShowUnLockProcess();
@@ -335,18 +338,7 @@ class LadderPaidAtTheFootTest : public LadderClimbTest,
 TEST_P(LadderPaidAtTheFootTest, ClimbsWhereTheVolumeReachesAndKeepsControlElsewhere) {
   const FootCase& c = GetParam();
   MakeWorld();
-  Build("GroundFixture", {{"name", "Ground"},
-                          {"transform", {{"position", {0, -0.5, 0}}}},
-                          {"components", {{{"type", "BoxCollider"}, {"size", {20, 1, 20}}}}}});
-  Build("LedgeFixture", {{"name", "Ledge"},
-                         {"transform", {{"position", {0, 2, 9}}}},
-                         {"components", {{{"type", "BoxCollider"}, {"size", {20, 4, 12}}}}}});
-  Build("TopFixture", {{"name", "LadderTop"},
-                       {"tag", "Area"},
-                       {"transform", {{"position", {0, 5.3, 2.2}}}},
-                       {"components",
-                        {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {2, 1, 1.6}}},
-                         {{"type", "LadderExitArea"}}}}});
+  BuildLedge();
   MakeClimber();
   // The foot's trigger reaches 2 units behind the ladder, the climbing volume does not.
   LadderArea& ladder = MakeLadder({.price = 5,
