@@ -437,7 +437,6 @@ void AutoPlayer::Poll(pc::World& world, pc::InputState& input) {
   if (!joystick_ || character == nullptr || !character->characterData || level == nullptr) return;
   if (island_.Get() != level) ReadIsland(*level);
 
-  SwitchCarryMode(input, *character);
   if (UsePanels(world, input)) {
     joystick_->SetScriptDirection({0.0f, 0.0f});
     return;
@@ -449,6 +448,7 @@ void AutoPlayer::Poll(pc::World& world, pc::InputState& input) {
     goal_ = pc::Ref<pc::SceneObject>(goal.place);
     stay_ = goal.stay;
     nextDecisionAt_ = world.Time() + kDecisionGap;
+    SwitchCarryMode(input, *character);
   }
   joystick_->SetScriptDirection(Steer(world, *character, {goal_.Get(), stay_}));
 }
