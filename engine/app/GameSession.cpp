@@ -1,5 +1,7 @@
 #include "engine/app/GameSession.h"
 
+#include <algorithm>
+#include <chrono>
 #include <variant>
 
 #include "engine/app/ScriptPlayer.h"
@@ -74,6 +76,22 @@ bool GameSession::Boot() { return world_->LoadSceneNow(0, true); }
 void GameSession::Frame(float dt) {
   world_->Frame(dt);
   if (recorder_) recorder_->Sample(*world_);
+  if (world_->TakeCheckpointRequest() || world_->Time() - lastCheckpointAt_ >= kCheckpointEvery) {
+    Checkpoint();
+  }
+}
+
+bool GameSession::Checkpoint() {
+  if (quitDone_ || !save_) return false;
+  const auto start = std::chrono::steady_clock::now();
+  lastCheckpointAt_ = world_->Time();
+  save_->BeginBatch();
+  world_->RunCheckpointPass();
+  const bool saved = save_->CommitBatch();
+  ++checkpoints_;
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  longestCheckpoint_ = std::max(longestCheckpoint_, took.count());
+  return saved;
 }
 
 void GameSession::RunFor(double seconds, const std::function<bool()>& stop) {

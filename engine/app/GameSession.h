@@ -69,7 +69,16 @@ class GameSession {
   void Frame(float dt);
   // Runs until `seconds` of game time have passed, a quit was requested, or `stop` says so.
   void RunFor(double seconds, const std::function<bool()>& stop = {});
-  // The quit pass inside one save transaction. Idempotent.
+  // Game time between two checkpoints when nothing asks for one sooner.
+  static constexpr double kCheckpointEvery = 30.0;
+  // Writes what a quit would write at this moment, in one transaction, and the game runs on
+  // unchanged. Taken after a frame that asked for one (an unlock, a purchase, a chest, a trip),
+  // every kCheckpointEvery seconds, and by the window when the game goes to the background or
+  // loses focus. False when it could not be saved (the previous save is kept).
+  bool Checkpoint();
+  int CheckpointCount() const { return checkpoints_; }
+  // Wall time of the slowest checkpoint so far, in seconds.
+  double LongestCheckpointSeconds() const { return longestCheckpoint_; }
   // The orderly quit: every component writes its keys in one batch. False when they could not
   // be saved (the previous save is kept); the save store says why.
   bool Quit();
@@ -89,6 +98,9 @@ class GameSession {
   std::unique_ptr<RunRecorder> recorder_;
   bool quitDone_ = false;
   bool quitSaved_ = false;
+  double lastCheckpointAt_ = 0.0;  // game time
+  int checkpoints_ = 0;
+  double longestCheckpoint_ = 0.0;
 };
 
 }  // namespace pc

@@ -110,6 +110,8 @@ struct WindowState {
   ControllerStick& stick;
   PlayClock clock;
   bool closeRequested = false;
+  // The system may end a game in the background without a quit: save what there is first.
+  bool checkpointWanted = false;
 };
 
 void HandleWindowEvent(const SDL_Event& event, WindowState& state) {
@@ -129,6 +131,7 @@ void HandleWindowEvent(const SDL_Event& event, WindowState& state) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           state.clock.SetFocused(false);
+          state.checkpointWanted = true;
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           state.clock.SetFocused(true);
@@ -139,6 +142,10 @@ void HandleWindowEvent(const SDL_Event& event, WindowState& state) {
         default:
           break;
       }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_TERMINATING:
+      state.checkpointWanted = true;
       break;
     case SDL_KEYDOWN:
       if (event.key.repeat != 0) break;
@@ -180,6 +187,7 @@ void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer,
   while (true) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleWindowEvent(event, state);
+    if (std::exchange(state.checkpointWanted, false)) session.Checkpoint();
     if (state.closeRequested || g_quitSignal || world.QuitRequested() || world.Time() >= limit)
       break;
     const double frameSeconds = wall.Lap();
@@ -282,7 +290,11 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
                  save != nullptr ? save->LastFailure().c_str() : "no save");
     status = 1;
   }
-  if (options->frameStats) std::printf("%s\n", stats.Summary().c_str());
+  if (options->frameStats) {
+    std::printf("%s\n", stats.Summary().c_str());
+    std::printf("checkpoints: %d, the slowest %.1f ms\n", session->CheckpointCount(),
+                session->LongestCheckpointSeconds() * 1000.0);
+  }
 
   if (!options->dumpState.empty() && !WriteDump(*session, options->dumpState)) {
     std::fprintf(stderr, "pebblecove: cannot write state dump %s\n",

@@ -467,7 +467,8 @@ void World::Frame(float dt) {
   EndOfFrame();
 }
 
-void World::RunQuitPass() {
+void World::RunSavePass(bool checkpoint) {
+  savingCheckpoint_ = checkpoint;
   std::vector<Ref<SceneObject>> order;
   for (const auto& root : roots_) CollectPreorder(*root, order);
   for (auto& o : order) {
@@ -478,6 +479,7 @@ void World::RunQuitPass() {
       if (!o) break;
     }
   }
+  savingCheckpoint_ = false;
 }
 
 void World::Teardown() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -114,7 +115,14 @@ class World {
   void RequestQuit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
   // Quit hooks of every component on an active object, in scene order.
-  void RunQuitPass();
+  void RunQuitPass() { RunSavePass(false); }
+  // The same hooks for a checkpoint: everything is written as a quit would write it at this
+  // moment, and the game runs on unchanged (a hook asks SavingCheckpoint() to tell).
+  void RunCheckpointPass() { RunSavePass(true); }
+  bool SavingCheckpoint() const { return savingCheckpoint_; }
+  // Asks for a checkpoint after this frame (an unlock, a purchase, a chest, a trip).
+  void RequestCheckpoint() { checkpointRequested_ = true; }
+  bool TakeCheckpointRequest() { return std::exchange(checkpointRequested_, false); }
   // Disables and destroys everything now (after the quit pass, or from the destructor).
   void Teardown();
 
@@ -204,6 +212,9 @@ class World {
   bool inPhysics_ = false;
   bool quitRequested_ = false;
   bool tornDown_ = false;
+  bool savingCheckpoint_ = false;
+  bool checkpointRequested_ = false;
+  void RunSavePass(bool checkpoint);
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::unordered_map<std::type_index, EngineSystem*> systemIndex_;

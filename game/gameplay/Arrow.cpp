@@ -138,8 +138,9 @@ void Arrow::OnFrame() {
 }
 
 void Arrow::OnApplicationQuit() {
-  // A chest opened just before the quit still reveals its goal, whichever quits first.
-  Chest::FinishAllOpenings(GetWorld());
+  // A chest opened just before the quit still reveals its goal, whichever quits first; a
+  // checkpoint saves the goal it will reveal and leaves the opening running.
+  if (!GetWorld().SavingCheckpoint()) Chest::FinishAllOpenings(GetWorld());
   SaveWay();
 }
 
@@ -151,8 +152,18 @@ void Arrow::SaveWay() const {
     return;
   }
   int furthest = furthest_;
+  bool lastOnItsWay = lastGoalPending_;
+  if (GetWorld().SavingCheckpoint()) {
+    // What a chest still opening will reveal, as the quit would have it revealed.
+    const int pending = Chest::PendingReveal(GetWorld());
+    if (pending >= 0 && pending < static_cast<int>(target.size()) &&
+        target[static_cast<size_t>(pending)]) {
+      furthest = std::max(furthest, pending);
+      lastOnItsWay = lastOnItsWay || pending == kHideArrowsGoal;
+    }
+  }
   // The last goal is on its way once the one before it has been shown.
-  if (lastGoalPending_ && kLastGoal < static_cast<int>(target.size())) {
+  if (lastOnItsWay && kLastGoal < static_cast<int>(target.size())) {
     furthest = std::max(furthest, kLastGoal);
   }
   save->SaveData(kGoalIndexKey, furthest);

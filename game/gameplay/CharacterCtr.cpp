@@ -157,6 +157,7 @@ void CharacterCtr::GoNextIsland(const Msg::MsgArgs& /*args*/) {
   if (mover) mover->SetEnabled(true);
   if (auto* body = GetComponent<pc::RigidBody>()) body->WakeUp();
   if (Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance()) levels->StartNextLevel();
+  GetWorld().RequestCheckpoint();
   if (pc::SceneObject* panelObject = GetWorld().FindByPath(kStatusPanelPath)) {
     if (auto* panel = panelObject->GetComponent<UI::CharacterDataPanel>()) panel->ChangedLevel();
   }
@@ -235,15 +236,24 @@ void CharacterCtr::OnApplicationQuit() {
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
   if (save == nullptr || !characterData) return;
   // Coins still flying from a sale are the character's already: the catch has left it. So
-  // are the coins of a chest it has opened.
+  // are the coins of a chest it has opened. A quit lands them; a checkpoint counts them in
+  // the saved purse and lets them fly on.
+  UI::CharacterDataPanel* panel = nullptr;
   if (pc::SceneObject* panelObject = GetWorld().FindByPath(kStatusPanelPath)) {
-    if (auto* panel = panelObject->GetComponent<UI::CharacterDataPanel>()) {
-      panel->CreditCoinsInFlight();
-    }
+    panel = panelObject->GetComponent<UI::CharacterDataPanel>();
   }
-  Chest::FinishAllOpenings(GetWorld());
+  int64_t saved = characterData->Coin();
+  if (GetWorld().SavingCheckpoint()) {
+    if (panel != nullptr) saved += panel->ValueInFlight();
+    saved += Chest::ValueOwed(GetWorld());
+  } else {
+    if (panel != nullptr) panel->CreditCoinsInFlight();
+    Chest::FinishAllOpenings(GetWorld());
+    saved = characterData->Coin();
+  }
   Arrow::SavePutAwayArrows(GetWorld());
-  save->SaveData("Coin", characterData->Coin());
+  save->SaveData("Coin",
+                 static_cast<int32_t>(std::clamp<int64_t>(saved, 0, CharacterData::kMaxCoin)));
   if (fishPocket && fishPocket->pocketData) {
     save->SaveData("FishAmount", static_cast<int32_t>(fishPocket->pocketData->Amount()));
     save->SaveData("FishPocketLevel", fishPocket->pocketData->Level());

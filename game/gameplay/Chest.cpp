@@ -1,5 +1,6 @@
 #include "game/gameplay/Chest.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/content/ComponentRegistry.h"
@@ -66,6 +67,7 @@ void Chest::UnlockArea(CharacterCtr* characterCtr) {
   if (!HasStarted()) moneyCount = money ? money->ChildCount() : 0;
   opened_ = true;
   opener_ = pc::Ref<CharacterCtr>(characterCtr);
+  GetWorld().RequestCheckpoint();
   coins_.clear();
   const int count = money ? money->ChildCount() : 0;
   for (int i = 0; i < count; ++i)
@@ -144,6 +146,24 @@ int Chest::CoinsOwed() const {
   return owed;
 }
 
+int64_t Chest::ValueOwed(pc::World& world) {
+  int64_t owed = 0;
+  for (const Chest* chest : world.FindComponents<Chest>(true)) {
+    if (chest->opener_) owed += int64_t{chest->CoinsOwed()} * chest->Share();
+  }
+  return owed;
+}
+
+int Chest::PendingReveal(pc::World& world) {
+  int pending = -1;
+  for (const Chest* chest : world.FindComponents<Chest>(true)) {
+    if (chest->opened_ && !chest->closeSent_ && chest->opener_) {
+      pending = std::max(pending, chest->unlockIndex);
+    }
+  }
+  return pending;
+}
+
 void Chest::FinishAllOpenings(pc::World& world) {
   for (Chest* chest : world.FindComponents<Chest>(true)) chest->FinishOpening();
 }
@@ -156,7 +176,8 @@ void Chest::SaveOpened() const {
 }
 
 void Chest::OnApplicationQuit() {
-  FinishOpening();
+  // A checkpoint leaves the opening running: opened is what it saves either way.
+  if (!GetWorld().SavingCheckpoint()) FinishOpening();
   SaveOpened();
 }
 

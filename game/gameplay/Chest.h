@@ -45,6 +45,10 @@ class Chest : public pc::Component, public Msg::IMsgSender {
   // is still to come: used when the game quits, so nothing of an opening is lost.
   void FinishOpening();
   int CoinsOwed() const;
+  // What a quit would still pay the character and reveal, without doing it (a checkpoint):
+  // the value of every coin owed, and the highest goal an opening still has to reveal (-1).
+  static int64_t ValueOwed(pc::World& world);
+  static int PendingReveal(pc::World& world);
 
   // Every chest of the world finishes its opening; safe to call more than once.
   static void FinishAllOpenings(pc::World& world);

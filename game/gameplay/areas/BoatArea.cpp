@@ -109,7 +109,10 @@ void BoatArea::OnStayLocked(CharacterData& purse) {
   --unlockCoin;
   ShowPrice();
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
-  if (unlockCoin <= 0) UnLocked();
+  if (unlockCoin <= 0) {
+    UnLocked();
+    GetWorld().RequestCheckpoint();
+  }
 }
 
 void BoatArea::UnLocked() {

@@ -52,7 +52,10 @@ void CoinPriceArea::OnStayLocked() {
   CharacterData& purse = *payer->characterData;
   purse.AddCoin(-1);
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
-  if (unlockCoin <= 0) PaidOff();
+  if (unlockCoin <= 0) {
+    PaidOff();
+    GetWorld().RequestCheckpoint();
+  }
 }
 
 void CoinPriceArea::OnQuit() {

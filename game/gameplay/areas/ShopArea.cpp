@@ -75,6 +75,7 @@ void ShopArea::OnStayLocked(CharacterCtr& character) {
   if (price <= 0) {
     Opened();
     if (chest) chest->SetActive(true);
+    GetWorld().RequestCheckpoint();
   }
 }
 

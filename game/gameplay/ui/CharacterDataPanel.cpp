@@ -150,6 +150,12 @@ void CharacterDataPanel::CreditCoinsInFlight() {
   flights_.clear();
 }
 
+int64_t CharacterDataPanel::ValueInFlight() const {
+  int64_t value = 0;
+  for (const CoinFlight& flight : flights_) value += flight.landed ? 0 : flight.price;
+  return value;
+}
+
 int CharacterDataPanel::CoinsInFlight() const {
   int n = 0;
   for (const CoinFlight& flight : flights_) n += flight.landed ? 0 : 1;

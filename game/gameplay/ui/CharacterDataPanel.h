@@ -44,6 +44,8 @@ class CharacterDataPanel : public PanelBase, public Msg::IMsgReceiver, public Ms
   // Lands every coin still in the air at once: credited, not lost, when the game quits.
   void CreditCoinsInFlight();
   int CoinsInFlight() const;
+  // What the coins still in the air are worth.
+  int64_t ValueInFlight() const;
 
   static void Register(pc::ComponentRegistry& registry);
 

@@ -66,6 +66,7 @@ void UpgradePanel::Buy(CarrierData* carrier, pc::UIText* line) {
   // The character takes the coins off its purse and shows the new total.
   Msg::MsgDispatcher::SendLogicMsg(this, Msg::MsgRegisterName::MinusCoinAmount,
                                    Msg::MsgArgs::Of(kLevelPrice));
+  GetWorld().RequestCheckpoint();
 }
 
 void UpgradePanel::Register(pc::ComponentRegistry& r) {
