@@ -77,17 +77,22 @@ void GameSession::Frame(float dt) {
   world_->Frame(dt);
   if (recorder_) recorder_->Sample(*world_);
   if (world_->TakeCheckpointRequest() || world_->Time() - lastCheckpointAt_ >= kCheckpointEvery) {
-    Checkpoint();
+    Checkpoint(/*inBackground=*/true);
   }
 }
 
-bool GameSession::Checkpoint() {
+bool GameSession::Checkpoint(bool inBackground) {
   if (quitDone_ || !save_) return false;
   const auto start = std::chrono::steady_clock::now();
   lastCheckpointAt_ = world_->Time();
   save_->BeginBatch();
   world_->RunCheckpointPass();
-  const bool saved = save_->CommitBatch();
+  bool saved = true;
+  if (inBackground) {
+    save_->CommitBatchInBackground();
+  } else {
+    saved = save_->CommitBatch();
+  }
   ++checkpoints_;
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   longestCheckpoint_ = std::max(longestCheckpoint_, took.count());

@@ -74,10 +74,12 @@ class GameSession {
   // Writes what a quit would write at this moment, in one transaction, and the game runs on
   // unchanged. Taken after a frame that asked for one (an unlock, a purchase, a chest, a trip),
   // every kCheckpointEvery seconds, and by the window when the game goes to the background or
-  // loses focus. False when it could not be saved (the previous save is kept).
-  bool Checkpoint();
+  // loses focus. False when it could not be saved (the previous save is kept). In the
+  // background, the commit waits for the disk on a thread of its own and the answer is
+  // whether the checkpoint before it landed.
+  bool Checkpoint(bool inBackground = false);
   int CheckpointCount() const { return checkpoints_; }
-  // Wall time of the slowest checkpoint so far, in seconds.
+  // Wall time the slowest checkpoint so far held the frame, in seconds.
   double LongestCheckpointSeconds() const { return longestCheckpoint_; }
   // The orderly quit: every component writes its keys in one batch. False when they could not
   // be saved (the previous save is kept); the save store says why.

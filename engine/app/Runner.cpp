@@ -110,7 +110,9 @@ struct WindowState {
   ControllerStick& stick;
   PlayClock clock;
   bool closeRequested = false;
-  // The system may end a game in the background without a quit: save what there is first.
+  // The system may end a game in the background without a quit: save what there is first,
+  // at once when it is about to, or with the commit off the frame when focus goes.
+  bool checkpointNow = false;
   bool checkpointWanted = false;
 };
 
@@ -145,7 +147,7 @@ void HandleWindowEvent(const SDL_Event& event, WindowState& state) {
       break;
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_TERMINATING:
-      state.checkpointWanted = true;
+      state.checkpointNow = true;
       break;
     case SDL_KEYDOWN:
       if (event.key.repeat != 0) break;
@@ -184,15 +186,29 @@ void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer,
   WallClock wall;
   wall.Lap();
   bool muted = false;
+  int checkpoints = session.CheckpointCount();
   while (true) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleWindowEvent(event, state);
-    if (std::exchange(state.checkpointWanted, false)) session.Checkpoint();
+    if (std::exchange(state.checkpointNow, false)) {
+      state.checkpointWanted = false;
+      session.Checkpoint();
+    } else if (std::exchange(state.checkpointWanted, false)) {
+      session.Checkpoint(/*inBackground=*/true);
+    }
     if (state.closeRequested || g_quitSignal || world.QuitRequested() || world.Time() >= limit)
       break;
     const double frameSeconds = wall.Lap();
+    // The frame just measured, events included, took a checkpoint.
+    const bool checkpointed = std::exchange(checkpoints, session.CheckpointCount()) != checkpoints;
     // Paused frames are idle on purpose: they say nothing of what a frame costs.
-    if (!state.clock.Paused() && stats != nullptr) stats->Add(frameSeconds);
+    if (!state.clock.Paused() && stats != nullptr) {
+      if (checkpointed) {
+        stats->AddCheckpointFrame(frameSeconds);
+      } else {
+        stats->Add(frameSeconds);
+      }
+    }
     if (state.clock.Muted() != muted) {
       muted = state.clock.Muted();
       SetSoundPaused(muted);
@@ -271,9 +287,16 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     WallClock wall;
     double wallTotal = 0.0;
     ProgressLine progress(isatty(fileno(stderr)) != 0);
+    int checkpoints = session->CheckpointCount();
     session->RunFor(limit, [&] {
+      const bool checkpointed =
+          std::exchange(checkpoints, session->CheckpointCount()) != checkpoints;
       if (const double seconds = wall.Lap(); seconds > 0.0) {
-        if (options->frameStats) stats.Add(seconds);
+        if (options->frameStats && checkpointed) {
+          stats.AddCheckpointFrame(seconds);
+        } else if (options->frameStats) {
+          stats.Add(seconds);
+        }
         wallTotal += seconds;
       }
       const std::string line =
@@ -292,8 +315,9 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
   }
   if (options->frameStats) {
     std::printf("%s\n", stats.Summary().c_str());
-    std::printf("checkpoints: %d, the slowest %.1f ms\n", session->CheckpointCount(),
-                session->LongestCheckpointSeconds() * 1000.0);
+    std::printf("checkpoints: %d, the slowest %.1f ms, the slowest frame with one %.1f ms\n",
+                session->CheckpointCount(), session->LongestCheckpointSeconds() * 1000.0,
+                stats.SlowestCheckpointFrame() * 1000.0);
   }
 
   if (!options->dumpState.empty() && !WriteDump(*session, options->dumpState)) {

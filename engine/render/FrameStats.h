@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,12 @@ namespace pc {
 class FrameStats {
  public:
   void Add(double seconds) { samples_.push_back(seconds); }
+  // A frame that took a checkpoint: counted with the others, and its time kept apart too.
+  void AddCheckpointFrame(double seconds) {
+    Add(seconds);
+    slowestCheckpointFrame_ = std::max(slowestCheckpointFrame_, seconds);
+  }
+  double SlowestCheckpointFrame() const { return slowestCheckpointFrame_; }
   int Count() const { return static_cast<int>(samples_.size()); }
   // Nearest-rank percentile (p in 0..100) in seconds; 0 with no samples.
   double Percentile(double p) const;
@@ -18,6 +25,7 @@ class FrameStats {
 
  private:
   std::vector<double> samples_;
+  double slowestCheckpointFrame_ = 0.0;
 };
 
 }  // namespace pc

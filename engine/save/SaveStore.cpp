@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <future>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -447,6 +448,7 @@ std::unique_ptr<SaveStore> SaveStore::Open(const fs::path& folder, std::string* 
 SaveStore::SaveStore(fs::path path, Db db) : path_(std::move(path)), db_(std::move(db)) {}
 
 SaveStore::~SaveStore() {
+  WaitForCommit();
   // Rolled back, never committed: a quit pass cut short must leave the previous save whole.
   if (!InBatch() || lostBatchReason_) return;
   Log::Warning("Save store closed inside an uncommitted save batch; rolling the batch back");
@@ -479,6 +481,7 @@ bool SaveStore::PrepareStatements(std::string* error) {
 const fs::path& SaveStore::Path() const { return path_; }
 
 bool SaveStore::HasKey(std::string_view key) {
+  WaitForCommit();
   sqlite3_stmt* statement = select_.get();
   const StatementUse use(statement);
   BindText(statement, 1, key);
@@ -490,6 +493,7 @@ bool SaveStore::HasKey(std::string_view key) {
 }
 
 std::optional<SaveStore::Value> SaveStore::Read(std::string_view key, SaveType wanted) {
+  WaitForCommit();
   sqlite3_stmt* statement = select_.get();
   const StatementUse use(statement);
   BindText(statement, 1, key);
@@ -541,9 +545,13 @@ void SaveStore::SetString(std::string_view key, std::string_view value) {
   Write(key, Value(std::in_place_type<std::string>, value));
 }
 
-void SaveStore::SetLockWait(int milliseconds) { sqlite3_busy_timeout(db_.get(), milliseconds); }
+void SaveStore::SetLockWait(int milliseconds) {
+  WaitForCommit();
+  sqlite3_busy_timeout(db_.get(), milliseconds);
+}
 
 void SaveStore::Write(std::string_view key, const Value& value) {
+  WaitForCommit();
   // Said once at start: a read-only save keeps nothing.
   if (readOnly_) return;
   if (DropIfBatchLost("save key", key)) return;
@@ -561,6 +569,7 @@ void SaveStore::Write(std::string_view key, const Value& value) {
 }
 
 void SaveStore::DeleteKey(std::string_view key) {
+  WaitForCommit();
   if (readOnly_) return;
   if (DropIfBatchLost("delete save key", key)) return;
   sqlite3_stmt* statement = delete_.get();
@@ -610,6 +619,7 @@ void SaveStore::RollbackTransaction() {
 }
 
 void SaveStore::BeginBatch() {
+  WaitForCommit();
   if (batchDepth_++ > 0) return;
   if (readOnly_) return;
   std::string error;
@@ -620,7 +630,7 @@ void SaveStore::BeginBatch() {
   LoseBatch(error);
 }
 
-bool SaveStore::CommitBatch() {
+std::optional<bool> SaveStore::EndBatch() {
   if (batchDepth_ == 0) {
     Log::Warning("CommitBatch called with no save batch open; ignoring it");
     return false;
@@ -637,19 +647,66 @@ bool SaveStore::CommitBatch() {
     lostBatchReason_.reset();
     return false;
   }
+  return std::nullopt;
+}
+
+// Touches nothing but the connection, and tells nothing: it may run on the commit thread, and
+// the thread that waits for it says what went wrong.
+SaveStore::CommitResult SaveStore::RunCommit() {
+  CommitResult result;
   std::string error;
   // Each try waits for other readers of the file as long as the lock wait allows.
   for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
-    if (Exec(db_.get(), "COMMIT", &error)) return true;
+    if (Exec(db_.get(), "COMMIT", &error)) return result;
     if ((sqlite3_errcode(db_.get()) & 0xff) != SQLITE_BUSY) break;
   }
-  Log::Warning("Could not commit the save batch (" + error + "); the previous save is kept");
-  failure_ = error;
-  RollbackTransaction();
-  return false;
+  result.ok = false;
+  result.failure = error;
+  result.warning = "Could not commit the save batch (" + error + "); the previous save is kept";
+  if (sqlite3_get_autocommit(db_.get()) == 0) {
+    std::string rollback;
+    if (!Exec(db_.get(), "ROLLBACK", &rollback)) {
+      result.warning += "; could not roll it back either: " + rollback;
+    }
+  }
+  return result;
+}
+
+bool SaveStore::Settle(const CommitResult& result) {
+  if (!result.ok) {
+    Log::Warning(result.warning);
+    failure_ = result.failure;
+  }
+  lastCommitLanded_ = result.ok;
+  return result.ok;
+}
+
+void SaveStore::WaitForCommit() {
+  if (pendingCommit_.valid()) Settle(pendingCommit_.get());
+}
+
+bool SaveStore::Flush() {
+  if (!pendingCommit_.valid()) return lastCommitLanded_;
+  return Settle(pendingCommit_.get());
+}
+
+bool SaveStore::CommitBatch() {
+  WaitForCommit();
+  if (std::optional<bool> done = EndBatch()) return lastCommitLanded_ = *done;
+  return Settle(RunCommit());
+}
+
+void SaveStore::CommitBatchInBackground() {
+  WaitForCommit();
+  if (std::optional<bool> done = EndBatch()) {
+    lastCommitLanded_ = *done;
+    return;
+  }
+  pendingCommit_ = std::async(std::launch::async, [this] { return RunCommit(); });
 }
 
 void SaveStore::RollbackBatch() {
+  WaitForCommit();
   if (batchDepth_ == 0) {
     Log::Warning("RollbackBatch called with no save batch open; ignoring it");
     return;
@@ -661,6 +718,7 @@ void SaveStore::RollbackBatch() {
 bool SaveStore::InBatch() const { return batchDepth_ > 0; }
 
 std::vector<SaveEntry> SaveStore::Entries() {
+  WaitForCommit();
   std::vector<SaveEntry> entries;
   sqlite3_stmt* statement = entries_.get();
   const StatementUse use(statement);

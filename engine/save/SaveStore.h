@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,11 @@ class SaveStore {
   void BeginBatch();
   // False when the batch did not land (the previous save is kept) or the file is read-only.
   bool CommitBatch();
+  // The same, with the commit (and its wait for the disk) on a thread of its own, so that a
+  // frame does not wait for it; whatever uses the store next waits for it first.
+  void CommitBatchInBackground();
+  // Waits for a commit in the background; true when the last batch landed.
+  bool Flush();
   void RollbackBatch();
   bool InBatch() const;
 
@@ -97,6 +103,16 @@ class SaveStore {
   void WarnFailedWrite(std::string_view action, std::string_view key);
   void LoseBatch(std::string reason);
   void RollbackTransaction();
+  struct CommitResult {
+    bool ok = true;
+    std::string failure;
+    std::string warning;
+  };
+  // Closes the outermost batch's books: a value when it is done without a commit.
+  std::optional<bool> EndBatch();
+  CommitResult RunCommit();
+  bool Settle(const CommitResult& result);
+  void WaitForCommit();
 
   std::filesystem::path path_;
   save_internal::Db db_ = nullptr;
@@ -112,6 +128,8 @@ class SaveStore {
   // The failure last told, until a write succeeds; the same one again is only counted.
   std::string toldFailure_;
   int untoldFailures_ = 0;
+  std::future<CommitResult> pendingCommit_;
+  bool lastCommitLanded_ = true;
 };
 
 }  // namespace pc

@@ -1024,6 +1024,43 @@ TEST_F(SaveStoreTest, ReadOnlyFileIsReadAndToldOnceAndKeepsEverything) {
   EXPECT_EQ(ReadBytes(File()), before);
 }
 
+// A checkpoint's commit waits for the disk on a thread of its own; the store's next use waits
+// for it, so reads and writes after it see it landed, and a commit that failed is told then.
+TEST_F(SaveStoreTest, CommitInTheBackgroundLandsBeforeTheNextUse) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->BeginBatch();
+  store->SetInt("Coin", 5);
+  store->SetInt("Gem", 2);
+  store->CommitBatchInBackground();
+  EXPECT_EQ(store->GetInt("Coin"), 5);
+  EXPECT_TRUE(store->Flush());
+  RawDb raw(File());
+  EXPECT_EQ(raw.IntValue("Gem"), 2);
+}
+
+TEST_F(SaveStoreTest, ABackgroundCommitThatFailsIsToldAtTheNextUseAndKeepsTheOldSave) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  RawDb reader(File());
+  reader.Exec("BEGIN");
+  reader.Exec("SELECT count(*) FROM kv");
+  store->BeginBatch();
+  store->SetInt("Coin", 6);
+  LogCapture capture;
+  store->CommitBatchInBackground();
+  EXPECT_FALSE(store->Flush());
+  EXPECT_EQ(capture.Count("Could not commit the save batch (database is locked); the previous "
+                          "save is kept"),
+            1);
+  reader.Exec("COMMIT");
+  EXPECT_EQ(store->GetInt("Coin"), 1);
+  store->SetInt("Coin", 7);
+  EXPECT_EQ(reader.IntValue("Coin"), 7);
+}
+
 TEST_F(SaveStoreTest, BatchThatCannotStartDropsItsWritesAndSaysSo) {
   SeedSave();
   auto store = OpenStore();

@@ -131,6 +131,7 @@ TEST_F(CheckpointTest, AnUnlockIsSavedInTheFrameItHappens) {
   }
   ASSERT_EQ(shop->areaLockState, AreaLockState::UnLock);
   EXPECT_EQ(session_->CheckpointCount(), before + 1);
+  ASSERT_TRUE(session_->Save()->Flush()) << "its commit, off the frame, landed";
   auto save = OpenSave();
   EXPECT_EQ(save->GetBool("FishShop2"), true);
   EXPECT_EQ(save->GetInt("BackPackFishAmount"),
@@ -146,6 +147,7 @@ TEST_F(CheckpointTest, ACheckpointComesEveryThirtySeconds) {
   EXPECT_FALSE(OpenSave()->HasKey("Coin"));
   RunFor(1.5);
   EXPECT_EQ(session_->CheckpointCount(), 1);
+  ASSERT_TRUE(session_->Save()->Flush());
   EXPECT_EQ(OpenSave()->GetInt("Coin"), 0);
   RunFor(30.0);
   EXPECT_EQ(session_->CheckpointCount(), 2);
