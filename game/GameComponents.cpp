@@ -289,7 +289,7 @@ void DumpGameState(pc::World& world, nlohmann::json& state) {
 
 pc::GameHooks MakeGameHooks() {
   return {.registerComponents = RegisterGameComponents,
-          .checkContent = Mgr::CheckIslands,
+          .checkContent = Mgr::CheckGameContent,
           .install = InstallGame,
           .autoplay =
               [](pc::World& world) {

@@ -19,6 +19,8 @@
 #include "game/gameplay/areas/UpgradeArea.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/managers/LevelsMgr.h"
+#include "game/managers/ResourceMgr.h"
+#include "game/managers/UIMgr.h"
 
 namespace Mgr {
 namespace {
@@ -179,6 +181,22 @@ class IslandChecker {
 
 std::vector<std::string> CheckIslands(pc::ContentLibrary& content) {
   return IslandChecker(content).Run();
+}
+
+std::vector<std::string> CheckGameContent(pc::ContentLibrary& content) {
+  std::vector<std::string> problems = CheckIslands(content);
+  // The templates the game makes by name, panels and props: a missing one would leave the
+  // game running without its status panel or its jars.
+  std::vector<std::string> named(kPropTemplates.begin(), kPropTemplates.end());
+  for (const auto& [type, path] : UIMgr::Instance().dictionaryPanel) named.push_back(path);
+  for (const std::string& path : named) {
+    if (!content.TemplateExists(path)) {
+      problems.push_back("Resources/" + path + ".json: missing; the game makes it by name");
+    } else if (!content.LoadTemplate(path)) {
+      problems.push_back("Resources/" + path + ".json: cannot be built (see above)");
+    }
+  }
+  return problems;
 }
 
 }  // namespace Mgr

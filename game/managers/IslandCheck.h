@@ -18,4 +18,7 @@ namespace Mgr {
 // has already been read without error.
 std::vector<std::string> CheckIslands(pc::ContentLibrary& content);
 
+// The islands, and every template the game makes by name (the panels, the props).
+std::vector<std::string> CheckGameContent(pc::ContentLibrary& content);
+
 }  // namespace Mgr

@@ -34,10 +34,10 @@ std::shared_ptr<const T> ResourceMgr::Load(std::string_view path, bool cache) {
   Entry result = LookUp(path, std::is_same_v<T, pc::Template>);
   auto* typed = std::get_if<std::shared_ptr<const T>>(&result);
   std::shared_ptr<const T> found = typed != nullptr ? *typed : nullptr;
-  if (!found) pc::Log::Warning("Resources中找不到资源：" + key);
+  if (!found) pc::Log::Warning("No resource at " + key);
   if (cache) {
     hashtable[key] = found ? Entry(found) : Entry(std::monostate{});
-    pc::Log::Info("Asset对象被缓存,Resource'path=" + key);
+    pc::Log::Info("Resource kept in the cache: " + key);
   }
   return found;
 }
@@ -52,7 +52,8 @@ pc::SceneObject* ResourceMgr::CreateSceneObject(std::string_view path, pc::Trans
   std::shared_ptr<const pc::Template> tmpl = Load<pc::Template>(path, cache);
   pc::SceneObject* object = nullptr;
   if (tmpl && world_ != nullptr) object = world_->Instantiate(*tmpl, parent);
-  if (object == nullptr) pc::Log::Warning("从Resource创建对象失败：" + std::string(path));
+  if (object == nullptr)
+    pc::Log::Warning("Could not create an object from the resource at " + std::string(path));
   return object;
 }
 

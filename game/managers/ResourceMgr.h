@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,11 @@ class World;
 }  // namespace pc
 
 namespace Mgr {
+
+// The props the game makes by name from "Prefabs/Prop/".
+inline constexpr std::array<std::string_view, 5> kPropTemplates = {
+    "Prefabs/Prop/Fish", "Prefabs/Prop/Insect", "Prefabs/Prop/GlassFish",
+    "Prefabs/Prop/GlassInsect", "Prefabs/Prop/Money"};
 
 // A text resource under "Config/".
 struct TextResource {

@@ -206,6 +206,24 @@ TEST_F(RunnerTest, BrokenIslandIsRefusedBeforeAnySaveIsTouched) {
   EXPECT_FALSE(fs::exists(SaveDir()));
 }
 
+// The templates the game makes by name are content too: one deleted stops the start.
+TEST_F(RunnerTest, AMissingTemplateTheGameMakesByNameIsRefused) {
+  for (const char* name : {"UI/CharacterDataPanel", "Prop/GlassFish"}) {
+    SCOPED_TRACE(name);
+    const fs::path content = dir_.Path() / "content";
+    fs::remove_all(content);
+    fs::copy(PEBBLECOVE_CONTENT_DIR, content, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(content / "Resources/Prefabs" / (std::string(name) + ".json")));
+    const RunResult r = RunGame(Flags("--content " + content.string()));
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(std::string("Resources/Prefabs/") + name +
+                            ".json: missing; the game makes it by name"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(SaveDir()));
+  }
+}
+
 TEST_F(RunnerTest, CorruptSaveIsMovedAsideAndTheGameStartsFresh) {
   fs::create_directories(SaveDir());
   const std::string garbage = "this is not a save file, just words\n";

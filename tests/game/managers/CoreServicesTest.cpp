@@ -144,7 +144,7 @@ TEST_F(CoreServicesTest, CachedLoadAsksOnceAndLogsOnce) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first, second);
   EXPECT_EQ(resources.LookupCount(), 1);
-  EXPECT_EQ(log.Count("Asset对象被缓存,Resource'path=Prefabs/UI/Panel"), 1);
+  EXPECT_EQ(log.Count("Resource kept in the cache: Prefabs/UI/Panel"), 1);
 }
 
 TEST_F(CoreServicesTest, UncachedLoadAsksEveryTimeAndMissesWarnEachTime) {
@@ -154,7 +154,7 @@ TEST_F(CoreServicesTest, UncachedLoadAsksEveryTimeAndMissesWarnEachTime) {
   EXPECT_FALSE(resources.Load<pc::Template>("Prefabs/UI/Missing", false));
   EXPECT_FALSE(resources.Load<pc::Template>("Prefabs/UI/Missing", false));
   EXPECT_EQ(resources.LookupCount(), 2);
-  EXPECT_EQ(log.Count("Resources中找不到资源：Prefabs/UI/Missing"), 2);
+  EXPECT_EQ(log.Count("No resource at Prefabs/UI/Missing"), 2);
 }
 
 TEST_F(CoreServicesTest, CachedMissKeepsReturningNoneWithoutNewWarnings) {
@@ -164,8 +164,8 @@ TEST_F(CoreServicesTest, CachedMissKeepsReturningNoneWithoutNewWarnings) {
   EXPECT_EQ(resources.CreateSceneObject("Prefabs/UI/Missing", nullptr, true), nullptr);
   EXPECT_EQ(resources.CreateSceneObject("Prefabs/UI/Missing", nullptr, true), nullptr);
   EXPECT_EQ(resources.LookupCount(), 1);
-  EXPECT_EQ(log.Count("Resources中找不到资源：Prefabs/UI/Missing"), 1);
-  EXPECT_EQ(log.Count("从Resource创建对象失败：Prefabs/UI/Missing"), 2);
+  EXPECT_EQ(log.Count("No resource at Prefabs/UI/Missing"), 1);
+  EXPECT_EQ(log.Count("Could not create an object from the resource at Prefabs/UI/Missing"), 2);
 }
 
 TEST_F(CoreServicesTest, CreateSceneObjectCopiesUnderTheParent) {
