@@ -4,26 +4,26 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/core/World.h"
+#include "engine/input/InputState.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
 #include "engine/tween/TweenSystem.h"
-#include "engine/content/ContentLibrary.h"
-#include "engine/input/InputState.h"
-#include "engine/physics/Collider.h"
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/ObjectPointerRouter.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIText.h"
 #include "engine/ui/UiModule.h"
 #include "game/common/AutoPlayer.h"
 #include "game/common/EventTriggerListener.h"
+#include "game/common/GameStart.h"
 #include "game/common/Magnetic.h"
 #include "game/common/ModelDrages.h"
 #include "game/common/ReportRecorder.h"
-#include "engine/ui/ObjectPointerRouter.h"
-#include "game/common/GameStart.h"
 #include "game/gameplay/Arrow.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterAnimatorCtr.h"
@@ -47,9 +47,9 @@
 #include "game/gameplay/ui/GoNextLevelPanel.h"
 #include "game/gameplay/ui/LosePanel.h"
 #include "game/gameplay/ui/MainPanel.h"
+#include "game/gameplay/ui/UnlockAreaPanel.h"
 #include "game/gameplay/ui/UpgradePanel.h"
 #include "game/gameplay/ui/WinPanel.h"
-#include "game/gameplay/ui/UnlockAreaPanel.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
@@ -125,7 +125,6 @@ constexpr RegisterFn kGameTypes[] = {
     &Pebblecove::GameLogic::UI::UnlockAreaPanel::Register,
 };
 
-
 }  // namespace
 
 void RegisterGameComponents(pc::ComponentRegistry& registry) {
@@ -170,10 +169,10 @@ nlohmann::json PlayerState(pc::World& world) {
   out["isHasInsectNet"] = character->isHasInsectNet;
   const pc::Vec3 at = character->GetTransform().Position();
   out["position"] = {at.x, at.y, at.z};
-  out["fishPocket"] = CarrierState(character->fishPocket ? character->fishPocket->pocketData.get()
-                                                         : nullptr);
-  out["insectNet"] = CarrierState(character->insectNet ? character->insectNet->insectNetData.get()
-                                                       : nullptr);
+  out["fishPocket"] =
+      CarrierState(character->fishPocket ? character->fishPocket->pocketData.get() : nullptr);
+  out["insectNet"] =
+      CarrierState(character->insectNet ? character->insectNet->insectNetData.get() : nullptr);
   if (BackPack* pack = character->backPack.Get(); pack != nullptr && pack->backPackData) {
     out["backPack"] = {{"fishAmount", pack->backPackData->FishAmount()},
                        {"insectAmount", pack->backPackData->InsectAmount()},
@@ -237,8 +236,8 @@ nlohmann::json ChestState(pc::SceneObject* levelRoot) {
     chests.push_back({{"path", chest->Object().Path()},
                       {"coin", chest->coin},
                       {"shown", chest->Object().ActiveInHierarchy()},
-                      {"opened", chest->IsOpened() || Pebblecove::GameLogic::Chest::WasOpened(
-                                                          chest->Object())}});
+                      {"opened", chest->IsOpened() ||
+                                     Pebblecove::GameLogic::Chest::WasOpened(chest->Object())}});
   }
   return chests;
 }
@@ -263,8 +262,8 @@ nlohmann::json ArrowState(pc::World& world) {
   }
   pc::Transform* goal = arrow->CurrentGoal();
   return {{"goal", index},
-          {"goalPath", goal != nullptr ? nlohmann::json(goal->Object().Path())
-                                       : nlohmann::json(nullptr)},
+          {"goalPath",
+           goal != nullptr ? nlohmann::json(goal->Object().Path()) : nlohmann::json(nullptr)},
           {"parked", arrow->IsParked()},
           {"furthestRevealed", arrow->FurthestRevealed()}};
 }
@@ -277,8 +276,8 @@ void DumpGameState(pc::World& world, nlohmann::json& state) {
     root = levels->currentLevelGo.Get();
     level["root"] = root != nullptr ? nlohmann::json(root->Name()) : nlohmann::json(nullptr);
   }
-  level["areas"] = AreaState(root, world.Content() != nullptr ? &world.Content()->Registry()
-                                                               : nullptr);
+  level["areas"] =
+      AreaState(root, world.Content() != nullptr ? &world.Content()->Registry() : nullptr);
   level["chests"] = ChestState(root);
   state["level"] = level;
   state["arrow"] = ArrowState(world);
@@ -296,11 +295,13 @@ pc::GameHooks MakeGameHooks() {
                 pc::InputState::Of(world).AddSource(std::make_unique<AutoPlayer>());
               },
           .dumpState = DumpGameState,
-          .report = [](const std::filesystem::path& folder,
-                       std::string& error) -> std::unique_ptr<pc::RunRecorder> {
-            return ReportRecorder::Open(folder, error);
-          },
+          .report = [](const std::filesystem::path& folder, std::string& error)
+              -> std::unique_ptr<pc::RunRecorder> { return ReportRecorder::Open(folder, error); },
           .progress = ReportProgress,
+          .liveCounts =
+              [](pc::World&) {
+                return "handlers " + std::to_string(Msg::MsgDispatcher::TotalHandlerCount());
+              },
           .shutdown = ShutdownGame};
 }
 

@@ -1,16 +1,22 @@
 #include "engine/app/GameSession.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <variant>
 
 #include "engine/app/ScriptPlayer.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
 #include "engine/save/SaveStore.h"
+#include "engine/tween/TweenSystem.h"
 
 namespace pc {
 
@@ -120,6 +126,40 @@ bool GameSession::Quit() {
     recorder_->Close();
   }
   return quitSaved_;
+}
+
+namespace {
+
+int CountObjects(const SceneObject& object) {
+  int count = 1;
+  const Transform& t = object.GetTransform();
+  for (int i = 0; i < t.ChildCount(); ++i) count += CountObjects(t.GetChild(i)->Object());
+  return count;
+}
+
+double ResidentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  if (!(statm >> pages >> resident)) return 0.0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+}  // namespace
+
+std::string GameSession::LiveCounts() {
+  int objects = 0;
+  for (const auto& root : world_->Roots()) objects += CountObjects(*root);
+  TweenSystem& tweens = TweenSystem::Of(*world_);
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "stats: time %.0f s, memory %.1f MB, objects %d, tweens %d, sequences %d, "
+                "routines %d",
+                world_->Time(), ResidentMegabytes(), objects, tweens.ActiveTweenCount(),
+                tweens.ActiveSequenceCount(), world_->PendingRoutineCount());
+  std::string text = line;
+  if (hooks_.liveCounts) text += ", " + hooks_.liveCounts(*world_);
+  return text;
 }
 
 std::string GameSession::ProgressText() {

@@ -44,6 +44,8 @@ struct GameHooks {
   std::function<std::unique_ptr<RunRecorder>(const std::filesystem::path&, std::string&)> report;
   // The game's part of a progress line of a long run: island, purse, goals.
   std::function<std::string(World&)> progress;
+  // The game's own live counts for the soak's lines ("handlers 40").
+  std::function<std::string(World&)> liveCounts;
   // After teardown: forget process-wide game state.
   std::function<void()> shutdown;
 };
@@ -87,6 +89,9 @@ class GameSession {
   nlohmann::json DumpState();
   // The game's part of a progress line; empty when the game gives none.
   std::string ProgressText();
+  // One line of what the run holds: resident memory, scene objects, running tweens and
+  // sequences, timed routines, and the game's own counts.
+  std::string LiveCounts();
 
  private:
   GameSession() = default;

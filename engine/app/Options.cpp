@@ -43,6 +43,10 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   app.add_option("--screenshot", screenshot, "windowed: write the last frame as PNG");
   app.add_option("--report", report, "write the run's timeline and events as CSV into DIR");
   app.add_flag("--frame-stats", options.frameStats, "print frame-time percentiles at exit");
+  double statsEvery = 0.0;
+  auto* statsOpt = app.add_option("--stats-every", statsEvery,
+                                  "headless: print memory and live counts every S game seconds")
+                       ->check(CLI::PositiveNumber);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -54,6 +58,7 @@ std::optional<Options> ParseOptions(int argc, char** argv,
     return std::nullopt;
   }
   if (secondsOpt->count() > 0) options.seconds = seconds;
+  if (statsOpt->count() > 0) options.statsEvery = statsEvery;
   if (!saveDir.empty()) options.saveDir = saveDir;
   if (!contentDir.empty()) options.contentDir = contentDir;
   options.script = script;

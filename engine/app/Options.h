@@ -21,6 +21,9 @@ struct Options {
   // Folder of the designer's balance report (timeline and events of the run).
   std::filesystem::path report;
   bool frameStats = false;
+  // Headless: a line of the run's own counts (memory, objects, tweens...) every so many game
+  // seconds, for the soak.
+  std::optional<double> statsEvery;
   float frameTime = 1.0f / 60.0f;
 };
 

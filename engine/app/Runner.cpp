@@ -288,6 +288,7 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     double wallTotal = 0.0;
     ProgressLine progress(isatty(fileno(stderr)) != 0);
     int checkpoints = session->CheckpointCount();
+    double nextStatsAt = options->statsEvery.value_or(0.0);
     session->RunFor(limit, [&] {
       const bool checkpointed =
           std::exchange(checkpoints, session->CheckpointCount()) != checkpoints;
@@ -302,6 +303,11 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
       const std::string line =
           progress.Update(world.Time(), wallTotal, [&] { return session->ProgressText(); });
       if (!line.empty()) std::fputs(line.c_str(), stderr);
+      if (options->statsEvery && world.Time() + 1e-6 >= nextStatsAt) {
+        std::printf("%s\n", session->LiveCounts().c_str());
+        std::fflush(stdout);
+        nextStatsAt += *options->statsEvery;
+      }
       return g_quitSignal.load();
     });
     std::fputs(progress.Finish().c_str(), stderr);

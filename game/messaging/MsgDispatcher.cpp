@@ -119,6 +119,12 @@ size_t MsgDispatcher::HandlerCount(std::string_view msgName) {
   return list == nullptr ? 0 : list->size();
 }
 
+size_t MsgDispatcher::TotalHandlerCount() {
+  size_t total = 0;
+  for (const auto& [name, list] : Handlers()) total += list.size();
+  return total;
+}
+
 bool MsgDispatcher::HasList(std::string_view msgName) { return Find(msgName) != nullptr; }
 
 void MsgDispatcher::Reset() {

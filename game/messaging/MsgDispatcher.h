@@ -90,6 +90,9 @@ class MsgDispatcher {
                            const MsgArgs& args = MsgArgs());
 
   static size_t HandlerCount(std::string_view msgName);
+  // Handlers of every message, dead receivers' included until a send or a registration drops
+  // them.
+  static size_t TotalHandlerCount();
   static bool HasList(std::string_view msgName);
   // Forgets every handler; for a new game in the same process (tests, the runner's restart).
   static void Reset();
