@@ -56,6 +56,14 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
   }
   session->save_ = SaveStore::Open(options.saveDir, &error);
   if (!session->save_) return nullptr;
+  session->save_->HoldWritesForCheckpoint();
+  if (!options.saveLog.empty()) {
+    session->saveLog_ = std::make_unique<std::ofstream>(options.saveLog, std::ios::app);
+    if (!*session->saveLog_) {
+      error = "cannot write the save log " + options.saveLog.string();
+      return nullptr;
+    }
+  }
   session->world_ = std::make_unique<World>(WorldSettings{
       .content = session->content_.get(), .save = session->save_.get(), .seed = options.seed});
   if (hooks.install) hooks.install(*session->world_);
@@ -74,6 +82,8 @@ GameSession::~GameSession() {
   if (recorder_) recorder_->Close();
   if (world_) world_->Teardown();
   world_.reset();
+  // What the last frames or the teardown wrote lands as it would have alone.
+  if (save_ && save_->TakeHeldWrites()) save_->CommitBatch();
   if (hooks_.shutdown) hooks_.shutdown();
 }
 
@@ -82,7 +92,10 @@ bool GameSession::Boot() { return world_->LoadSceneNow(0, true); }
 void GameSession::Frame(float dt) {
   world_->Frame(dt);
   if (recorder_) recorder_->Sample(*world_);
-  if (world_->TakeCheckpointRequest() || world_->Time() - lastCheckpointAt_ >= kCheckpointEvery) {
+  // Writes made during the frame (a purchase recorded at once, a trip's forgotten counts) are
+  // held and land with the checkpoint they lead to, never alone.
+  if (world_->TakeCheckpointRequest() || save_->HoldsWrites() ||
+      world_->Time() - lastCheckpointAt_ >= kCheckpointEvery) {
     Checkpoint(/*inBackground=*/true);
   }
 }
@@ -91,14 +104,9 @@ bool GameSession::Checkpoint(bool inBackground) {
   if (quitDone_ || !save_) return false;
   const auto start = std::chrono::steady_clock::now();
   lastCheckpointAt_ = world_->Time();
-  save_->BeginBatch();
+  if (!save_->TakeHeldWrites()) save_->BeginBatch();
   world_->RunCheckpointPass();
-  bool saved = true;
-  if (inBackground) {
-    save_->CommitBatchInBackground();
-  } else {
-    saved = save_->CommitBatch();
-  }
+  const bool saved = CommitLogged(inBackground);
   ++checkpoints_;
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   longestCheckpoint_ = std::max(longestCheckpoint_, took.count());
@@ -117,10 +125,10 @@ void GameSession::RunFor(double seconds, const std::function<bool()>& stop) {
 bool GameSession::Quit() {
   if (quitDone_) return quitSaved_;
   quitDone_ = true;
-  // All keys of the quit pass land together or not at all.
-  if (save_) save_->BeginBatch();
+  // All keys of the quit pass land together or not at all, with whatever is held.
+  if (save_ && !save_->TakeHeldWrites()) save_->BeginBatch();
   world_->RunQuitPass();
-  quitSaved_ = save_ == nullptr || save_->CommitBatch();
+  quitSaved_ = save_ == nullptr || CommitLogged(false);
   if (recorder_) {
     recorder_->Sample(*world_);
     recorder_->Close();
@@ -160,6 +168,19 @@ std::string GameSession::LiveCounts() {
   std::string text = line;
   if (hooks_.liveCounts) text += ", " + hooks_.liveCounts(*world_);
   return text;
+}
+
+bool GameSession::CommitLogged(bool inBackground) {
+  if (!saveLog_) {
+    if (!inBackground) return save_->CommitBatch();
+    save_->CommitBatchInBackground();
+    return true;
+  }
+  // Told before and after, so that a kill in between leaves either save as a whole one.
+  *saveLog_ << "pending " << save_->Digest() << "\n" << std::flush;
+  const bool saved = save_->CommitBatch();
+  *saveLog_ << (saved ? "done" : "failed") << "\n" << std::flush;
+  return saved;
 }
 
 std::string GameSession::ProgressText() {

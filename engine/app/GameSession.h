@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -108,6 +109,10 @@ class GameSession {
   double lastCheckpointAt_ = 0.0;  // game time
   int checkpoints_ = 0;
   double longestCheckpoint_ = 0.0;
+  std::unique_ptr<std::ofstream> saveLog_;
+  // Commits the open batch, telling the save log what it holds; in the background when asked
+  // and no log is kept.
+  bool CommitLogged(bool inBackground);
 };
 
 }  // namespace pc

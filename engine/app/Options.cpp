@@ -43,6 +43,8 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   app.add_option("--screenshot", screenshot, "windowed: write the last frame as PNG");
   app.add_option("--report", report, "write the run's timeline and events as CSV into DIR");
   app.add_flag("--frame-stats", options.frameStats, "print frame-time percentiles at exit");
+  std::string saveLog;
+  app.add_option("--save-log", saveLog, "log each save's contents before and after its commit");
   double statsEvery = 0.0;
   auto* statsOpt = app.add_option("--stats-every", statsEvery,
                                   "headless: print memory and live counts every S game seconds")
@@ -59,6 +61,7 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   }
   if (secondsOpt->count() > 0) options.seconds = seconds;
   if (statsOpt->count() > 0) options.statsEvery = statsEvery;
+  options.saveLog = saveLog;
   if (!saveDir.empty()) options.saveDir = saveDir;
   if (!contentDir.empty()) options.contentDir = contentDir;
   options.script = script;

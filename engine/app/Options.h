@@ -24,6 +24,9 @@ struct Options {
   // Headless: a line of the run's own counts (memory, objects, tweens...) every so many game
   // seconds, for the soak.
   std::optional<double> statsEvery;
+  // The crash harness's log: before each checkpoint's or quit's commit the save it will hold
+  // ("pending <digest>"), and "done" once it has landed.
+  std::filesystem::path saveLog;
   float frameTime = 1.0f / 60.0f;
 };
 

@@ -554,6 +554,7 @@ void SaveStore::Write(std::string_view key, const Value& value) {
   WaitForCommit();
   // Said once at start: a read-only save keeps nothing.
   if (readOnly_) return;
+  HoldIfAlone();
   if (DropIfBatchLost("save key", key)) return;
   sqlite3_stmt* statement = upsert_.get();
   const StatementUse use(statement);
@@ -571,6 +572,7 @@ void SaveStore::Write(std::string_view key, const Value& value) {
 void SaveStore::DeleteKey(std::string_view key) {
   WaitForCommit();
   if (readOnly_) return;
+  HoldIfAlone();
   if (DropIfBatchLost("delete save key", key)) return;
   sqlite3_stmt* statement = delete_.get();
   const StatementUse use(statement);
@@ -716,6 +718,22 @@ void SaveStore::RollbackBatch() {
 }
 
 bool SaveStore::InBatch() const { return batchDepth_ > 0; }
+
+void SaveStore::HoldIfAlone() {
+  if (!holdWrites_ || batchDepth_ > 0) return;
+  BeginBatch();
+  heldBatch_ = true;
+}
+
+std::string SaveStore::Digest() {
+  WaitForCommit();
+  std::vector<std::string> rows;
+  QueryTexts(db_.get(),
+             "SELECT coalesce(group_concat(key || '=' || type || '=' || quote(value), ';'), '') "
+             "FROM (SELECT key, type, value FROM kv ORDER BY key)",
+             &rows);
+  return rows.empty() ? std::string() : rows.front();
+}
 
 std::vector<SaveEntry> SaveStore::Entries() {
   WaitForCommit();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -86,8 +87,19 @@ class SaveStore {
   void CommitBatchInBackground();
   // Waits for a commit in the background; true when the last batch landed.
   bool Flush();
+  // From here on a write outside a batch opens one instead of landing alone; the owner lands
+  // it with the next checkpoint (TakeHeldWrites), so that what a frame writes and the state
+  // it leads to land together.
+  void HoldWritesForCheckpoint() { holdWrites_ = true; }
+  // True when writes are held in an open batch, which the caller now owns and commits.
+  bool TakeHeldWrites() { return std::exchange(heldBatch_, false); }
+  bool HoldsWrites() const { return heldBatch_; }
   void RollbackBatch();
   bool InBatch() const;
+
+  // The whole save as one line of text, as SQLite quotes it ("Coin=int=35;..."), including
+  // what the open batch has written so far; for the crash harness.
+  std::string Digest();
 
   // Every readable row, sorted by key; unreadable rows are left out with a warning.
   std::vector<SaveEntry> Entries();
@@ -130,6 +142,9 @@ class SaveStore {
   int untoldFailures_ = 0;
   std::future<CommitResult> pendingCommit_;
   bool lastCommitLanded_ = true;
+  bool holdWrites_ = false;
+  bool heldBatch_ = false;
+  void HoldIfAlone();
 };
 
 }  // namespace pc

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Kills save-heavy headless games at random moments and checks what each kill left.
+
+    crashtest.py GAME [--kills 1000] [--seed 1] [--jobs N]
+
+Each worker plays the built-in player on a save of its own, run after run, and kills every run
+with SIGKILL after a random stretch of wall time (the game saves a checkpoint after every
+unlock, purchase, chest and trip and every 30 s of game time, so at full speed it saves many
+times a second). The game's --save-log tells, before every commit, the whole save it is about
+to hold ("pending ...") and "done" once it has landed. After each kill:
+
+- the file passes SQLite's integrity check;
+- it holds one whole save: exactly the last one that landed, or the one whose commit the kill
+  interrupted, never a mix of two and never an older one (nothing lost beyond the last
+  checkpoint);
+- the next start on it works (the next run of the worker, and a last orderly one at the end).
+
+Prints the counts; exits 1 when any check failed. GAME is an optimised build; when it is
+missing the run is skipped (exit 77)."""
+
+import argparse
+import concurrent.futures
+import os
+import pathlib
+import random
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+DIGEST = ("SELECT coalesce(group_concat(key || '=' || type || '=' || quote(value), ';'), '') "
+          "FROM (SELECT key, type, value FROM kv ORDER BY key)")
+
+
+def read_log(path):
+    """The last save that landed and the one pending after it, if any."""
+    landed, pending = None, None
+    if path.exists():
+        for line in path.read_text().splitlines():
+            if line.startswith("pending "):
+                pending = line[len("pending "):]
+            elif line == "done":
+                landed, pending = pending, None
+            elif line == "failed":
+                pending = None
+    return landed, pending
+
+
+def examine(save_file, log):
+    """What is wrong with the save a kill left; empty when it is sound."""
+    if not save_file.exists():
+        return []  # killed before the first save: nothing to lose yet
+    # A kill mid-commit leaves a hot journal that the next opener plays back; play it back on
+    # a copy, so that the game's own next start still finds the file as the kill left it.
+    check = save_file.parent.parent / "check.db"
+    for suffix in ("", "-journal"):
+        source = pathlib.Path(str(save_file) + suffix)
+        target = pathlib.Path(str(check) + suffix)
+        if source.exists():
+            shutil.copyfile(source, target)
+        elif target.exists():
+            target.unlink()
+    db = sqlite3.connect(str(check))
+    try:
+        integrity = db.execute("PRAGMA integrity_check").fetchone()[0]
+        if integrity != "ok":
+            return [f"integrity: {integrity}"]
+        tables = [r[0] for r in db.execute("SELECT name FROM sqlite_master WHERE type='table'")]
+        digest = db.execute(DIGEST).fetchone()[0] if "kv" in tables else ""
+    finally:
+        db.close()
+        for suffix in ("", "-journal"):
+            pathlib.Path(str(check) + suffix).unlink(missing_ok=True)
+    landed, pending = read_log(log)
+    # Before the first save lands the file holds none: an empty one is the save that stands.
+    landed = landed if landed is not None else ""
+    if digest == landed:
+        return []
+    if pending is not None and digest == pending:
+        return ["landed while killed"]  # the kill came after the commit, before its "done"
+
+    def keys(text):
+        return dict(item.split("=", 1) for item in text.split(";")) if text else {}
+    held, last = keys(digest), keys(landed)
+    differ = sorted(k for k in set(held) | set(last) if held.get(k) != last.get(k))
+    return ["mixed or older save: neither the last one that landed nor the pending one; "
+            f"differs from the last landed in {', '.join(differ[:8])}"]
+
+
+def worker(game, folder, kills, rng_seed):
+    rng = random.Random(rng_seed)
+    counts = {"kills": 0, "integrity": 0, "mixed": 0, "failed_starts": 0, "mid_commit": 0}
+    faults = []
+    save_dir = folder / "save"
+    log = folder / "save.log"
+    for _ in range(kills):
+        seed = rng.randrange(1, 1_000_000)
+        run = subprocess.Popen(
+            [game, "--headless", "--autoplay", "--seed", str(seed), "--seconds", "100000",
+             "--save-dir", str(save_dir), "--save-log", str(log)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        time.sleep(rng.uniform(0.02, 0.6))
+        if run.poll() is not None:
+            counts["failed_starts"] += 1
+            faults.append(f"a start ended by itself with {run.returncode}: "
+                          f"{run.stderr.read().strip()[-200:]}")
+            continue
+        run.send_signal(signal.SIGKILL)
+        run.wait()
+        run.stderr.close()
+        counts["kills"] += 1
+        for problem in examine(save_dir / "Pebblecove.db", log):
+            if problem == "landed while killed":
+                counts["mid_commit"] += 1
+                continue
+            counts["integrity" if problem.startswith("integrity") else "mixed"] += 1
+            faults.append(problem)
+    # A last orderly run on what the kills left.
+    final = subprocess.run([game, "--headless", "--seconds", "1", "--save-dir", str(save_dir)],
+                           capture_output=True, text=True)
+    if final.returncode != 0:
+        counts["failed_starts"] += 1
+        faults.append(f"the start after the last kill failed: {final.stderr.strip()[-200:]}")
+    return counts, faults
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("game")
+    parser.add_argument("--kills", type=int, default=1000)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--jobs", type=int, default=max(1, min(8, (os.cpu_count() or 2))))
+    args = parser.parse_args()
+    if not os.path.exists(args.game):
+        print(f"crashtest: no game at {args.game}; skipped")
+        return 77
+    jobs = max(1, min(args.jobs, args.kills))
+    share = [args.kills // jobs + (1 if i < args.kills % jobs else 0) for i in range(jobs)]
+    totals = {"kills": 0, "integrity": 0, "mixed": 0, "failed_starts": 0, "mid_commit": 0}
+    all_faults = []
+    with tempfile.TemporaryDirectory() as scratch:
+        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            futures = []
+            for i, kills in enumerate(share):
+                folder = pathlib.Path(scratch) / f"worker{i}"
+                folder.mkdir()
+                futures.append(pool.submit(worker, args.game, folder, kills, args.seed * 1000 + i))
+            for future in futures:
+                counts, faults = future.result()
+                for key in totals:
+                    totals[key] += counts[key]
+                all_faults += faults
+    for fault in all_faults[:20]:
+        print("crashtest:", fault)
+    print(f"crashtest: {totals['kills']} kills, {totals['integrity']} integrity failures, "
+          f"{totals['mixed']} mixed or older saves, {totals['failed_starts']} failed starts "
+          f"({totals['mid_commit']} kills came between a commit and its log line)")
+    return 1 if all_faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
