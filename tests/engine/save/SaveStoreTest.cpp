@@ -1061,6 +1061,27 @@ TEST_F(SaveStoreTest, ABackgroundCommitThatFailsIsToldAtTheNextUseAndKeepsTheOld
   EXPECT_EQ(reader.IntValue("Coin"), 7);
 }
 
+// Held writes: what a frame writes outside a batch waits for the checkpoint it leads to, so a
+// kill in between never leaves the one without the other.
+TEST_F(SaveStoreTest, HeldWritesLandOnlyWithTheBatchThatTakesThem) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->HoldWritesForCheckpoint();
+  store->SetInt("Coin", 8);
+  store->DeleteKey("Flag");
+  EXPECT_TRUE(store->HoldsWrites());
+  RawDb raw(File());
+  EXPECT_EQ(raw.IntValue("Coin"), 1) << "not landed alone";
+  ASSERT_TRUE(store->TakeHeldWrites());
+  store->SetInt("Gem", 3);  // the checkpoint's own keys, in the same batch
+  EXPECT_TRUE(store->CommitBatch());
+  EXPECT_FALSE(store->HoldsWrites());
+  EXPECT_EQ(raw.IntValue("Coin"), 8);
+  EXPECT_EQ(raw.IntValue("Gem"), 3);
+  EXPECT_FALSE(store->HasKey("Flag"));
+}
+
 TEST_F(SaveStoreTest, BatchThatCannotStartDropsItsWritesAndSaysSo) {
   SeedSave();
   auto store = OpenStore();
