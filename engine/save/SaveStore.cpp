@@ -585,10 +585,17 @@ void SaveStore::DeleteKey(std::string_view key) {
   }
 }
 
-bool SaveStore::DropIfBatchLost(std::string_view action, std::string_view key) const {
+bool SaveStore::DropIfBatchLost(std::string_view action, std::string_view key) {
   if (!lostBatchReason_) return false;
-  Log::Warning("Could not " + std::string(action) + " " + Quoted(key) +
-               ": its save batch was abandoned (" + *lostBatchReason_ + ")");
+  // The first key dropped is told; the rest of the batch is counted and told at its end.
+  const std::string reason = "its save batch was abandoned (" + *lostBatchReason_ + ")";
+  if (toldFailure_ != reason) {
+    Log::Warning("Could not " + std::string(action) + " " + Quoted(key) + ": " + reason);
+    toldFailure_ = reason;
+  } else {
+    ++untoldFailures_;
+  }
+  failure_ = reason;
   return true;
 }
 
@@ -604,7 +611,11 @@ void SaveStore::WarnFailedWrite(std::string_view action, std::string_view key) {
   failure_ = reason;
   // After a full disk or an I/O error SQLite drops the whole transaction; committing the rest
   // of the batch without the writes before it would leave a half-written save.
-  if (InBatch() && sqlite3_get_autocommit(db_.get()) != 0) LoseBatch(reason);
+  if (InBatch() && sqlite3_get_autocommit(db_.get()) != 0) {
+    LoseBatch(reason);
+    // The keys the lost batch drops from here on are that same failure: counted, not told.
+    toldFailure_ = "its save batch was abandoned (" + reason + ")";
+  }
 }
 
 void SaveStore::LoseBatch(std::string reason) {
@@ -647,6 +658,7 @@ std::optional<bool> SaveStore::EndBatch() {
     Log::Warning("Save batch not committed (" + *lostBatchReason_ + "); the previous save is kept");
     failure_ = *lostBatchReason_;
     lostBatchReason_.reset();
+    toldFailure_.clear();
     return false;
   }
   return std::nullopt;

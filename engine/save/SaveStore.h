@@ -111,7 +111,7 @@ class SaveStore {
   bool PrepareStatements(std::string* error);
   std::optional<Value> Read(std::string_view key, SaveType wanted);
   void Write(std::string_view key, const Value& value);
-  bool DropIfBatchLost(std::string_view action, std::string_view key) const;
+  bool DropIfBatchLost(std::string_view action, std::string_view key);
   void WarnFailedWrite(std::string_view action, std::string_view key);
   void LoseBatch(std::string reason);
   void RollbackTransaction();
