@@ -69,7 +69,9 @@ std::string CheckFiles(const Options& options) {
 bool WriteDump(GameSession& session, const std::filesystem::path& file) {
   std::ofstream out(file);
   if (!out) return false;
-  out << session.DumpState().dump(2) << "\n";
+  // A save edited by hand may hold text that is not UTF-8: it is shown with replacement
+  // characters rather than stopping the dump.
+  out << session.DumpState().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return static_cast<bool>(out);
 }
 

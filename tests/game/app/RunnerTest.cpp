@@ -243,4 +243,27 @@ TEST_F(RunnerTest, CorruptSaveIsMovedAsideAndTheGameStartsFresh) {
   EXPECT_EQ(ReadJson(Dump())["save"]["CurrentLevelIndex"]["value"], 0);
 }
 
+// Text a tool left in the save, neither the game's nor UTF-8, and ten megabytes of it: the
+// game starts, quits, and dumps it with replacement characters beside its own keys.
+TEST_F(RunnerTest, OddTextInTheSaveIsDumpedNotFatal) {
+  {
+    auto save = pc::SaveStore::Open(SaveDir(), nullptr);
+    ASSERT_TRUE(save);
+    save->SetBool("IsFirstEnterGame", true);
+    save->SetString("Note", std::string("\xff"
+                                        "A\xfe",
+                                        3));
+    save->SetString("Long", std::string(10u << 20, 'x'));
+  }
+  const RunResult r = RunGame(Flags());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const nlohmann::json dump = ReadJson(Dump());
+  ASSERT_FALSE(dump.is_discarded());
+  EXPECT_EQ(dump["save"]["Note"]["value"],
+            "\xef\xbf\xbd"
+            "A\xef\xbf\xbd");
+  EXPECT_EQ(dump["save"]["Long"]["value"].get<std::string>().size(), 10u << 20);
+  EXPECT_EQ(dump["save"]["CurrentLevelIndex"]["value"], 0);
+}
+
 }  // namespace

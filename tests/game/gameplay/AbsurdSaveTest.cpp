@@ -2,6 +2,7 @@
 // value, each with a warning naming its key, and the game starts as usual.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 #include <functional>
@@ -120,5 +121,61 @@ TEST_F(AbsurdSaveTest, LargestAmountsRoundTripAndAFullPurseStaysFull) {
   EXPECT_EQ(save->GetInt("BackPackInsectAmount"), kMaxCarried - 1);
   EXPECT_EQ(save->GetInt("Coin"), INT_MAX);
 }
+
+// Rows no run of the game writes, put in by another tool: a value of another kind under one of
+// the game's keys, an infinite float, a whole number past 32 bits, ten megabytes of text. Each
+// reads as the key's sound start value with a warning that names the key (and not the text),
+// and the quit writes the key back as the game's own.
+struct RawRowCase {
+  const char* name;
+  const char* key;
+  const char* value;  // an SQL literal
+  const char* type;
+  std::function<float(CharacterCtr&)> read;
+  float expected;
+};
+
+void PrintTo(const RawRowCase& c, std::ostream* os) { *os << c.name; }
+
+class RawRowTest : public AbsurdSaveTest, public testing::WithParamInterface<RawRowCase> {};
+
+TEST_P(RawRowTest, ReadsAsTheStartValueWithAWarningNamingTheKey) {
+  const RawRowCase& c = GetParam();
+  AsReturningPlayer();
+  OpenSave()->SetInt(c.key, 1);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((saveDir_.Path() / "Pebblecove.db").c_str(), &db), SQLITE_OK);
+    const std::string sql = std::string("UPDATE kv SET type = '") + c.type +
+                            "', value = " + c.value + " WHERE key = '" + c.key + "'";
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+  pc::LogCapture capture;
+  StartGame();
+  EXPECT_EQ(c.read(Character()), c.expected);
+  int naming = 0;
+  for (const pc::LogLine& line : capture.Lines()) {
+    EXPECT_LT(line.text.size(), 300u) << "a warning repeats what the save holds";
+    if (line.text.find(std::string("\"") + c.key + "\"") != std::string::npos) ++naming;
+  }
+  EXPECT_GE(naming, 1) << "no warning names " << c.key;
+  QuitGame();
+  EXPECT_EQ(OpenSave()->GetInt(c.key), static_cast<int>(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RawRowTest,
+    testing::Values(
+        RawRowCase{"InfiniteCoins", "Coin", "9e999", "float", Coins, 0.0f},
+        RawRowCase{"MinusInfiniteLevel", "FishPocketLevel", "-9e999", "float", PocketLevel, 1.0f},
+        RawRowCase{"FishPastThirtyTwoBits", "FishAmount", "1000000000000", "int", PocketFish, 0.0f},
+        RawRowCase{"TenMegabytesOfText", "BackPackFishAmount", "printf('%.*c', 10485760, 'x')",
+                   "string", BackPackFish, 0.0f},
+        RawRowCase{"TextMarkedInt", "BackPackInsectAmount", "'12 jars'", "int", BackPackInsects,
+                   0.0f}),
+    [](const testing::TestParamInfo<RawRowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
