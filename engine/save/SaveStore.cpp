@@ -451,8 +451,9 @@ SaveStore::~SaveStore() {
   WaitForCommit();
   // Rolled back, never committed: a quit pass cut short must leave the previous save whole.
   if (!InBatch() || lostBatchReason_) return;
-  Log::Warning("Save store closed inside an uncommitted save batch; rolling the batch back");
-  RollbackTransaction();
+  const std::string rollback = RollbackTransaction();
+  Log::Warning("Save store closed inside an uncommitted save batch; rolling the batch back" +
+               (rollback.empty() ? std::string() : " (could not: " + rollback + ")"));
 }
 
 bool SaveStore::PrepareStatements(std::string* error) {
@@ -555,7 +556,7 @@ void SaveStore::Write(std::string_view key, const Value& value) {
   // Said once at start: a read-only save keeps nothing.
   if (readOnly_) return;
   HoldIfAlone();
-  if (DropIfBatchLost("save key", key)) return;
+  if (DropIfBatchLost(key)) return;
   sqlite3_stmt* statement = upsert_.get();
   const StatementUse use(statement);
   int result = BindText(statement, 1, key);
@@ -573,7 +574,7 @@ void SaveStore::DeleteKey(std::string_view key) {
   WaitForCommit();
   if (readOnly_) return;
   HoldIfAlone();
-  if (DropIfBatchLost("delete save key", key)) return;
+  if (DropIfBatchLost(key)) return;
   sqlite3_stmt* statement = delete_.get();
   const StatementUse use(statement);
   int result = BindText(statement, 1, key);
@@ -585,50 +586,50 @@ void SaveStore::DeleteKey(std::string_view key) {
   }
 }
 
-bool SaveStore::DropIfBatchLost(std::string_view action, std::string_view key) {
+bool SaveStore::DropIfBatchLost(std::string_view key) {
   if (!lostBatchReason_) return false;
-  // The first key dropped is told; the rest of the batch is counted and told at its end.
-  const std::string reason = "its save batch was abandoned (" + *lostBatchReason_ + ")";
-  if (toldFailure_ != reason) {
-    Log::Warning("Could not " + std::string(action) + " " + Quoted(key) + ": " + reason);
-    toldFailure_ = reason;
-  } else {
-    ++untoldFailures_;
-  }
-  failure_ = reason;
+  // Told with the batch's end, in the one line that says it did not land.
+  NoteBatchFailure(key, "its save batch was abandoned (" + *lostBatchReason_ + ")");
   return true;
+}
+
+void SaveStore::NoteBatchFailure(std::string_view key, std::string reason) {
+  failure_ = reason;
+  if (!batchNote_) {
+    batchNote_ = BatchNote{std::string(key), std::move(reason), 0};
+  } else {
+    ++batchNote_->more;
+  }
 }
 
 void SaveStore::WarnFailedWrite(std::string_view action, std::string_view key) {
   const std::string reason = sqlite3_errmsg(db_.get());
-  // The first failure of a kind is told; the same failure key after key is only counted.
-  if (toldFailure_ != reason) {
-    Log::Warning("Could not " + std::string(action) + " " + Quoted(key) + ": " + reason);
-    toldFailure_ = reason;
-  } else {
-    ++untoldFailures_;
+  if (InBatch()) {
+    NoteBatchFailure(key, reason);
+    // After a full disk or an I/O error SQLite drops the whole transaction; committing the rest
+    // of the batch without the writes before it would leave a half-written save.
+    if (sqlite3_get_autocommit(db_.get()) != 0) LoseBatch(reason);
+    return;
   }
+  // Alone, the first failure of a kind is told; the same failure key after key is only
+  // counted, until a write succeeds.
   failure_ = reason;
-  // After a full disk or an I/O error SQLite drops the whole transaction; committing the rest
-  // of the batch without the writes before it would leave a half-written save.
-  if (InBatch() && sqlite3_get_autocommit(db_.get()) != 0) {
-    LoseBatch(reason);
-    // The keys the lost batch drops from here on are that same failure: counted, not told.
-    toldFailure_ = "its save batch was abandoned (" + reason + ")";
-  }
+  if (toldFailure_ == reason) return;
+  Log::Warning("Could not " + std::string(action) + " " + Quoted(key) + ": " + reason);
+  toldFailure_ = reason;
 }
 
 void SaveStore::LoseBatch(std::string reason) {
+  const std::string rollback = RollbackTransaction();
+  if (!rollback.empty()) reason += "; could not roll it back either: " + rollback;
   lostBatchReason_ = std::move(reason);
-  RollbackTransaction();
 }
 
-void SaveStore::RollbackTransaction() {
-  if (sqlite3_get_autocommit(db_.get()) != 0) return;
+std::string SaveStore::RollbackTransaction() {
+  if (sqlite3_get_autocommit(db_.get()) != 0) return {};
   std::string error;
-  if (!Exec(db_.get(), "ROLLBACK", &error)) {
-    Log::Warning("Could not roll back the save batch: " + error);
-  }
+  if (Exec(db_.get(), "ROLLBACK", &error)) return {};
+  return error.empty() ? std::string("unknown error") : error;
 }
 
 void SaveStore::BeginBatch() {
@@ -639,8 +640,8 @@ void SaveStore::BeginBatch() {
   // IMMEDIATE takes the write lock now, so a batch that cannot be written fails before any of
   // it is queued rather than halfway through.
   if (Exec(db_.get(), "BEGIN IMMEDIATE", &error)) return;
-  Log::Warning("Could not start a save batch: " + error);
-  LoseBatch(error);
+  // Told with the batch's end.
+  LoseBatch("could not start it: " + error);
 }
 
 std::optional<bool> SaveStore::EndBatch() {
@@ -650,16 +651,27 @@ std::optional<bool> SaveStore::EndBatch() {
   }
   if (--batchDepth_ > 0) return true;
   if (readOnly_) return false;
-  if (untoldFailures_ > 0) {
-    Log::Warning("Could not save " + std::to_string(untoldFailures_) + " more keys: " + failure_);
-    untoldFailures_ = 0;
+  // However many keys one cause stopped, the batch is told in one line.
+  std::optional<BatchNote> note = std::exchange(batchNote_, std::nullopt);
+  std::string keys;
+  if (note) {
+    keys = Quoted(note->key) +
+           (note->more > 0 ? " and " + std::to_string(note->more) + " more keys" : std::string());
   }
   if (lostBatchReason_) {
-    Log::Warning("Save batch not committed (" + *lostBatchReason_ + "); the previous save is kept");
+    Log::Warning("Save batch not committed (" + *lostBatchReason_ + ")" +
+                 (note ? ": " + keys + " not written" : std::string()) +
+                 "; the previous save is kept");
     failure_ = *lostBatchReason_;
     lostBatchReason_.reset();
     toldFailure_.clear();
     return false;
+  }
+  if (note) {
+    Log::Warning(
+        "Could not save key " + Quoted(note->key) +
+        (note->more > 0 ? " (and " + std::to_string(note->more) + " more keys)" : std::string()) +
+        ": " + note->reason);
   }
   return std::nullopt;
 }

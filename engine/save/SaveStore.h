@@ -111,10 +111,12 @@ class SaveStore {
   bool PrepareStatements(std::string* error);
   std::optional<Value> Read(std::string_view key, SaveType wanted);
   void Write(std::string_view key, const Value& value);
-  bool DropIfBatchLost(std::string_view action, std::string_view key);
+  bool DropIfBatchLost(std::string_view key);
   void WarnFailedWrite(std::string_view action, std::string_view key);
   void LoseBatch(std::string reason);
-  void RollbackTransaction();
+  // Empty when rolled back (or nothing was open); otherwise why not.
+  std::string RollbackTransaction();
+  void NoteBatchFailure(std::string_view key, std::string reason);
   struct CommitResult {
     bool ok = true;
     std::string failure;
@@ -139,7 +141,13 @@ class SaveStore {
   std::string failure_;
   // The failure last told, until a write succeeds; the same one again is only counted.
   std::string toldFailure_;
-  int untoldFailures_ = 0;
+  // The first key of the open batch that failed, why, and how many failed after it.
+  struct BatchNote {
+    std::string key;
+    std::string reason;
+    int more = 0;
+  };
+  std::optional<BatchNote> batchNote_;
   std::future<CommitResult> pendingCommit_;
   bool lastCommitLanded_ = true;
   bool holdWrites_ = false;

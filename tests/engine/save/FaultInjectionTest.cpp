@@ -216,10 +216,9 @@ TEST_P(FaultSweep, EveryFailedCallLeavesTheOldSaveOrTheNew) {
         ++warnings;
         told += line.text + "\n";
       }
-      // A failure at open is the one line of `error`; one after it is told in a few lines
-      // (what failed, the first key it stopped and how many more, that the batch did not
-      // land), never key by key.
-      EXPECT_LE(warnings, 4) << "a failed save is told, not repeated key by key:\n" << told;
+      // A failure at open is the one line of `error`; one after it is told in one warning,
+      // however many keys it stopped.
+      EXPECT_LE(warnings, 1) << "a failed save is told once:\n" << told;
     }
     sqlite3_vfs_register(real_, 1);
     sqlite3_vfs_unregister(&vfs_);

@@ -935,11 +935,13 @@ TEST_F(SaveStoreTest, InnerRollbackAbandonsTheWholeBatch) {
   {
     LogCapture capture;
     store->SetInt("Pearl", 4);
-    EXPECT_EQ(capture.Count("Could not save key \"Pearl\": its save batch was abandoned (an inner "
-                            "save batch was rolled back)"),
-              1);
+    store->SetInt("Shell", 5);
+    EXPECT_TRUE(capture.Lines().empty()) << "told once, with the batch's end";
     store->CommitBatch();
-    EXPECT_EQ(capture.Lines().size(), 2u);
+    EXPECT_EQ(capture.Count("Save batch not committed (an inner save batch was rolled back): "
+                            "\"Pearl\" and 1 more keys not written; the previous save is kept"),
+              1);
+    EXPECT_EQ(capture.Lines().size(), 1u);
   }
   EXPECT_FALSE(store->InBatch());
   EXPECT_FALSE(store->HasKey("Gem"));
@@ -1090,17 +1092,14 @@ TEST_F(SaveStoreTest, BatchThatCannotStartDropsItsWritesAndSaysSo) {
   other.Exec("BEGIN EXCLUSIVE");
   LogCapture capture;
   store->BeginBatch();
-  EXPECT_EQ(capture.Count("Could not start a save batch: database is locked"), 1);
   other.Exec("ROLLBACK");
   // The lock is gone, yet the rest of this batch must not land without its start.
   store->SetInt("Coin", 2);
-  EXPECT_EQ(capture.Count("Could not save key \"Coin\": its save batch was abandoned (database is "
-                          "locked)"),
-            1);
   store->CommitBatch();
-  EXPECT_EQ(capture.Count("Save batch not committed (database is locked); the previous save is "
-                          "kept"),
+  EXPECT_EQ(capture.Count("Save batch not committed (could not start it: database is locked): "
+                          "\"Coin\" not written; the previous save is kept"),
             1);
+  EXPECT_EQ(capture.Lines().size(), 1u);
   EXPECT_EQ(store->GetInt("Coin"), 1);
   store->SetInt("Coin", 2);
   EXPECT_EQ(other.IntValue("Coin"), 2);
