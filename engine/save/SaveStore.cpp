@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <future>
 #include <limits>
@@ -177,9 +179,10 @@ bool Exec(sqlite3* db, const char* sql, std::string* error) {
   return false;
 }
 
-Db OpenConnection(const fs::path& file, int flags, std::string* error) {
+Db OpenConnection(const fs::path& file, int flags, std::string* error, int* code = nullptr) {
   sqlite3* raw = nullptr;
   const int result = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+  if (code != nullptr) *code = result;
   // Owned even on failure: SQLite hands back a handle that only carries the error.
   Db db(raw);
   if (result == SQLITE_OK) {
@@ -201,7 +204,9 @@ int QueryTexts(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
   return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
-enum class Health { Readable, NeedsRecovery, InUse, Unreadable };
+// DiskFailed: the disk would not give the file up (an I/O error), which says nothing about
+// what the file holds.
+enum class Health { Readable, NeedsRecovery, InUse, DiskFailed, Unreadable };
 
 struct Verdict {
   Health health = Health::Readable;
@@ -216,8 +221,24 @@ Verdict FromFailure(sqlite3* db, int result) {
     case SQLITE_READONLY:
       // A hot journal left by a write cut short, which only a writable connection plays back.
       return {Health::NeedsRecovery, sqlite3_errmsg(db)};
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+      return {Health::DiskFailed, sqlite3_errmsg(db)};
     default:
       return {Health::Unreadable, sqlite3_errmsg(db)};
+  }
+}
+
+Health OpenFailure(int result) {
+  switch (result & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+      return Health::DiskFailed;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Health::InUse;
+    default:
+      return Health::Unreadable;
   }
 }
 
@@ -226,6 +247,14 @@ Verdict ExamineIntegrity(sqlite3* db) {
   const int result = QueryTexts(db, "PRAGMA quick_check", &report);
   if (result != SQLITE_OK) return FromFailure(db, result);
   if (report == std::vector<std::string>{"ok"}) return {};
+  // A page the disk would not give up is told in the report as "unable to get the page.
+  // error code=N": that is the disk failing, not the file.
+  for (const std::string& line : report) {
+    const size_t at = line.find("error code=");
+    if (at == std::string::npos) continue;
+    const int code = std::atoi(line.c_str() + at + std::strlen("error code="));
+    if (OpenFailure(code) == Health::DiskFailed) return {Health::DiskFailed, sqlite3_errstr(code)};
+  }
   return {Health::Unreadable,
           "integrity check failed: " + (report.empty() ? std::string("no answer") : report[0])};
 }
@@ -267,8 +296,9 @@ Verdict ProbeFile(const fs::path& file) {
   if (!PathTaken(file)) return {};
   std::string error;
   // Read-only, so that a damaged file is never written to before it is moved aside.
-  const Db db = OpenConnection(file, SQLITE_OPEN_READONLY, &error);
-  if (!db) return {Health::Unreadable, error};
+  int code = SQLITE_OK;
+  const Db db = OpenConnection(file, SQLITE_OPEN_READONLY, &error, &code);
+  if (!db) return {OpenFailure(code), error};
   return Examine(db.get());
 }
 
@@ -339,8 +369,9 @@ bool MoveAside(const fs::path& file, const std::string& reason, std::string* err
 // Keeps the connection in *db when the file proves readable.
 Verdict ExamineWritable(const fs::path& file, Db* db) {
   std::string error;
-  *db = OpenConnection(file, SQLITE_OPEN_READWRITE, &error);
-  if (!*db) return {Health::Unreadable, error};
+  int code = SQLITE_OK;
+  *db = OpenConnection(file, SQLITE_OPEN_READWRITE, &error, &code);
+  if (!*db) return {OpenFailure(code), error};
   Verdict verdict = Examine(db->get());
   if (verdict.health != Health::Readable) db->reset();
   return verdict;
@@ -382,6 +413,10 @@ bool CheckFile(const fs::path& file, Db* db, std::string* error) {
     case Health::InUse:
       SetError(error, "The save file " + Quoted(file.string()) +
                           " is in use by another process: " + verdict.reason);
+      return false;
+    case Health::DiskFailed:
+      SetError(error, "Cannot read the save file " + Quoted(file.string()) + " (" + verdict.reason +
+                          "); it is left as it is");
       return false;
     case Health::NeedsRecovery:
       break;
