@@ -57,6 +57,8 @@ class FaultVfs {
     failAt_ = 0;
     powerOff_ = false;
   }
+  // The system's own layer, for reading past this one.
+  const char* RealName() const { return real_->zName; }
   // True once the armed call came.
   bool Failed() const { return failed_; }
 
