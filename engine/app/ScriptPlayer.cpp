@@ -1,6 +1,9 @@
 #include "engine/app/ScriptPlayer.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -17,6 +20,25 @@ namespace {
 
 // Frame times are sums of floats: a line due at 1.5 s runs in the frame that ends there.
 constexpr double kTimeSlack = 1e-6;
+
+struct AppEventName {
+  const char* name;
+  Uint32 type;
+  Uint8 windowEvent;
+};
+constexpr std::array<AppEventName, 4> kAppEvents = {{
+    {"focus-lost", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST},
+    {"focus-gained", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED},
+    {"will-enter-background", SDL_APP_WILLENTERBACKGROUND, 0},
+    {"terminating", SDL_APP_TERMINATING, 0},
+}};
+
+const AppEventName* FindAppEvent(const std::string& name) {
+  for (const AppEventName& e : kAppEvents) {
+    if (name == e.name) return &e;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -96,6 +118,15 @@ std::optional<ScriptPlayer::Line> ScriptPlayer::ParseLine(std::string_view text,
       }
       line.action = key == "key" ? Action::Key : key == "click" ? Action::Click : Action::Teleport;
       line.name = value.get<std::string>();
+    } else if (key == "app") {
+      if (!value.is_string() || FindAppEvent(value.get<std::string>()) == nullptr) {
+        Warn(number,
+             "\"app\" expects focus-lost, focus-gained, will-enter-background or terminating; "
+             "line skipped");
+        return std::nullopt;
+      }
+      line.action = Action::App;
+      line.name = value.get<std::string>();
     } else if (key == "quit") {
       if (value != true) {
         Warn(number, "\"quit\" expects true; line skipped");
@@ -103,13 +134,14 @@ std::optional<ScriptPlayer::Line> ScriptPlayer::ParseLine(std::string_view text,
       }
       line.action = Action::Quit;
     } else {
-      Warn(number,
-           "unknown action \"" + key + "\" (joystick, key, click, teleport, quit); line skipped");
+      Warn(number, "unknown action \"" + key +
+                       "\" (joystick, key, click, teleport, app, quit); line skipped");
       return std::nullopt;
     }
   }
   if (actions != 1) {
-    Warn(number, "needs exactly one action (joystick, key, click, teleport, quit); line skipped");
+    Warn(number,
+         "needs exactly one action (joystick, key, click, teleport, app, quit); line skipped");
     return std::nullopt;
   }
   return line;
@@ -167,6 +199,20 @@ void ScriptPlayer::Run(World& world, InputState& input, const Line& line) {
       } else {
         player->GetTransform().SetPosition(target->GetTransform().Position());
       }
+      break;
+    }
+    case Action::App: {
+      // Told to the window's event loop as the system would tell it.
+      if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        Warn(line.number, "\"app\" events need a window; line skipped");
+        break;
+      }
+      const AppEventName& app = *FindAppEvent(line.name);
+      SDL_Event event{};
+      event.type = app.type;
+      if (app.type == SDL_WINDOWEVENT) event.window.event = app.windowEvent;
+      if (SDL_PushEvent(&event) < 0)
+        Warn(line.number, std::string("cannot tell: ") + SDL_GetError());
       break;
     }
     case Action::Quit:

@@ -19,6 +19,8 @@ class World;
 //   {"t":3,"key":"A"}            one press of a key (down this frame, up the next)
 //   {"t":4,"click":"UIRoot/Panel(Clone)/Button"}   a press and release at that element's centre
 //   {"t":5,"teleport":"Levels/Level0/Shop"}        the object tagged "Player" to that object
+//   {"t":6,"app":"focus-lost"}   what the system tells a windowed game: "focus-lost",
+//                                "focus-gained", "will-enter-background", "terminating"
 //   {"t":9,"quit":true}          an orderly quit at the end of the frame
 // `t` is game time in seconds; each line runs in the first frame that reaches it. A line that
 // does not parse, or names an object that is not there when it runs, gets a warning
@@ -39,7 +41,7 @@ class ScriptPlayer : public InputSource {
   int LineCount() const { return static_cast<int>(lines_.size()); }
 
  private:
-  enum class Action { Joystick, Key, Click, Teleport, Quit };
+  enum class Action { Joystick, Key, Click, Teleport, App, Quit };
   struct Line {
     int number = 0;
     double t = 0.0;

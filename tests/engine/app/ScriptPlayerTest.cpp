@@ -125,16 +125,20 @@ this is no json
 {"t":0.2,"teleport":"Levels/Level9"}
 {"t":0.3,"key":"D"}
 {"t":0.3,"joystick":[1e308,1e308]}
-{"t":0.3,"joystick":[0,-1.5]})");
+{"t":0.3,"joystick":[0,-1.5]}
+{"t":0.3,"app":"minimised"})");
   const std::vector<std::string> atLoad = {
       "play.script:2: not a JSON object; line skipped",
       "play.script:4: needs a time \"t\" of 0 or more seconds; line skipped",
       "play.script:5: \"joystick\" expects [x, y], each from -1 to 1; line skipped",
       "play.script:12: \"joystick\" expects [x, y], each from -1 to 1; line skipped",
       "play.script:13: \"joystick\" expects [x, y], each from -1 to 1; line skipped",
-      "play.script:6: unknown action \"jump\" (joystick, key, click, teleport, quit); line skipped",
-      "play.script:7: needs exactly one action (joystick, key, click, teleport, quit); line "
+      "play.script:6: unknown action \"jump\" (joystick, key, click, teleport, app, quit); line "
       "skipped",
+      "play.script:7: needs exactly one action (joystick, key, click, teleport, app, quit); line "
+      "skipped",
+      "play.script:14: \"app\" expects focus-lost, focus-gained, will-enter-background or "
+      "terminating; line skipped",
   };
   for (const std::string& line : atLoad) EXPECT_TRUE(log.Contains(line)) << line;
   EXPECT_EQ(log.Lines().size(), atLoad.size());

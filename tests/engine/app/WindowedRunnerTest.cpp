@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <set>
 
 #include "engine/save/SaveStore.h"
@@ -85,6 +86,53 @@ TEST(WindowedRunner, HeadlessRunsSayTheyTakeNoScreenshot) {
             std::string::npos)
       << r.output;
   EXPECT_FALSE(fs::exists(shot));
+}
+
+// What the system tells a game it is about to lose: focus going, the move to the background,
+// the end. Each is a checkpoint written then and there (the save log tells each commit), and
+// the first island's two seconds take none of their own.
+TEST(WindowedRunner, FocusLossBackgroundAndTerminationEachTakeACheckpoint) {
+  pctest::TempDir dir;
+  struct Run {
+    const char* script;
+    int checkpoints;
+  };
+  const Run runs[] = {
+      {"", 0},
+      {R"({"t":0.5,"app":"focus-lost"}
+{"t":0.5,"app":"focus-gained"}
+{"t":1.0,"app":"will-enter-background"}
+{"t":1.5,"app":"terminating"}
+)",
+       3},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.script);
+    const fs::path folder = dir.Path() / std::to_string(run.checkpoints);
+    fs::create_directories(folder);
+    { std::ofstream(folder / "play.script") << run.script; }
+    const RunResult r = RunGame(
+        "SDL_VIDEODRIVER=offscreen",
+        "--seconds 2 --frame-stats --save-dir " + (folder / "save").string() + " --script " +
+            (folder / "play.script").string() + " --save-log " + (folder / "save.log").string());
+    if (r.status == 2 && r.output.find("cannot") != std::string::npos) {
+      GTEST_SKIP() << "no offscreen video device: " << r.output;
+    }
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("checkpoints: " + std::to_string(run.checkpoints) + ","),
+              std::string::npos)
+        << r.output;
+    // Every save is told before its commit and after it: the checkpoints, then the quit.
+    std::ifstream log(folder / "save.log");
+    int pending = 0;
+    int done = 0;
+    for (std::string line; std::getline(log, line);) {
+      pending += line.rfind("pending ", 0) == 0 ? 1 : 0;
+      done += line == "done" ? 1 : 0;
+    }
+    EXPECT_EQ(pending, run.checkpoints + 1);
+    EXPECT_EQ(done, run.checkpoints + 1);
+  }
 }
 
 }  // namespace
