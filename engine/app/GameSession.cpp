@@ -82,6 +82,7 @@ GameSession::~GameSession() {
   if (recorder_) recorder_->Close();
   if (world_) world_->Teardown();
   world_.reset();
+  if (saveLog_) SettleLoggedCommit(/*wait=*/true);
   // What the last frames or the teardown wrote lands as it would have alone.
   if (save_ && save_->TakeHeldWrites()) save_->CommitBatch();
   if (hooks_.shutdown) hooks_.shutdown();
@@ -90,6 +91,7 @@ GameSession::~GameSession() {
 bool GameSession::Boot() { return world_->LoadSceneNow(0, true); }
 
 void GameSession::Frame(float dt) {
+  if (saveLog_) SettleLoggedCommit(/*wait=*/false);
   world_->Frame(dt);
   if (recorder_) recorder_->Sample(*world_);
   // Writes made during the frame (a purchase recorded at once, a trip's forgotten counts) are
@@ -176,11 +178,23 @@ bool GameSession::CommitLogged(bool inBackground) {
     save_->CommitBatchInBackground();
     return true;
   }
+  SettleLoggedCommit(/*wait=*/true);
   // Told before and after, so that a kill in between leaves either save as a whole one.
   *saveLog_ << "pending " << save_->Digest() << "\n" << std::flush;
+  if (inBackground) {
+    save_->CommitBatchInBackground();
+    loggedCommitRunning_ = true;
+    return true;
+  }
   const bool saved = save_->CommitBatch();
   *saveLog_ << (saved ? "done" : "failed") << "\n" << std::flush;
   return saved;
+}
+
+void GameSession::SettleLoggedCommit(bool wait) {
+  if (!loggedCommitRunning_ || (!wait && save_->CommitRunning())) return;
+  loggedCommitRunning_ = false;
+  *saveLog_ << (save_->Flush() ? "done" : "failed") << "\n" << std::flush;
 }
 
 std::string GameSession::ProgressText() {

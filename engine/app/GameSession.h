@@ -110,9 +110,12 @@ class GameSession {
   int checkpoints_ = 0;
   double longestCheckpoint_ = 0.0;
   std::unique_ptr<std::ofstream> saveLog_;
+  bool loggedCommitRunning_ = false;
   // Commits the open batch, telling the save log what it holds; in the background when asked
   // and no log is kept.
   bool CommitLogged(bool inBackground);
+  // Tells the save log how a commit in the background ended, once it has (or now, waiting).
+  void SettleLoggedCommit(bool wait);
 };
 
 }  // namespace pc

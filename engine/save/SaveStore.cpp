@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -749,6 +750,11 @@ void SaveStore::WaitForCommit() {
 bool SaveStore::Flush() {
   if (!pendingCommit_.valid()) return lastCommitLanded_;
   return Settle(pendingCommit_.get());
+}
+
+bool SaveStore::CommitRunning() const {
+  return pendingCommit_.valid() &&
+         pendingCommit_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 bool SaveStore::CommitBatch() {

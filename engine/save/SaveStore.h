@@ -87,6 +87,8 @@ class SaveStore {
   void CommitBatchInBackground();
   // Waits for a commit in the background; true when the last batch landed.
   bool Flush();
+  // True while a commit in the background is still running; never waits.
+  bool CommitRunning() const;
   // From here on a write outside a batch opens one instead of landing alone; the owner lands
   // it with the next checkpoint (TakeHeldWrites), so that what a frame writes and the state
   // it leads to land together.
