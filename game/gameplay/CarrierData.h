@@ -9,7 +9,7 @@ namespace Pebblecove::GameLogic {
 // The most a carrier holds and the highest level it reaches: a whole number of items up to
 // kMaxCarried is exact in the float amount and in the saved int, and a catch at kMaxLevel
 // brings a little over 50.
-constexpr int32_t kMaxCarried = 1'000'000;
+constexpr int32_t kMaxCarried = 10'000'000;
 constexpr int32_t kMaxLevel = 1000;
 
 class CarrierData {
