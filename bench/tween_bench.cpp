@@ -18,7 +18,7 @@ void BM_TweenUpdate(benchmark::State& state) {
     pc::Transform& t = world.CreateObject("Coin").GetTransform();
     t.SetPosition({static_cast<float>(i % 100), 0.0f, static_cast<float>(i / 100)});
     // Endless restarting loops keep every tween running however long the benchmark runs.
-    pc::DoMove(t, {0.0f, 5.0f, 0.0f}, 2.0f + static_cast<float>(i % 7) * 0.1f).SetLoops(-1);
+    pc::MoveTo(t, {0.0f, 5.0f, 0.0f}, 2.0f + static_cast<float>(i % 7) * 0.1f).SetLoops(-1);
   }
   for (auto _ : state) tweens.OnTweens(world, kFrame);
   benchmark::DoNotOptimize(world.Roots().back()->GetTransform().Position());
@@ -35,7 +35,7 @@ void BM_TweenUpdateJumpsUnderParent(benchmark::State& state) {
   level.GetTransform().SetPosition({10.0f, 0.0f, 0.0f});
   for (int i = 0; i < count; ++i) {
     pc::Transform& t = world.CreateObject("Fish", &level).GetTransform();
-    pc::DoJump(t, {0.0f, 1.0f, 5.0f}, 8.0f, 1, 1.0f).SetLoops(-1);
+    pc::JumpTo(t, {0.0f, 1.0f, 5.0f}, 8.0f, 1, 1.0f).SetLoops(-1);
   }
   for (auto _ : state) tweens.OnTweens(world, kFrame);
   state.SetItemsProcessed(state.iterations() * count);

@@ -32,7 +32,7 @@ enum class RotateMode {
 // or lost its target, the handle goes stale and every call on it does nothing (the getters
 // read false or 0). A default-constructed handle is stale from the start.
 //
-// The setters chain: DoMove(t, to, 1.0f).SetEase(Ease::Linear).OnComplete(...). Delay and
+// The setters chain: MoveTo(t, to, 1.0f).SetEase(Ease::Linear).OnComplete(...). Delay and
 // relative mode only matter before the tween starts playing, in the frame it was made.
 class Tween {
  public:

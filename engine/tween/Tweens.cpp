@@ -48,13 +48,13 @@ TweenRecord WithVec2(TweenRecord r, std::function<Vec2()> getter,
 
 }  // namespace
 
-Tween DoMove(Transform& target, Vec3 worldTo, float duration, bool snapping) {
+Tween MoveTo(Transform& target, Vec3 worldTo, float duration, bool snapping) {
   TweenRecord r = OnTransform(target, TweenKind::Move, worldTo, duration);
   r.snapping = snapping;
   return Start(target.Object().GetWorld(), std::move(r));
 }
 
-Tween DoJump(Transform& target, Vec3 worldTo, float jumpPower, int numJumps, float duration,
+Tween JumpTo(Transform& target, Vec3 worldTo, float jumpPower, int numJumps, float duration,
              bool snapping) {
   TweenRecord r = OnTransform(target, TweenKind::Jump, worldTo, duration);
   r.jumpPower = jumpPower;
@@ -63,21 +63,21 @@ Tween DoJump(Transform& target, Vec3 worldTo, float jumpPower, int numJumps, flo
   return Start(target.Object().GetWorld(), std::move(r));
 }
 
-Tween DoScale(Transform& target, Vec3 to, float duration) {
+Tween ScaleTo(Transform& target, Vec3 to, float duration) {
   return Start(target.Object().GetWorld(), OnTransform(target, TweenKind::Scale, to, duration));
 }
 
-Tween DoScale(Transform& target, float uniform, float duration) {
-  return DoScale(target, Vec3(uniform), duration);
+Tween ScaleTo(Transform& target, float uniform, float duration) {
+  return ScaleTo(target, Vec3(uniform), duration);
 }
 
-Tween DoLocalRotate(Transform& target, Vec3 eulerTo, float duration, RotateMode mode) {
+Tween RotateLocalTo(Transform& target, Vec3 eulerTo, float duration, RotateMode mode) {
   TweenRecord r = OnTransform(target, TweenKind::LocalRotate, eulerTo, duration);
   r.rotateMode = mode;
   return Start(target.Object().GetWorld(), std::move(r));
 }
 
-Tween DoFloat(Component& target, std::function<float()> getter, std::function<void(float)> setter,
+Tween FloatTo(Component& target, std::function<float()> getter, std::function<void(float)> setter,
               float to, float duration) {
   TweenRecord r = OnComponent(target, TweenKind::Value, Vec3(to, 0.0f, 0.0f), duration);
   r.get = [getter = std::move(getter)] { return Vec3(getter(), 0.0f, 0.0f); };
@@ -85,13 +85,13 @@ Tween DoFloat(Component& target, std::function<float()> getter, std::function<vo
   return Start(target.GetWorld(), std::move(r));
 }
 
-Tween DoVec2(Component& target, std::function<Vec2()> getter, std::function<void(Vec2)> setter,
+Tween Vec2To(Component& target, std::function<Vec2()> getter, std::function<void(Vec2)> setter,
              Vec2 to, float duration) {
   TweenRecord r = OnComponent(target, TweenKind::Value, Vec3(to, 0.0f), duration);
   return Start(target.GetWorld(), WithVec2(std::move(r), std::move(getter), std::move(setter)));
 }
 
-Tween DoVec2Jump(Component& target, std::function<Vec2()> getter, std::function<void(Vec2)> setter,
+Tween Vec2JumpTo(Component& target, std::function<Vec2()> getter, std::function<void(Vec2)> setter,
                  Vec2 to, float power, int jumps, float duration, bool snapping) {
   TweenRecord r = OnComponent(target, TweenKind::ValueJump, Vec3(to, 0.0f), duration);
   r.jumpPower = power;

@@ -21,26 +21,26 @@ class Transform;
 
 // --- transforms
 // To a world position; snapping rounds every value to whole units.
-Tween DoMove(Transform& target, Vec3 worldTo, float duration, bool snapping = false);
+Tween MoveTo(Transform& target, Vec3 worldTo, float duration, bool snapping = false);
 // To a world position along the eased straight line, plus `numJumps` parabolic hops on y,
 // each `jumpPower` high (at its middle). The easing runs over the whole jump.
-Tween DoJump(Transform& target, Vec3 worldTo, float jumpPower, int numJumps, float duration,
+Tween JumpTo(Transform& target, Vec3 worldTo, float jumpPower, int numJumps, float duration,
              bool snapping = false);
 // Local scale; in relative mode `to` is added to the start scale.
-Tween DoScale(Transform& target, Vec3 to, float duration);
-Tween DoScale(Transform& target, float uniform, float duration);
+Tween ScaleTo(Transform& target, Vec3 to, float duration);
+Tween ScaleTo(Transform& target, float uniform, float duration);
 // Local Euler angles in degrees (see RotateMode); in relative mode `eulerTo` is the turn.
-Tween DoLocalRotate(Transform& target, Vec3 eulerTo, float duration,
+Tween RotateLocalTo(Transform& target, Vec3 eulerTo, float duration,
                     RotateMode mode = RotateMode::Fast);
 
 // --- any value, through a getter and a setter; `target` is the component whose destruction
 // drops the tween (and the one KillTweensOf finds it by).
-Tween DoFloat(Component& target, std::function<float()> getter, std::function<void(float)> setter,
+Tween FloatTo(Component& target, std::function<float()> getter, std::function<void(float)> setter,
               float to, float duration);
-Tween DoVec2(Component& target, std::function<Vec2()> getter, std::function<void(Vec2)> setter,
+Tween Vec2To(Component& target, std::function<Vec2()> getter, std::function<void(Vec2)> setter,
              Vec2 to, float duration);
-// Like DoJump in the plane: x follows the eased line, y the line plus the hops.
-Tween DoVec2Jump(Component& target, std::function<Vec2()> getter, std::function<void(Vec2)> setter,
+// Like JumpTo in the plane: x follows the eased line, y the line plus the hops.
+Tween Vec2JumpTo(Component& target, std::function<Vec2()> getter, std::function<void(Vec2)> setter,
                  Vec2 to, float power, int jumps, float duration, bool snapping = false);
 
 // --- killing by target (also the sequences that hold such a tween). complete: each jumps

@@ -9,23 +9,22 @@ namespace pc {
 // The getters and setters hold plain pointers: the tween system drops a tween, without
 // calling them again, once its component is destroyed.
 
-Tween DoFade(UIGraphic& target, float alpha, float duration) {
+Tween FadeTo(UIGraphic& target, float alpha, float duration) {
   UIGraphic* g = &target;
-  return DoFloat(
+  return FloatTo(
       target, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, alpha, duration);
 }
 
-Tween DoAnchorPos(UIRect& target, Vec2 to, float duration) {
+Tween MoveAnchorTo(UIRect& target, Vec2 to, float duration) {
   UIRect* r = &target;
-  return DoVec2(
+  return Vec2To(
       target, [r] { return r->AnchoredPosition(); }, [r](Vec2 p) { r->SetAnchoredPosition(p); }, to,
       duration);
 }
 
-Tween DoJumpAnchorPos(UIRect& target, Vec2 to, float power, int jumps, float duration,
-                      bool snapping) {
+Tween JumpAnchorTo(UIRect& target, Vec2 to, float power, int jumps, float duration, bool snapping) {
   UIRect* r = &target;
-  return DoVec2Jump(
+  return Vec2JumpTo(
       target, [r] { return r->AnchoredPosition(); }, [r](Vec2 p) { r->SetAnchoredPosition(p); }, to,
       power, jumps, duration, snapping);
 }

@@ -13,12 +13,12 @@ class UIGraphic;
 class UIRect;
 
 // The graphic's colour alpha to `alpha` (a black cover fading in and out).
-Tween DoFade(UIGraphic& target, float alpha, float duration);
+Tween FadeTo(UIGraphic& target, float alpha, float duration);
 // The rectangle's anchored position, in canvas units.
-Tween DoAnchorPos(UIRect& target, Vec2 to, float duration);
+Tween MoveAnchorTo(UIRect& target, Vec2 to, float duration);
 // The anchored position along the eased straight line, with `jumps` hops of `power` canvas
 // units up on y (a hint finger tapping its way across).
-Tween DoJumpAnchorPos(UIRect& target, Vec2 to, float power, int jumps, float duration,
-                      bool snapping = false);
+Tween JumpAnchorTo(UIRect& target, Vec2 to, float power, int jumps, float duration,
+                   bool snapping = false);
 
 }  // namespace pc

@@ -197,12 +197,12 @@ void CharacterCtr::StartCameraShow(pc::Transform& target, std::function<void()> 
   pc::Transform* showPoint = target.Find("MoveCameraPos");
   const pc::Vec3 there = showPoint != nullptr ? showPoint->Position() : target.Position();
   pc::Ref<CharacterCtr> self(this);
-  pc::DoMove(*characterCamera2, there, kCameraFlight)
+  pc::MoveTo(*characterCamera2, there, kCameraFlight)
       .OnComplete([self, callback = std::move(callback)]() mutable {
         if (!self || !self->characterCamera2) return;
         const pc::Vec3 back =
             self->camreaPos ? self->camreaPos->Position() : self->characterCamera2->Position();
-        pc::DoMove(*self->characterCamera2, back, kCameraFlight)
+        pc::MoveTo(*self->characterCamera2, back, kCameraFlight)
             .SetDelay(kCameraPause)
             .OnComplete([self, callback = std::move(callback)] {
               if (!self) return;

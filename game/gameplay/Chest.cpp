@@ -103,7 +103,7 @@ void Chest::LaunchCoin(size_t index) {
                               : character->GetTransform().Position();
   }
   pc::Ref<Chest> self(this);
-  record.flight = pc::DoMove(flying, to, kCoinFlight).OnComplete([self, index] {
+  record.flight = pc::MoveTo(flying, to, kCoinFlight).OnComplete([self, index] {
     if (self && index < self->coins_.size()) self->LandCoin(self->coins_[index]);
   });
 }
@@ -122,7 +122,7 @@ void Chest::LandCoin(CoinRecord& record) {
 void Chest::Close() {
   if (closeSent_) return;
   closeSent_ = true;
-  pc::DoScale(GetTransform(), 0.0f, kShrink).SetEase(pc::Ease::InBounce);
+  pc::ScaleTo(GetTransform(), 0.0f, kShrink).SetEase(pc::Ease::InBounce);
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::UnlockArea, Msg::MsgArgs::Of(unlockIndex));
 }
 

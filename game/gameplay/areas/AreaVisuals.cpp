@@ -24,15 +24,15 @@ void HideChildrenOf(pc::SceneObject& object, std::string_view childName) {
 
 void PulsePocket(pc::Transform& pocket, float each) {
   pc::Ref<pc::Transform> target(&pocket);
-  pc::DoScale(pocket, pc::Vec3(0.3f), each).SetRelative().OnComplete([target, each] {
-    if (target) pc::DoScale(*target, pc::Vec3(1.0f), each);
+  pc::ScaleTo(pocket, pc::Vec3(0.3f), each).SetRelative().OnComplete([target, each] {
+    if (target) pc::ScaleTo(*target, pc::Vec3(1.0f), each);
   });
 }
 
 void FlyIntoShop(pc::SceneObject& prop, pc::Vec3 shop, float power, int jumps, float duration,
                  bool outBounce) {
   pc::Ref<pc::SceneObject> flying(&prop);
-  pc::Tween jump = pc::DoJump(prop.GetTransform(), shop, power, jumps, duration);
+  pc::Tween jump = pc::JumpTo(prop.GetTransform(), shop, power, jumps, duration);
   if (outBounce) jump.SetEase(pc::Ease::OutBounce);
   jump.OnComplete([flying] {
     if (flying) flying->GetWorld().Destroy(*flying);

@@ -128,19 +128,19 @@ void FishPondArea::CreateFish(CarryType carrier) {
   pc::Transform& flying = fish->GetTransform();
   flying.SetPosition(GetTransform().Position());
 
-  pc::Tween spin = pc::DoLocalRotate(flying, {360.0f, 0.0f, 0.0f}, kSpinLoop, pc::RotateMode::Fast)
+  pc::Tween spin = pc::RotateLocalTo(flying, {360.0f, 0.0f, 0.0f}, kSpinLoop, pc::RotateMode::Fast)
                        .SetLoops(-1, pc::LoopType::Incremental);
   pc::Transform& pocket = character->fishPocket->GetTransform();
   pc::Transform* landing = pocket.Find("Pos");
   const pc::Vec3 target = landing != nullptr ? landing->Position() : pocket.Position();
   pc::Ref<FishPondArea> self(this);
   pc::Ref<pc::SceneObject> fishRef(fish);
-  pc::DoJump(flying, target, kJumpPower, 1, kFlight)
+  pc::JumpTo(flying, target, kJumpPower, 1, kFlight)
       .OnComplete([self, fishRef, spin, carrier]() mutable {
         spin.Kill();
         if (self && fishRef) self->LandFish(*fishRef, carrier);
       });
-  pc::DoLocalRotate(flying, {180.0f, 0.0f, 0.0f}, kFlight, pc::RotateMode::Fast);
+  pc::RotateLocalTo(flying, {180.0f, 0.0f, 0.0f}, kFlight, pc::RotateMode::Fast);
 }
 
 void FishPondArea::LandFish(pc::SceneObject& fish, CarryType carrier) {

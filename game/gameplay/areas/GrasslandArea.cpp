@@ -132,7 +132,7 @@ void GrasslandArea::CreateInsect(CarryType carrier) {
   const pc::Vec3 target = character->fishPocket->GetTransform().Position();
   pc::Ref<GrasslandArea> self(this);
   pc::Ref<pc::SceneObject> insectRef(insect);
-  pc::DoJump(insect->GetTransform(), target, kJumpPower, 1, kFlight)
+  pc::JumpTo(insect->GetTransform(), target, kJumpPower, 1, kFlight)
       .OnComplete([self, insectRef, carrier] {
         if (self && insectRef) self->LandInsect(*insectRef, carrier);
       });

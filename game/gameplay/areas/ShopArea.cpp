@@ -94,7 +94,7 @@ void ShopArea::UnLockedCommon() {
   if (pc::SceneObject* root = ShopRoot()) root->SetActive(true);
   if (boat) {
     boat->SetActive(true);
-    pc::DoScale(boat->GetTransform(), boatScale, kBoatGrowth).SetEase(boatCurve);
+    pc::ScaleTo(boat->GetTransform(), boatScale, kBoatGrowth).SetEase(boatCurve);
   }
   if (lockCir) lockCir->SetActive(false);
   if (unlockCir) unlockCir->SetActive(true);

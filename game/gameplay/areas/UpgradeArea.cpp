@@ -42,7 +42,7 @@ void UpgradeArea::OnShowArae() {
   if (pc::SceneObject* root = Object().Parent()) root->SetActive(true);
   if (boat) {
     boat->SetActive(true);
-    pc::DoScale(boat->GetTransform(), boatScale, kBoatGrowth).SetEase(boatCurve);
+    pc::ScaleTo(boat->GetTransform(), boatScale, kBoatGrowth).SetEase(boatCurve);
   }
   areaLockState = AreaLockState::UnLock;
 }

@@ -29,7 +29,7 @@ void BlackPanel::OnStartPanel(const Msg::MsgArgs& args) {
 
 void BlackPanel::FadeIn(pc::UIGraphic& cover) {
   pc::Ref<BlackPanel> self(this);
-  fadeIn_ = pc::DoFade(cover, 1.0f, kFadeSeconds).SetEase(pc::Ease::Linear).OnComplete([self] {
+  fadeIn_ = pc::FadeTo(cover, 1.0f, kFadeSeconds).SetEase(pc::Ease::Linear).OnComplete([self] {
     if (self) self->Arrived();
   });
 }
@@ -37,7 +37,7 @@ void BlackPanel::FadeIn(pc::UIGraphic& cover) {
 void BlackPanel::Arrived() {
   Msg::MsgDispatcher::SendLogicMsg(this, Msg::MsgRegisterName::GoNextIsland);
   if (auto* cover = GetComponent<pc::UIGraphic>()) {
-    fadeOut_ = pc::DoFade(*cover, 0.0f, kFadeSeconds).SetEase(pc::Ease::Linear);
+    fadeOut_ = pc::FadeTo(*cover, 0.0f, kFadeSeconds).SetEase(pc::Ease::Linear);
   }
 }
 

@@ -115,8 +115,8 @@ void CharacterDataPanel::AddCoin(const Msg::MsgArgs& args) {
   pc::Ref<pc::SceneObject> coinRef(coin);
   pc::Sequence sequence = pc::MakeSequence(GetWorld());
   sequence
-      .Append(pc::DoJump(flying, landing, kJumpPower, 2, kCoinJump).SetEase(pc::Ease::OutBounce))
-      .Append(pc::DoMove(flying, data->coinPoint->Position(), kCoinFlight))
+      .Append(pc::JumpTo(flying, landing, kJumpPower, 2, kCoinJump).SetEase(pc::Ease::OutBounce))
+      .Append(pc::MoveTo(flying, data->coinPoint->Position(), kCoinFlight))
       .SetDelay(kCoinRest)
       .OnComplete([self, coinRef] {
         if (!self) return;
@@ -190,8 +190,8 @@ void CharacterDataPanel::BounceParentOf(pc::UIText* text) {
 void CharacterDataPanel::Bounce(pc::Transform* box) {
   if (box == nullptr) return;
   pc::Ref<pc::Transform> target(box);
-  pc::DoScale(*box, pc::Vec3(kBounceScale), kBounceEach).OnComplete([target] {
-    if (target) pc::DoScale(*target, pc::Vec3(1.0f), kBounceEach);
+  pc::ScaleTo(*box, pc::Vec3(kBounceScale), kBounceEach).OnComplete([target] {
+    if (target) pc::ScaleTo(*target, pc::Vec3(1.0f), kBounceEach);
   });
 }
 

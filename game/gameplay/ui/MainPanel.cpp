@@ -25,7 +25,7 @@ void MainPanel::OnStartPanel(const Msg::MsgArgs& args) {
   // One hint at a time: the loop of an earlier opening stops where it is.
   pc::KillTweensOf(*rect);
   rect->SetAnchoredPosition(kFingerFrom);
-  pc::DoJumpAnchorPos(*rect, kFingerTo, kFingerHop, 1, kFingerSeconds).SetLoops(-1);
+  pc::JumpAnchorTo(*rect, kFingerTo, kFingerHop, 1, kFingerSeconds).SetLoops(-1);
 }
 
 void MainPanel::OnPointerDown(const pc::PointerEventData& /*data*/) {

@@ -25,8 +25,8 @@ TEST_F(SequenceTest, CoinFlightWaitsJumpsFliesAndCompletesInTheFrameCrossingItsE
   const Vec3 landing{5, 0.8f, 6};
   const Vec3 purse{0, 1, 0};
   bool credited = false;
-  pc::Tween jump = pc::DoJump(coin, landing, 5, 2, 1.0f).SetEase(Ease::OutBounce);
-  pc::Tween fly = pc::DoMove(coin, purse, 0.8f);
+  pc::Tween jump = pc::JumpTo(coin, landing, 5, 2, 1.0f).SetEase(Ease::OutBounce);
+  pc::Tween fly = pc::MoveTo(coin, purse, 0.8f);
   pc::Sequence flight = pc::MakeSequence(world_);
   flight.Append(jump).Append(fly).SetDelay(1.0f).OnComplete([&] {
     ExpectVec(coin.Position(), purse, "landed before the callback");
@@ -56,8 +56,8 @@ TEST_F(SequenceTest, CoinFlightWaitsJumpsFliesAndCompletesInTheFrameCrossingItsE
 TEST_F(SequenceTest, EachTweenStartsFromWhereThePreviousLeftIt) {
   pc::Transform& coin = Make("Coin", {0, 0, 0});
   pc::Sequence s = pc::MakeSequence(world_);
-  s.Append(pc::DoMove(coin, {4, 0, 0}, 1.0f).SetEase(Ease::Linear))
-      .Append(pc::DoMove(coin, {4, 8, 0}, 1.0f).SetEase(Ease::Linear))
+  s.Append(pc::MoveTo(coin, {4, 0, 0}, 1.0f).SetEase(Ease::Linear))
+      .Append(pc::MoveTo(coin, {4, 8, 0}, 1.0f).SetEase(Ease::Linear))
       .SetDelay(0.5f);
   Step(0.5f, 2);  // 1.0 s: halfway through the first move
   ExpectVec(coin.Position(), {2, 0, 0}, "first move");
@@ -69,9 +69,9 @@ TEST_F(SequenceTest, IntervalsAndTweenDelaysHoldTheirPlaceInTheTimeline) {
   pc::Transform& a = Make("A");
   pc::Transform& b = Make("B");
   pc::Tween second =
-      pc::DoMove(b, {1, 0, 0}, 0.5f).SetDelay(0.25f).OnComplete([&] { events_.push_back("b"); });
+      pc::MoveTo(b, {1, 0, 0}, 0.5f).SetDelay(0.25f).OnComplete([&] { events_.push_back("b"); });
   pc::Sequence s = pc::MakeSequence(world_);
-  s.Append(pc::DoMove(a, {1, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("a"); }))
+  s.Append(pc::MoveTo(a, {1, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("a"); }))
       .AppendInterval(0.5f)
       .Append(second)
       .OnComplete([&] { events_.push_back("sequence"); });
@@ -90,8 +90,8 @@ TEST_F(SequenceTest, IntervalsAndTweenDelaysHoldTheirPlaceInTheTimeline) {
 TEST_F(SequenceTest, AFrameThatSkipsOverSeveralTweensPlaysEachToItsEndInOrder) {
   pc::Transform& t = Make("Box");
   pc::Sequence s = pc::MakeSequence(world_);
-  s.Append(pc::DoMove(t, {1, 0, 0}, 0.1f).OnComplete([&] { events_.push_back("x"); }))
-      .Append(pc::DoScale(t, 3.0f, 0.1f).OnComplete([&] { events_.push_back("scale"); }))
+  s.Append(pc::MoveTo(t, {1, 0, 0}, 0.1f).OnComplete([&] { events_.push_back("x"); }))
+      .Append(pc::ScaleTo(t, 3.0f, 0.1f).OnComplete([&] { events_.push_back("scale"); }))
       .OnComplete([&] { events_.push_back("sequence"); });
   Step(1.0f);
   EXPECT_EQ(events_, (Strings{"x", "scale", "sequence"}));
@@ -103,7 +103,7 @@ TEST_F(SequenceTest, RestartLoopsReplayFromTheFirstStartValues) {
   pc::Transform& t = Make("Finger", {2, 0, 0});
   int loops = 0;
   pc::Sequence s = pc::MakeSequence(world_);
-  s.Append(pc::DoMove(t, {-2, 0, 0}, 1.0f).SetEase(Ease::Linear)).SetLoops(3).OnComplete([&] {
+  s.Append(pc::MoveTo(t, {-2, 0, 0}, 1.0f).SetEase(Ease::Linear)).SetLoops(3).OnComplete([&] {
     ++loops;
   });
   Step(0.5f, 3);  // halfway through the second loop
@@ -117,7 +117,7 @@ TEST_F(SequenceTest, IncrementalLoopsWarnAndRestart) {
   pc::LogCapture log;
   pc::Transform& t = Make("Box");
   pc::MakeSequence(world_)
-      .Append(pc::DoMove(t, {1, 0, 0}, 1.0f).SetEase(Ease::Linear))
+      .Append(pc::MoveTo(t, {1, 0, 0}, 1.0f).SetEase(Ease::Linear))
       .SetLoops(2, pc::LoopType::Incremental);
   EXPECT_EQ(log.Count("tween sequence: incremental loops are played as restarting loops"), 1);
   Step(0.5f, 3);
@@ -126,7 +126,7 @@ TEST_F(SequenceTest, IncrementalLoopsWarnAndRestart) {
 
 TEST_F(SequenceTest, KillWithoutCompletingRunsNoCallbacks) {
   pc::Transform& t = Make("Coin");
-  pc::Tween jump = pc::DoJump(t, {1, 0, 1}, 2, 1, 1.0f).OnComplete([&] { events_.push_back("j"); });
+  pc::Tween jump = pc::JumpTo(t, {1, 0, 1}, 2, 1, 1.0f).OnComplete([&] { events_.push_back("j"); });
   pc::Sequence s = pc::MakeSequence(world_);
   s.Append(jump).OnComplete([&] { events_.push_back("sequence"); });
   Step(0.5f);
@@ -142,8 +142,8 @@ TEST_F(SequenceTest, KillWithoutCompletingRunsNoCallbacks) {
 TEST_F(SequenceTest, KillCompletingPlaysTheRestToTheEnd) {
   pc::Transform& t = Make("Coin");
   pc::Sequence s = pc::MakeSequence(world_);
-  s.Append(pc::DoMove(t, {1, 0, 0}, 1.0f).OnComplete([&] { events_.push_back("move"); }))
-      .Append(pc::DoScale(t, 0.0f, 1.0f).OnComplete([&] { events_.push_back("shrink"); }))
+  s.Append(pc::MoveTo(t, {1, 0, 0}, 1.0f).OnComplete([&] { events_.push_back("move"); }))
+      .Append(pc::ScaleTo(t, 0.0f, 1.0f).OnComplete([&] { events_.push_back("shrink"); }))
       .SetDelay(1.0f)
       .OnComplete([&] { events_.push_back("sequence"); });
   Step(0.5f);
@@ -155,7 +155,7 @@ TEST_F(SequenceTest, KillCompletingPlaysTheRestToTheEnd) {
 
 TEST_F(SequenceTest, KillingAnAppendedTweenKillsItsSequence) {
   pc::Transform& t = Make("Coin");
-  pc::Tween move = pc::DoMove(t, {1, 0, 0}, 1.0f);
+  pc::Tween move = pc::MoveTo(t, {1, 0, 0}, 1.0f);
   pc::Sequence s = pc::MakeSequence(world_);
   s.Append(move).OnComplete([&] { events_.push_back("sequence"); });
   EXPECT_EQ(pc::KillTweensOf(t), 1);
@@ -168,8 +168,8 @@ TEST_F(SequenceTest, DestroyedTargetDropsTheSequenceWithoutItsCallback) {
   pc::Transform& coin = Make("Coin");
   pc::Transform& other = Make("Other");
   pc::Sequence s = pc::MakeSequence(world_);
-  s.Append(pc::DoMove(other, {1, 0, 0}, 0.5f))
-      .Append(pc::DoMove(coin, {1, 0, 0}, 0.5f))
+  s.Append(pc::MoveTo(other, {1, 0, 0}, 0.5f))
+      .Append(pc::MoveTo(coin, {1, 0, 0}, 0.5f))
       .OnComplete([&] { events_.push_back("credited"); });
   Step(0.25f);
   world_.Destroy(coin.Object());

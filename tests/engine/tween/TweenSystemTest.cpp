@@ -14,8 +14,8 @@ class TweenSystemTest : public pctest::TweenFixture {};
 TEST_F(TweenSystemTest, CallbacksRunInCreationOrderAfterTheValuesOfTheirFrame) {
   pc::Transform& a = Make("A");
   pc::Transform& b = Make("B");
-  pc::DoMove(b, {2, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("b"); });
-  pc::DoMove(a, {1, 0, 0}, 0.5f).OnComplete([&] {
+  pc::MoveTo(b, {2, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("b"); });
+  pc::MoveTo(a, {1, 0, 0}, 0.5f).OnComplete([&] {
     events_.push_back("a sees b at " + std::to_string(static_cast<int>(b.Position().x)));
   });
   Step(0.5f);
@@ -28,18 +28,18 @@ TEST_F(TweenSystemTest, CallbackMayStartKillAndDestroyDuringTheUpdate) {
   pc::Transform& doomed = Make("Doomed");
   pc::Tween follow;
   pc::Tween victimTween =
-      pc::DoMove(victim, {1, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("victim"); });
-  pc::DoMove(first, {1, 0, 0}, 0.5f).OnComplete([&] {
+      pc::MoveTo(victim, {1, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("victim"); });
+  pc::MoveTo(first, {1, 0, 0}, 0.5f).OnComplete([&] {
     events_.push_back("first");
     victimTween.Kill();
     world_.Destroy(doomed.Object());
-    follow = pc::DoMove(first, {1, 5, 0}, 0.5f).OnComplete([&] { events_.push_back("follow"); });
+    follow = pc::MoveTo(first, {1, 5, 0}, 0.5f).OnComplete([&] { events_.push_back("follow"); });
     // Enough new tweens to grow the pool while it is being walked.
-    for (int i = 0; i < 300; ++i) pc::DoScale(Make("Crowd"), 2.0f, 0.5f);
+    for (int i = 0; i < 300; ++i) pc::ScaleTo(Make("Crowd"), 2.0f, 0.5f);
   });
-  pc::DoMove(doomed, {1, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("doomed"); });
+  pc::MoveTo(doomed, {1, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("doomed"); });
   pc::Transform& late = Make("Late");
-  pc::DoMove(late, {1, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("late"); });
+  pc::MoveTo(late, {1, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("late"); });
 
   Step(0.5f);
   // The victim was made first, so it completed before the kill; the doomed object still
@@ -58,11 +58,11 @@ TEST_F(TweenSystemTest, CallbackKillingALaterTweenStopsItBeforeItCompletes) {
   pc::Transform& a = Make("A");
   pc::Transform& b = Make("B");
   pc::Tween later;
-  pc::DoMove(a, {1, 0, 0}, 0.5f).OnComplete([&] {
+  pc::MoveTo(a, {1, 0, 0}, 0.5f).OnComplete([&] {
     later.Kill();
     pc::KillTweensOf(b);  // already gone: a no-op
   });
-  later = pc::DoMove(b, {1, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("later"); });
+  later = pc::MoveTo(b, {1, 0, 0}, 0.5f).OnComplete([&] { events_.push_back("later"); });
   Step(0.5f);
   EXPECT_TRUE(events_.empty());
   EXPECT_LT(b.Position().x, 1.0f);
@@ -72,8 +72,8 @@ TEST_F(TweenSystemTest, CallbackMayRestartATweenOnTheSameTargetChainingBounces) 
   pc::Transform& box = Make("CoinBox");
   int bounces = 0;
   std::function<void()> bounce = [&] {
-    pc::DoScale(box, 1.2f, 0.2f).OnComplete([&] {
-      pc::DoScale(box, 1.0f, 0.2f).OnComplete([&] {
+    pc::ScaleTo(box, 1.2f, 0.2f).OnComplete([&] {
+      pc::ScaleTo(box, 1.0f, 0.2f).OnComplete([&] {
         if (++bounces < 3) bounce();
       });
     });
@@ -92,7 +92,7 @@ TEST_F(TweenSystemTest, CapacityIsOnlyAHintAndRecordsAreReused) {
   EXPECT_EQ(Tweens().CapacitySequences(), 50);
   pc::Transform& t = Make("Box");
   for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < 2500; ++i) pc::DoMove(t, {1, 0, 0}, 0.1f);
+    for (int i = 0; i < 2500; ++i) pc::MoveTo(t, {1, 0, 0}, 0.1f);
     EXPECT_EQ(Tweens().ActiveTweenCount(), 2500);
     Step(0.1f);
     EXPECT_EQ(Tweens().ActiveTweenCount(), 0);

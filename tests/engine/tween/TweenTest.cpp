@@ -30,7 +30,7 @@ class TweenTest : public pctest::TweenFixture {
     return world_.CreateObject(name).AddComponent<Gauge>();
   }
   static pc::Tween Alpha(Gauge& g, float to, float duration) {
-    return pc::DoFloat(
+    return pc::FloatTo(
         g, [&g] { return g.alpha; }, [&g](float a) { g.alpha = a; }, to, duration);
   }
 };
@@ -54,22 +54,22 @@ TEST_F(TweenTest, EachKindReachesItsEndValueAndThenRunsItsCallback) {
   const KindCase cases[] = {
       {"move",
        [](pc::Transform& t, Gauge&) {
-         return pc::DoMove(t, {4, 5, 6}, 1.0f);
+         return pc::MoveTo(t, {4, 5, 6}, 1.0f);
        },
        [](pc::Transform& t, Gauge&) { return t.Position(); },
        {4, 5, 6}},
       {"jump",
        [](pc::Transform& t, Gauge&) {
-         return pc::DoJump(t, {-3, 0.8f, 2}, 5, 2, 1.0f);
+         return pc::JumpTo(t, {-3, 0.8f, 2}, 5, 2, 1.0f);
        },
        [](pc::Transform& t, Gauge&) { return t.Position(); },
        {-3, 0.8f, 2}},
       {"scale",
-       [](pc::Transform& t, Gauge&) { return pc::DoScale(t, Vec3(1.2f, 2, 3), 1.0f); },
+       [](pc::Transform& t, Gauge&) { return pc::ScaleTo(t, Vec3(1.2f, 2, 3), 1.0f); },
        [](pc::Transform& t, Gauge&) { return t.LocalScale(); },
        {1.2f, 2, 3}},
       {"uniform scale",
-       [](pc::Transform& t, Gauge&) { return pc::DoScale(t, 0.0f, 1.0f); },
+       [](pc::Transform& t, Gauge&) { return pc::ScaleTo(t, 0.0f, 1.0f); },
        [](pc::Transform& t, Gauge&) { return t.LocalScale(); },
        {0, 0, 0}},
       {"float",
@@ -78,14 +78,14 @@ TEST_F(TweenTest, EachKindReachesItsEndValueAndThenRunsItsCallback) {
        {1, 0, 0}},
       {"vec2",
        [](pc::Transform&, Gauge& g) {
-         return pc::DoVec2(
+         return pc::Vec2To(
              g, [&g] { return g.anchored; }, [&g](Vec2 v) { g.anchored = v; }, {7, -2}, 1.0f);
        },
        [](pc::Transform&, Gauge& g) { return Vec3(g.anchored, 0); },
        {7, -2, 0}},
       {"vec2 jump",
        [](pc::Transform&, Gauge& g) {
-         return pc::DoVec2Jump(
+         return pc::Vec2JumpTo(
              g, [&g] { return g.anchored; }, [&g](Vec2 v) { g.anchored = v; }, {-50, 420}, 100, 1,
              1.0f);
        },
@@ -109,7 +109,7 @@ TEST_F(TweenTest, EachKindReachesItsEndValueAndThenRunsItsCallback) {
 
 TEST_F(TweenTest, JumpFollowsTheEasedLinePlusParabolicHops) {
   pc::Transform& t = Make("Fish");
-  pc::DoJump(t, {10, 2, 0}, 3, 2, 1.0f).SetEase(Ease::Linear);
+  pc::JumpTo(t, {10, 2, 0}, 3, 2, 1.0f).SetEase(Ease::Linear);
   // Two hops of height 3: tops at a quarter and three quarters, floor at the middle.
   const Vec3 expected[] = {{2.5f, 0.5f + 3, 0}, {5, 1, 0}, {7.5f, 1.5f + 3, 0}, {10, 2, 0}};
   for (int i = 0; i < 4; ++i) {
@@ -120,7 +120,7 @@ TEST_F(TweenTest, JumpFollowsTheEasedLinePlusParabolicHops) {
 
 TEST_F(TweenTest, JumpEasingRunsOverTheWholeJump) {
   pc::Transform& t = Make("Jar");
-  pc::DoJump(t, {8, 0, 0}, 2, 1, 1.0f);  // default out-quad
+  pc::JumpTo(t, {8, 0, 0}, 2, 1, 1.0f);  // default out-quad
   Step(0.25f);
   // Out-quad at a quarter: 0.4375 of the way; the one hop is at that point of its arc.
   const float e = 0.4375f;
@@ -129,7 +129,7 @@ TEST_F(TweenTest, JumpEasingRunsOverTheWholeJump) {
 
 TEST_F(TweenTest, SnappingRoundsEveryValue) {
   pc::Transform& t = Make("Box");
-  pc::DoMove(t, {10.4f, 0, 0}, 1.0f, true).SetEase(Ease::Linear);
+  pc::MoveTo(t, {10.4f, 0, 0}, 1.0f, true).SetEase(Ease::Linear);
   Step(0.25f);
   EXPECT_EQ(t.Position().x, 3.0f);  // 2.6
   Step(0.25f, 3);
@@ -140,7 +140,7 @@ TEST_F(TweenTest, SnappingRoundsEveryValue) {
 
 TEST_F(TweenTest, StartValueIsTakenWhenPlayingBeginsNotWhenMade) {
   pc::Transform& t = Make("Camera", {0, 0, 0});
-  pc::Tween tween = pc::DoMove(t, {10, 0, 0}, 1.0f).SetDelay(1.0f).SetEase(Ease::Linear);
+  pc::Tween tween = pc::MoveTo(t, {10, 0, 0}, 1.0f).SetDelay(1.0f).SetEase(Ease::Linear);
   Step(0.25f, 2);
   EXPECT_TRUE(tween.IsActive());
   EXPECT_FALSE(tween.IsPlaying());
@@ -155,7 +155,7 @@ TEST_F(TweenTest, StartValueIsTakenWhenPlayingBeginsNotWhenMade) {
 TEST_F(TweenTest, EndValueIsFixedWhenMade) {
   pc::Transform& goal = Make("Goal", {5, 0, 0});
   pc::Transform& t = Make("Coin");
-  pc::DoMove(t, goal.Position(), 1.0f);
+  pc::MoveTo(t, goal.Position(), 1.0f);
   goal.SetPosition({50, 0, 0});
   Step(0.5f, 2);
   ExpectVec(t.Position(), {5, 0, 0}, "the goal moved after the tween was made");
@@ -165,8 +165,8 @@ TEST_F(TweenTest, RelativeScaleAddsToTheScaleAtStart) {
   pc::Transform& pocket = Make("FishPocket");
   pocket.SetLocalScale(Vec3(1.0f));
   bool back = false;
-  pc::DoScale(pocket, Vec3(0.3f), 0.2f).SetRelative().SetDelay(0.1f).OnComplete([&] {
-    pc::DoScale(pocket, Vec3(1.0f), 0.2f).OnComplete([&] { back = true; });
+  pc::ScaleTo(pocket, Vec3(0.3f), 0.2f).SetRelative().SetDelay(0.1f).OnComplete([&] {
+    pc::ScaleTo(pocket, Vec3(1.0f), 0.2f).OnComplete([&] { back = true; });
   });
   Step(0.05f);
   pocket.SetLocalScale(Vec3(2.0f));  // the start is read after the delay
@@ -203,7 +203,7 @@ TEST_F(TweenTest, RestartAndIncrementalLoops) {
   for (const Case c : {Case{LoopType::Restart, 5, 10}, Case{LoopType::Incremental, 15, 30}}) {
     pc::Transform& t = Make("Box");
     int completions = 0;
-    pc::DoMove(t, {10, 0, 0}, 1.0f).SetEase(Ease::Linear).SetLoops(3, c.type).OnComplete([&] {
+    pc::MoveTo(t, {10, 0, 0}, 1.0f).SetEase(Ease::Linear).SetLoops(3, c.type).OnComplete([&] {
       ++completions;
     });
     Step(0.5f, 3);
@@ -219,7 +219,7 @@ TEST_F(TweenTest, IncrementalEndlessSpinKeepsTurningAtTheRightPhase) {
   pc::Transform& fish = Make("Fish");
   const float loop = 0.125f;
   const float dt = 1.0f / 64.0f;  // eight frames a loop
-  pc::Tween spin = pc::DoLocalRotate(fish, {360, 0, 0}, loop, RotateMode::Fast)
+  pc::Tween spin = pc::RotateLocalTo(fish, {360, 0, 0}, loop, RotateMode::Fast)
                        .SetLoops(-1, LoopType::Incremental)
                        .SetEase(Ease::Linear);
   pc::Quat previous = fish.LocalRotation();
@@ -237,7 +237,7 @@ TEST_F(TweenTest, IncrementalEndlessSpinKeepsTurningAtTheRightPhase) {
 
 TEST_F(TweenTest, EndlessSpinWithDefaultEasingRepeatsItsInLoopShape) {
   pc::Transform& fish = Make("Fish");
-  pc::DoLocalRotate(fish, {360, 0, 0}, 0.125f).SetLoops(-1, LoopType::Incremental);
+  pc::RotateLocalTo(fish, {360, 0, 0}, 0.125f).SetLoops(-1, LoopType::Incremental);
   for (int n = 0; n < 6; ++n) {
     Step(1.0f / 64.0f, 4);  // half a loop: out-quad is three quarters of the turn
     EXPECT_TRUE(SameRotation(fish.LocalRotation(), pc::QuatFromEuler({270, 0, 0}))) << n;
@@ -263,7 +263,7 @@ TEST_F(TweenTest, RotateModesChooseThePath) {
   for (const Case& c : cases) {
     pc::Transform& t = Make("Arrow");
     t.SetLocalEulerAngles(c.from);
-    pc::DoLocalRotate(t, c.to, 1.0f, c.mode).SetEase(Ease::Linear);
+    pc::RotateLocalTo(t, c.to, 1.0f, c.mode).SetEase(Ease::Linear);
     Step(0.5f);
     EXPECT_TRUE(SameRotation(t.LocalRotation(), pc::QuatFromEuler(c.halfway)))
         << "to " << c.to.x << "," << c.to.y;
@@ -275,7 +275,7 @@ TEST_F(TweenTest, RotateModesChooseThePath) {
 TEST_F(TweenTest, RelativeRotationTurnsByTheGivenAngles) {
   pc::Transform& t = Make("Arrow");
   t.SetLocalEulerAngles({0, 30, 0});
-  pc::DoLocalRotate(t, {0, 540, 0}, 1.0f).SetRelative().SetEase(Ease::Linear);
+  pc::RotateLocalTo(t, {0, 540, 0}, 1.0f).SetRelative().SetEase(Ease::Linear);
   Step(0.25f);
   EXPECT_TRUE(SameRotation(t.LocalRotation(), pc::QuatFromEuler({0, 30 + 135, 0})));
   Step(0.75f);
@@ -288,7 +288,7 @@ TEST_F(TweenTest, KillStopsWhereItIsWithoutTheCallback) {
   pc::Transform& t = Make("Coin");
   bool completed = false;
   pc::Tween tween =
-      pc::DoMove(t, {10, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { completed = true; });
+      pc::MoveTo(t, {10, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { completed = true; });
   Step(0.25f);
   tween.Kill();
   Step(0.25f, 6);
@@ -301,7 +301,7 @@ TEST_F(TweenTest, KillStopsWhereItIsWithoutTheCallback) {
 TEST_F(TweenTest, KillCompletingJumpsToTheEndAndRunsTheCallbackOnce) {
   pc::Transform& t = Make("Coin");
   int completed = 0;
-  pc::Tween tween = pc::DoMove(t, {10, 0, 0}, 1.0f).SetDelay(5.0f).OnComplete([&] { ++completed; });
+  pc::Tween tween = pc::MoveTo(t, {10, 0, 0}, 1.0f).SetDelay(5.0f).OnComplete([&] { ++completed; });
   tween.Kill(true);  // even before it started playing
   tween.Kill(true);
   Step(0.5f, 4);
@@ -314,10 +314,10 @@ TEST_F(TweenTest, KillTweensOfATargetLeavesOthersRunning) {
   pc::Transform& b = Make("B");
   Gauge& gaugeOnA = a.Object().AddComponent<Gauge>();
   bool aDone = false;
-  pc::Tween moveA = pc::DoMove(a, {5, 0, 0}, 1.0f).OnComplete([&] { aDone = true; });
-  pc::Tween scaleA = pc::DoScale(a, 2.0f, 1.0f);
+  pc::Tween moveA = pc::MoveTo(a, {5, 0, 0}, 1.0f).OnComplete([&] { aDone = true; });
+  pc::Tween scaleA = pc::ScaleTo(a, 2.0f, 1.0f);
   pc::Tween fadeA = Alpha(gaugeOnA, 1.0f, 1.0f);
-  pc::Tween moveB = pc::DoMove(b, {5, 0, 0}, 1.0f);
+  pc::Tween moveB = pc::MoveTo(b, {5, 0, 0}, 1.0f);
   Step(0.25f);
 
   EXPECT_EQ(pc::KillTweensOf(a), 2);  // the transform's own, not the component's
@@ -327,7 +327,7 @@ TEST_F(TweenTest, KillTweensOfATargetLeavesOthersRunning) {
   EXPECT_EQ(pc::KillTweensOf(gaugeOnA), 1);
   EXPECT_TRUE(moveB.IsActive());
 
-  pc::Tween again = pc::DoMove(a, {1, 0, 0}, 1.0f);
+  pc::Tween again = pc::MoveTo(a, {1, 0, 0}, 1.0f);
   pc::Tween fadeAgain = Alpha(gaugeOnA, 0.0f, 1.0f);
   EXPECT_EQ(pc::KillTweensOf(a.Object(), true), 2);  // the object's: transform and components
   EXPECT_NEAR(a.Position().x, 1.0f, 1e-4f);
@@ -345,7 +345,7 @@ TEST_F(TweenTest, DestroyedTargetDropsTheTweenWithoutItsCallback) {
   Gauge& panel = MakeGauge("Panel");
   bool fishLanded = false;
   bool faded = false;
-  pc::Tween jump = pc::DoJump(fish, {0, 0, 5}, 8, 1, 0.5f).OnComplete([&] { fishLanded = true; });
+  pc::Tween jump = pc::JumpTo(fish, {0, 0, 5}, 8, 1, 0.5f).OnComplete([&] { fishLanded = true; });
   pc::Tween fade = Alpha(panel, 1.0f, 0.5f).OnComplete([&] { faded = true; });
   Step(0.1f);
   world_.Destroy(fish.Object());
@@ -368,11 +368,11 @@ TEST_F(TweenTest, StaleHandlesDoNothingEvenWhenTheirSlotIsReused) {
   EXPECT_EQ(empty.Duration(), 0.0f);
 
   pc::Transform& t = Make("Coin");
-  pc::Tween first = pc::DoMove(t, {1, 0, 0}, 0.1f);
+  pc::Tween first = pc::MoveTo(t, {1, 0, 0}, 0.1f);
   Step(0.1f);
   EXPECT_FALSE(first.IsActive());
   bool secondDone = false;
-  pc::Tween second = pc::DoMove(t, {2, 0, 0}, 0.5f).OnComplete([&] { secondDone = true; });
+  pc::Tween second = pc::MoveTo(t, {2, 0, 0}, 0.5f).OnComplete([&] { secondDone = true; });
   first.Kill();  // the old handle must not reach the new tween in its old record
   first.SetDelay(9).SetLoops(-1);
   EXPECT_TRUE(second.IsActive());
@@ -386,7 +386,7 @@ TEST(TweenHandle, OutlivingItsWorldIsHarmless) {
   {
     pc::World world;
     pc::Transform& t = world.CreateObject("Box").GetTransform();
-    tween = pc::DoMove(t, {1, 0, 0}, 1.0f);
+    tween = pc::MoveTo(t, {1, 0, 0}, 1.0f);
     EXPECT_TRUE(tween.IsActive());
   }
   tween.Kill(true);
@@ -397,7 +397,7 @@ TEST(TweenHandle, OutlivingItsWorldIsHarmless) {
 TEST_F(TweenTest, ZeroDurationLandsInItsFirstUpdate) {
   pc::Transform& t = Make("Box");
   bool done = false;
-  pc::DoMove(t, {3, 0, 0}, 0.0f).SetLoops(-1).OnComplete([&] { done = true; });
+  pc::MoveTo(t, {3, 0, 0}, 0.0f).SetLoops(-1).OnComplete([&] { done = true; });
   EXPECT_EQ(t.Position().x, 0.0f);
   Step(0.016f);
   EXPECT_EQ(t.Position().x, 3.0f);

@@ -31,9 +31,9 @@ class UITweensTest : public testing::Test {
 TEST_F(UITweensTest, AFadeInThenOutLikeTheBlackCover) {
   cover_->SetAlpha(0.0f);
   int fadedIn = 0;
-  pc::DoFade(*cover_, 1.0f, 2.0f).SetEase(pc::Ease::Linear).OnComplete([&] {
+  pc::FadeTo(*cover_, 1.0f, 2.0f).SetEase(pc::Ease::Linear).OnComplete([&] {
     ++fadedIn;
-    pc::DoFade(*cover_, 0.0f, 2.0f).SetEase(pc::Ease::Linear);
+    pc::FadeTo(*cover_, 0.0f, 2.0f).SetEase(pc::Ease::Linear);
   });
   Step(1.0f);
   EXPECT_NEAR(cover_->Alpha(), 0.5f, 1e-3f);
@@ -50,7 +50,7 @@ TEST_F(UITweensTest, AFadeInThenOutLikeTheBlackCover) {
 
 TEST_F(UITweensTest, AnAnchoredJumpLoopsFromItsStartUntilKilled) {
   rect_->SetAnchoredPosition({200, 420});
-  pc::DoJumpAnchorPos(*rect_, {-50, 420}, 100, 1, 1.5f).SetEase(pc::Ease::Linear).SetLoops(-1);
+  pc::JumpAnchorTo(*rect_, {-50, 420}, 100, 1, 1.5f).SetEase(pc::Ease::Linear).SetLoops(-1);
   Step(0.75f);
   EXPECT_NEAR(rect_->AnchoredPosition().x, 75.0f, 0.5f);
   EXPECT_NEAR(rect_->AnchoredPosition().y, 520.0f, 0.5f);  // the top of the hop
@@ -64,8 +64,8 @@ TEST_F(UITweensTest, AnAnchoredJumpLoopsFromItsStartUntilKilled) {
 
 TEST_F(UITweensTest, AnchoredMovesAndFadesAreDroppedWithTheirObject) {
   bool completed = false;
-  pc::DoAnchorPos(*rect_, {500, 500}, 1.0f).OnComplete([&] { completed = true; });
-  pc::DoFade(*cover_, 0.0f, 1.0f).OnComplete([&] { completed = true; });
+  pc::MoveAnchorTo(*rect_, {500, 500}, 1.0f).OnComplete([&] { completed = true; });
+  pc::FadeTo(*cover_, 0.0f, 1.0f).OnComplete([&] { completed = true; });
   Step(0.5f);
   world_.Destroy(*image_);
   Step(1.0f);
