@@ -221,9 +221,12 @@ Verdict FromFailure(sqlite3* db, int result) {
   }
 }
 
+// The full check, not the quick one: only it compares the key index with the table, and a save
+// whose index misses rows reads those keys as absent and then writes a second row for each.
+// A save is a few pages, so the difference in time is nothing.
 Verdict ExamineIntegrity(sqlite3* db) {
   std::vector<std::string> report;
-  const int result = QueryTexts(db, "PRAGMA quick_check", &report);
+  const int result = QueryTexts(db, "PRAGMA integrity_check", &report);
   if (result != SQLITE_OK) return FromFailure(db, result);
   if (report == std::vector<std::string>{"ok"}) return {};
   return {Health::Unreadable,
@@ -754,6 +757,13 @@ std::vector<SaveEntry> SaveStore::Entries() {
   const StatementUse use(statement);
   int result = SQLITE_OK;
   while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    // A key the game wrote is text; a number or blob there (a file made by another program)
+    // is no key any getter can ask for, so it is left out like any other unreadable row.
+    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT) {
+      Log::Warning("Save row with key " + Quoted(ColumnText(statement, 0)) +
+                   " does not hold its key as text; reading it as absent");
+      continue;
+    }
     if (auto entry = DecodeRow(statement, 1, ColumnText(statement, 0))) {
       entries.push_back(std::move(*entry));
     }

@@ -425,6 +425,26 @@ TEST_F(SaveStoreTest, EntriesAreSortedByKeyWithTheirTypes) {
   EXPECT_EQ(entries[3].value, Value(0.5f));
 }
 
+// Another program may keep a key as a blob; no getter can ask for it, so the list of entries
+// must not offer it either.
+TEST_F(SaveStoreTest, KeyHeldAsABlobIsLeftOutOfEntriesWithAWarning) {
+  SeedSave();
+  {
+    RawDb raw(File());
+    raw.Exec("INSERT INTO kv VALUES(x'47656d', 'int', 5)");
+  }
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  LogCapture capture;
+  const std::vector<SaveEntry> entries = store->Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  for (const SaveEntry& entry : entries) EXPECT_TRUE(store->HasKey(entry.key)) << entry.key;
+  EXPECT_FALSE(store->HasKey("Gem"));
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].text,
+            "Save row with key \"Gem\" does not hold its key as text; reading it as absent");
+}
+
 TEST_F(SaveStoreTest, KeysWithQuotesAndSqlTextAreJustKeys) {
   const std::vector<std::string> keys = {
       "x'); DROP TABLE kv; --", "Robert\"); DELETE FROM kv; --", "' OR '1'='1", "?1", "a\0b"s, "a",
@@ -621,6 +641,24 @@ void MakeDamagedSave(const fs::path& file) {
   WriteBytes(file, bytes);
 }
 
+// A save whose key index has lost a row the table still holds, sound otherwise: the key would
+// read as absent and the next write of it would add a second row. Made by letting a row in
+// while the index is declared partial, then declaring it whole again.
+void MakeSaveWithKeyIndexMissingARow(const fs::path& file) {
+  MakeSqlite(file,
+             {kCreateKv, "INSERT INTO kv VALUES('Coin', 'int', 5)", "PRAGMA writable_schema = ON",
+              "UPDATE sqlite_master SET sql = 'CREATE TABLE kv(key TEXT NOT NULL, type TEXT "
+              "NOT NULL, value NOT NULL)' WHERE name = 'kv'",
+              "UPDATE sqlite_master SET name = 'kvpart', sql = 'CREATE UNIQUE INDEX kvpart "
+              "ON kv(key) WHERE key = ''Coin''' WHERE name = 'sqlite_autoindex_kv_1'"});
+  MakeSqlite(file, {"INSERT INTO kv VALUES('Gem', 'int', 7)"});
+  MakeSqlite(file, {"PRAGMA writable_schema = ON",
+                    "UPDATE sqlite_master SET sql = 'CREATE TABLE kv(key TEXT PRIMARY KEY NOT "
+                    "NULL, type TEXT NOT NULL, value NOT NULL)' WHERE name = 'kv'",
+                    "UPDATE sqlite_master SET name = 'sqlite_autoindex_kv_1', sql = NULL WHERE "
+                    "name = 'kvpart'"});
+}
+
 struct UnreadableCase {
   const char* name = "";
   std::function<void(const fs::path&)> make;
@@ -670,6 +708,7 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteBytes(file, "SQLite format 3\0"s + RandomBytes(4080, 11));
                        }},
         UnreadableCase{"DamagedPages", MakeDamagedSave},
+        UnreadableCase{"KeyIndexMissingARow", MakeSaveWithKeyIndexMissingARow},
         UnreadableCase{"ForeignTable",
                        [](const fs::path& file) {
                          MakeSqlite(file, {"CREATE TABLE scores(name TEXT, points INTEGER)",
