@@ -757,14 +757,16 @@ std::vector<SaveEntry> SaveStore::Entries() {
   const StatementUse use(statement);
   int result = SQLITE_OK;
   while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-    // A key the game wrote is text; a number or blob there (a file made by another program)
-    // is no key any getter can ask for, so it is left out like any other unreadable row.
-    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT) {
-      Log::Warning("Save row with key " + Quoted(ColumnText(statement, 0)) +
-                   " does not hold its key as text; reading it as absent");
+    // A key the game wrote is text it can ask for again. A blob there, or text that is not
+    // valid in the file's encoding (a file made by another program), reads back as a key no
+    // getter finds, so it is left out like any other unreadable row.
+    const std::string key = ColumnText(statement, 0);
+    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT || !HasKey(key)) {
+      Log::Warning("Save row with key " + Quoted(key) +
+                   " cannot be read by that key (it is not held as text); reading it as absent");
       continue;
     }
-    if (auto entry = DecodeRow(statement, 1, ColumnText(statement, 0))) {
+    if (auto entry = DecodeRow(statement, 1, key)) {
       entries.push_back(std::move(*entry));
     }
   }

@@ -425,13 +425,25 @@ TEST_F(SaveStoreTest, EntriesAreSortedByKeyWithTheirTypes) {
   EXPECT_EQ(entries[3].value, Value(0.5f));
 }
 
-// Another program may keep a key as a blob; no getter can ask for it, so the list of entries
-// must not offer it either.
-TEST_F(SaveStoreTest, KeyHeldAsABlobIsLeftOutOfEntriesWithAWarning) {
-  SeedSave();
+// Keys another program may have written that read back as a key no getter finds: the list of
+// entries must not offer them either.
+struct UnreachableKeyCase {
+  const char* name = "";
+  const char* encoding = "";
+  const char* insert = "";
+};
+
+using UnreachableKeyTest = SaveStoreParamTest<UnreachableKeyCase>;
+
+TEST_P(UnreachableKeyTest, IsLeftOutOfEntriesWithOneWarning) {
   {
     RawDb raw(File());
-    raw.Exec("INSERT INTO kv VALUES(x'47656d', 'int', 5)");
+    raw.Exec(GetParam().encoding);
+    raw.Exec(kCreateKv);
+    raw.Exec(
+        "INSERT INTO kv VALUES('Coin', 'int', 1), ('Flag', 'bool', 1), ('Name', 'string', "
+        "'Wren')");
+    raw.Exec(GetParam().insert);
   }
   auto store = OpenStore();
   ASSERT_NE(store, nullptr);
@@ -439,11 +451,22 @@ TEST_F(SaveStoreTest, KeyHeldAsABlobIsLeftOutOfEntriesWithAWarning) {
   const std::vector<SaveEntry> entries = store->Entries();
   ASSERT_EQ(entries.size(), 3u);
   for (const SaveEntry& entry : entries) EXPECT_TRUE(store->HasKey(entry.key)) << entry.key;
-  EXPECT_FALSE(store->HasKey("Gem"));
   ASSERT_EQ(capture.Lines().size(), 1u);
-  EXPECT_EQ(capture.Lines()[0].text,
-            "Save row with key \"Gem\" does not hold its key as text; reading it as absent");
+  EXPECT_NE(capture.Lines()[0].text.find(
+                "cannot be read by that key (it is not held as text); reading it as absent"),
+            std::string::npos)
+      << capture.Lines()[0].text;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveStore, UnreachableKeyTest,
+    testing::Values(UnreachableKeyCase{"BlobKey", "PRAGMA encoding = 'UTF-8'",
+                                       "INSERT INTO kv VALUES(x'47656d', 'int', 5)"},
+                    // Half a character pair, which turns into other text on the way out.
+                    UnreachableKeyCase{
+                        "BrokenUtf16Key", "PRAGMA encoding = 'UTF-16le'",
+                        "INSERT INTO kv VALUES(CAST(x'00d841004200' AS TEXT), 'int', 5)"}),
+    CaseName<UnreachableKeyCase>);
 
 TEST_F(SaveStoreTest, KeysWithQuotesAndSqlTextAreJustKeys) {
   const std::vector<std::string> keys = {
