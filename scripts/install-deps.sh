@@ -12,6 +12,8 @@ packages=(
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   # Plots of the designer's balance report (tools/balance_report.py).
   python3-matplotlib
+  # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

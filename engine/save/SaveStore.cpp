@@ -243,9 +243,12 @@ Health OpenFailure(int result) {
   }
 }
 
+// The full check, not the quick one: only it compares the key index with the table, and a save
+// whose index misses rows reads those keys as absent and then writes a second row for each.
+// A save is a few pages, so the difference in time is nothing.
 Verdict ExamineIntegrity(sqlite3* db) {
   std::vector<std::string> report;
-  const int result = QueryTexts(db, "PRAGMA quick_check", &report);
+  const int result = QueryTexts(db, "PRAGMA integrity_check", &report);
   if (result != SQLITE_OK) return FromFailure(db, result);
   if (report == std::vector<std::string>{"ok"}) return {};
   // A page the disk would not give up is told in the report as "unable to get the page.
@@ -807,7 +810,16 @@ std::vector<SaveEntry> SaveStore::Entries() {
   const StatementUse use(statement);
   int result = SQLITE_OK;
   while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-    if (auto entry = DecodeRow(statement, 1, ColumnText(statement, 0))) {
+    // A key the game wrote is text it can ask for again. A blob there, or text that is not
+    // valid in the file's encoding (a file made by another program), reads back as a key no
+    // getter finds, so it is left out like any other unreadable row.
+    const std::string key = ColumnText(statement, 0);
+    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT || !HasKey(key)) {
+      Log::Warning("Save row with key " + Quoted(key) +
+                   " cannot be read by that key (it is not held as text); reading it as absent");
+      continue;
+    }
+    if (auto entry = DecodeRow(statement, 1, key)) {
       entries.push_back(std::move(*entry));
     }
   }

@@ -425,6 +425,49 @@ TEST_F(SaveStoreTest, EntriesAreSortedByKeyWithTheirTypes) {
   EXPECT_EQ(entries[3].value, Value(0.5f));
 }
 
+// Keys another program may have written that read back as a key no getter finds: the list of
+// entries must not offer them either.
+struct UnreachableKeyCase {
+  const char* name = "";
+  const char* encoding = "";
+  const char* insert = "";
+};
+
+using UnreachableKeyTest = SaveStoreParamTest<UnreachableKeyCase>;
+
+TEST_P(UnreachableKeyTest, IsLeftOutOfEntriesWithOneWarning) {
+  {
+    RawDb raw(File());
+    raw.Exec(GetParam().encoding);
+    raw.Exec(kCreateKv);
+    raw.Exec(
+        "INSERT INTO kv VALUES('Coin', 'int', 1), ('Flag', 'bool', 1), ('Name', 'string', "
+        "'Wren')");
+    raw.Exec(GetParam().insert);
+  }
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  LogCapture capture;
+  const std::vector<SaveEntry> entries = store->Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  for (const SaveEntry& entry : entries) EXPECT_TRUE(store->HasKey(entry.key)) << entry.key;
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_NE(capture.Lines()[0].text.find(
+                "cannot be read by that key (it is not held as text); reading it as absent"),
+            std::string::npos)
+      << capture.Lines()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveStore, UnreachableKeyTest,
+    testing::Values(UnreachableKeyCase{"BlobKey", "PRAGMA encoding = 'UTF-8'",
+                                       "INSERT INTO kv VALUES(x'47656d', 'int', 5)"},
+                    // Half a character pair, which turns into other text on the way out.
+                    UnreachableKeyCase{
+                        "BrokenUtf16Key", "PRAGMA encoding = 'UTF-16le'",
+                        "INSERT INTO kv VALUES(CAST(x'00d841004200' AS TEXT), 'int', 5)"}),
+    CaseName<UnreachableKeyCase>);
+
 TEST_F(SaveStoreTest, KeysWithQuotesAndSqlTextAreJustKeys) {
   const std::vector<std::string> keys = {
       "x'); DROP TABLE kv; --", "Robert\"); DELETE FROM kv; --", "' OR '1'='1", "?1", "a\0b"s, "a",
@@ -621,6 +664,24 @@ void MakeDamagedSave(const fs::path& file) {
   WriteBytes(file, bytes);
 }
 
+// A save whose key index has lost a row the table still holds, sound otherwise: the key would
+// read as absent and the next write of it would add a second row. Made by letting a row in
+// while the index is declared partial, then declaring it whole again.
+void MakeSaveWithKeyIndexMissingARow(const fs::path& file) {
+  MakeSqlite(file,
+             {kCreateKv, "INSERT INTO kv VALUES('Coin', 'int', 5)", "PRAGMA writable_schema = ON",
+              "UPDATE sqlite_master SET sql = 'CREATE TABLE kv(key TEXT NOT NULL, type TEXT "
+              "NOT NULL, value NOT NULL)' WHERE name = 'kv'",
+              "UPDATE sqlite_master SET name = 'kvpart', sql = 'CREATE UNIQUE INDEX kvpart "
+              "ON kv(key) WHERE key = ''Coin''' WHERE name = 'sqlite_autoindex_kv_1'"});
+  MakeSqlite(file, {"INSERT INTO kv VALUES('Gem', 'int', 7)"});
+  MakeSqlite(file, {"PRAGMA writable_schema = ON",
+                    "UPDATE sqlite_master SET sql = 'CREATE TABLE kv(key TEXT PRIMARY KEY NOT "
+                    "NULL, type TEXT NOT NULL, value NOT NULL)' WHERE name = 'kv'",
+                    "UPDATE sqlite_master SET name = 'sqlite_autoindex_kv_1', sql = NULL WHERE "
+                    "name = 'kvpart'"});
+}
+
 struct UnreadableCase {
   const char* name = "";
   std::function<void(const fs::path&)> make;
@@ -670,6 +731,7 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteBytes(file, "SQLite format 3\0"s + RandomBytes(4080, 11));
                        }},
         UnreadableCase{"DamagedPages", MakeDamagedSave},
+        UnreadableCase{"KeyIndexMissingARow", MakeSaveWithKeyIndexMissingARow},
         UnreadableCase{"ForeignTable",
                        [](const fs::path& file) {
                          MakeSqlite(file, {"CREATE TABLE scores(name TEXT, points INTEGER)",

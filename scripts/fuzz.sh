@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset (clang, libFuzzer, address and undefined-behaviour checks) and runs each
+# fuzz target for SECONDS (default 60), one after another, on a copy of its seed corpus and
+# regression inputs. Fails when a target finds a crash, a leak, undefined behaviour, a timeout
+# or runs out of memory, and says where the input that does it is.
+#
+#   scripts/fuzz.sh [SECONDS]
+#   PEBBLECOVE_FUZZ_WORKERS=N   fuzz each target with N processes at once (default 1)
+#   PEBBLECOVE_FUZZ_TARGETS="save script"   only these targets
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+seconds=${1:-60}
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+  echo "usage: scripts/fuzz.sh [SECONDS]" >&2
+  exit 2
+fi
+workers=${PEBBLECOVE_FUZZ_WORKERS:-1}
+targets=${PEBBLECOVE_FUZZ_TARGETS:-"template save script"}
+
+scripts/install-deps.sh
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$(nproc)"
+
+# The largest input each target is given: the game's own files are far smaller.
+max_len() {
+  case "$1" in
+    template) echo 65536 ;;
+    save) echo 65536 ;;
+    script) echo 16384 ;;
+  esac
+}
+
+runs="$root/build/fuzz/runs"
+# The save target writes a database file per input: a memory-backed folder keeps it fast.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  scratch=$(mktemp -d /dev/shm/pebblecove-fuzz.XXXXXX)
+else
+  mkdir -p "$runs"
+  scratch=$(mktemp -d "$runs/tmp.XXXXXX")
+fi
+trap 'rm -rf "$scratch"' EXIT
+
+failed=()
+for target in $targets; do
+  binary="$root/build/fuzz/fuzz/fuzz_$target"
+  work="$runs/$target"
+  # Never the checked-in corpus: the fuzzer adds to and trims the folder it is given.
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  cp -r "$root/fuzz/corpus/$target/." "$work/corpus/"
+  cp -r "$root/fuzz/regressions/$target/." "$work/corpus/"
+  rm -f "$work/corpus/.gitkeep"
+
+  options=(
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")"
+    -dict="$root/fuzz/dict/$target.dict" -artifact_prefix="$work/artifacts/" -print_final_stats=1
+  )
+  if [ "$workers" -gt 1 ]; then
+    options+=(-fork="$workers" -ignore_crashes=0)
+  fi
+
+  echo "== fuzz_$target: $seconds s (log: $work/fuzz.log)"
+  status=0
+  (cd "$work" && TMPDIR="$scratch" UBSAN_OPTIONS=print_stacktrace=1 \
+    "$binary" "${options[@]}" "$work/corpus" >"$work/fuzz.log" 2>&1) || status=$?
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$work/fuzz.log" || true
+
+  found=$(find "$work/artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+    -o -name 'oom-*' \) | sort)
+  if [ "$status" -ne 0 ] || [ -n "$found" ]; then
+    failed+=("$target")
+    echo "fuzz_$target FAILED (exit $status); the end of its log:"
+    tail -n 40 "$work/fuzz.log"
+    for input in $found; do
+      echo "failing input: $input"
+      echo "  replay: $binary $input"
+    done
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing found faults in: ${failed[*]}; add each input to fuzz/regressions/<target>/ once fixed"
+  exit 1
+fi
+echo "fuzzing found nothing in: $targets"
