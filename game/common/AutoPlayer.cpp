@@ -6,7 +6,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Camera.h"
+#include "engine/scene/Camera.h"
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/TextLabel3D.h"
