@@ -3,12 +3,24 @@
 // each frame with a counting operator new of this program's own, and tells apart the frames in
 // which nothing is in flight (no tween, no delayed call, no checkpoint): those should allocate
 // nothing at all.
+//
+// With FRAME_BENCH_TRACE set, it also prints where the quiet frames (with "all": all frames)
+// allocated, one call stack per line as "binary(+offset)" addresses, most frequent first
+// (`addr2line -f -C -e` reads them).
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "engine/app/GameSession.h"
 #include "engine/core/World.h"
@@ -20,8 +32,27 @@ namespace {
 
 std::atomic<uint64_t> gAllocations{0};
 
+// Call stacks of allocations while tracing, in a fixed store (taking them must not allocate
+// through operator new; backtrace itself only uses malloc).
+constexpr int kTraceDepth = 12;
+constexpr int kTraceCapacity = 4096;
+struct Trace {
+  void* frames[kTraceDepth];
+  int depth = 0;
+};
+Trace gTraces[kTraceCapacity];
+int gTraceCount = 0;
+bool gTracing = false;
+thread_local bool tInTrace = false;
+
 void* Allocate(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (gTracing && !tInTrace && gTraceCount < kTraceCapacity) {
+    tInTrace = true;
+    Trace& trace = gTraces[gTraceCount++];
+    trace.depth = backtrace(trace.frames, kTraceDepth);
+    tInTrace = false;
+  }
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -104,6 +135,25 @@ bool Quiet(pc::World& world) {
          world.PendingRoutineCount() == 0;
 }
 
+// Prints the traced stacks, grouped, most frequent first.
+void PrintTraces() {
+  gTracing = false;
+  std::map<std::vector<void*>, int> counts;
+  for (int i = 0; i < gTraceCount; ++i) {
+    const Trace& t = gTraces[i];
+    // Frame 0 is Allocate, 1 is operator new: start at the caller.
+    std::vector<void*> key(t.frames + std::min(2, t.depth), t.frames + t.depth);
+    ++counts[key];
+  }
+  std::vector<std::pair<int, std::vector<void*>>> sorted;
+  for (auto& [stack, count] : counts) sorted.emplace_back(count, stack);
+  std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  for (auto& [count, stack] : sorted) {
+    std::fprintf(stderr, "== %d allocations from:\n", count);
+    backtrace_symbols_fd(stack.data(), static_cast<int>(stack.size()), STDERR_FILENO);
+  }
+}
+
 void BM_BusiestIslandFrame(benchmark::State& state) {
   const auto saveDir = std::filesystem::temp_directory_path() / "pebblecove-frame-bench";
   std::string error;
@@ -120,14 +170,22 @@ void BM_BusiestIslandFrame(benchmark::State& state) {
   uint64_t quietAllocations = 0;
   uint64_t quietFramesAllocating = 0;
   uint64_t mostInAQuietFrame = 0;
+  const char* traceWhat = std::getenv("FRAME_BENCH_TRACE");
+  const bool trace = traceWhat != nullptr;
+  const bool traceAll = trace && std::string_view(traceWhat) == "all";
   for (auto _ : state) {
     const bool quietBefore = Quiet(world);
     const int checkpoints = session->CheckpointCount();
+    const int tracedBefore = gTraceCount;
+    gTracing = traceAll || (trace && quietBefore);
     const uint64_t before = gAllocations.load(std::memory_order_relaxed);
     session->Frame(kFrame);
     const uint64_t made = gAllocations.load(std::memory_order_relaxed) - before;
+    gTracing = false;
     allAllocations += made;
-    if (quietBefore && Quiet(world) && session->CheckpointCount() == checkpoints) {
+    if (!quietBefore || !Quiet(world) || session->CheckpointCount() != checkpoints) {
+      if (!traceAll) gTraceCount = tracedBefore;  // only quiet frames are traced
+    } else {
       ++quietFrames;
       quietAllocations += made;
       if (made > 0) ++quietFramesAllocating;
@@ -153,6 +211,7 @@ void BM_BusiestIslandFrame(benchmark::State& state) {
     for (const auto& root : world.Roots()) countTree(countTree, *root);
     return count;
   }());
+  if (trace) PrintTraces();
   session.reset();
   std::filesystem::remove_all(saveDir);
 }
