@@ -80,8 +80,13 @@ void AnimationPlayer::SetSpeed(float speed) {
 }
 
 void AnimationPlayer::AddEvent(float normalizedTime, std::function<void()> action) {
+  if (!action) return;
+  AddEvent(normalizedTime, std::make_shared<const std::function<void()>>(std::move(action)));
+}
+
+void AnimationPlayer::AddEvent(float normalizedTime, ClipAction action) {
   assert(current_ >= 0 && "AddEvent before any play request");
-  if (current_ < 0 || !action) return;
+  if (current_ < 0 || !action || !*action) return;
   states_[static_cast<size_t>(current_)].events.push_back(
       {std::clamp(normalizedTime, 0.0f, 1.0f), std::move(action)});
 }

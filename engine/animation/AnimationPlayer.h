@@ -17,13 +17,17 @@ namespace pc {
 
 class AnimationPlayer;
 
+// What a clip event calls. Shared and never changed once made, so a request that re-arms the
+// same event every frame hands it over without copying the callable.
+using ClipAction = std::shared_ptr<const std::function<void()>>;
+
 // A clip event that came due during an advance; fired by the AnimationSystem after every
 // player has advanced, and only if the player is still there and has had no play request
 // since (a request clears every event of the player).
 struct DueClipEvent {
   Ref<AnimationPlayer> player;
   uint64_t generation = 0;
-  std::function<void()> action;
+  ClipAction action;
 };
 
 // Plays clips on one character model: the parts below its object, found by the tracks'
@@ -46,6 +50,8 @@ class AnimationPlayer : public Component {
   // Calls `action` each time the played state's playback passes `normalizedTime` (0..1 of
   // the clip's length): once per pass of a looping clip, once on a clip that does not loop.
   void AddEvent(float normalizedTime, std::function<void()> action);
+  // The same with an action made once (see ClipAction).
+  void AddEvent(float normalizedTime, ClipAction action);
 
   // --- reading
   // The clip last requested, "" before any request.
@@ -71,7 +77,7 @@ class AnimationPlayer : public Component {
  private:
   struct ClipEvent {
     float normalizedTime = 0.0f;
-    std::function<void()> action;
+    ClipAction action;
   };
   struct State {
     std::string name;

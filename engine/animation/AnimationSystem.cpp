@@ -50,7 +50,7 @@ void AnimationSystem::OnAnimation(World& world, float dt) {
       continue;
     }
     if (player->EventGeneration() != event.generation) continue;
-    event.action();
+    (*event.action)();
   }
   if (due_.empty()) due_.swap(firing);  // keep the buffer's capacity for the next frame
 }

@@ -176,6 +176,7 @@ std::unique_ptr<SceneObject> Template::BuildNode(World& world, const TemplateNod
   for (const auto& child : node.children) {
     std::unique_ptr<SceneObject> builtChild = BuildNode(world, *child, built);
     builtChild->parent_ = object.get();
+    builtChild->GetTransform().MarkWorldStale();
     object->children_.push_back(std::move(builtChild));
   }
   return object;

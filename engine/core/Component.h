@@ -74,10 +74,14 @@ class Component : public RefTarget {
   friend class SceneObject;
 
   SceneObject* object_ = nullptr;
+  // Place in the world's list of every component, and the kept lists by type it is on (one
+  // bit per list; see World::ComponentsOf).
+  uint32_t worldSlot_ = UINT32_MAX;
+  uint64_t typeLists_ = 0;
   uint8_t hooks_ = kNoHooks;
   bool enabled_ = true;
   bool created_ = false;
-  bool live_ = false;         // enabled hook ran and disabled hook has not run since
+  bool live_ = false;  // enabled hook ran and disabled hook has not run since
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyPending_ = false;

@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <cassert>
+#include <utility>
 
 #include "engine/core/World.h"
 
@@ -8,7 +9,16 @@ namespace pc {
 
 SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+  world_->ForgetTag(*this);
+  for (const auto& component : components_) world_->ForgetComponent(*component);
+}
+
+void SceneObject::SetTag(std::string tag) {
+  if (tag == tag_) return;
+  const std::string old = std::exchange(tag_, std::move(tag));
+  world_->OnTagChanged(*this, old);
+}
 
 int SceneObject::SceneIndex() const {
   const SceneObject* at = this;

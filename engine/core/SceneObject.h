@@ -13,6 +13,9 @@ namespace pc {
 
 class World;
 
+// The tag of an object nobody tagged; the world keeps no index of it.
+inline constexpr std::string_view kUntagged = "Untagged";
+
 // A node of the scene: name, tag, layer, its own active flag, a transform, an ordered list
 // of components and owned children. Created and destroyed only through the World.
 class SceneObject : public RefTarget {
@@ -28,7 +31,7 @@ class SceneObject : public RefTarget {
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& Tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag);
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int Layer() const { return layer_; }
   void SetLayer(int layer) { layer_ = layer; }
@@ -112,12 +115,13 @@ class SceneObject : public RefTarget {
 
   World* world_;
   std::string name_;
-  std::string tag_ = "Untagged";
+  std::string tag_{kUntagged};
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroyPending_ = false;
   bool survivesSceneLoads_ = false;
-  int sceneIndex_ = -1;  // meaningful on roots; children take their root's
+  bool sceneRoot_ = false;  // one of the world's roots (not a tree still being built)
+  int sceneIndex_ = -1;     // meaningful on roots; children take their root's
   Transform transform_{*this};
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;

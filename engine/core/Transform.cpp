@@ -15,34 +15,67 @@ Mat4 Transform::LocalMatrix() const {
   return glm::scale(m, localScale_);
 }
 
-Mat4 Transform::LocalToWorld() const {
-  const Transform* parent = Parent();
-  return parent != nullptr ? parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
+void Transform::MarkStaleBelow() {
+  stale_ = kAllStale;
+  for (const auto& child : owner_->Children()) child->GetTransform().MarkWorldStale();
+}
+
+const Mat4& Transform::WorldMatrix() const {
+  if ((stale_ & kMatrixStale) != 0) {
+    const Transform* parent = Parent();
+    world_ = parent != nullptr ? parent->WorldMatrix() * LocalMatrix() : LocalMatrix();
+    stale_ = static_cast<uint8_t>(stale_ & ~kMatrixStale);
+  }
+  return world_;
+}
+
+Mat4 Transform::LocalToWorld() const { return WorldMatrix(); }
+
+Mat4 Transform::WorldToLocal() const {
+  if ((stale_ & kInverseStale) != 0) {
+    worldInverse_ = glm::inverse(WorldMatrix());
+    stale_ = static_cast<uint8_t>(stale_ & ~kInverseStale);
+  }
+  return worldInverse_;
 }
 
 Vec3 Transform::Position() const {
-  const Transform* parent = Parent();
-  return parent != nullptr ? parent->TransformPoint(localPosition_) : localPosition_;
+  if ((stale_ & kPositionStale) != 0) {
+    const Transform* parent = Parent();
+    worldPosition_ = parent != nullptr ? parent->TransformPoint(localPosition_) : localPosition_;
+    stale_ = static_cast<uint8_t>(stale_ & ~kPositionStale);
+  }
+  return worldPosition_;
 }
 
 void Transform::SetPosition(Vec3 p) {
   const Transform* parent = Parent();
   localPosition_ = parent != nullptr ? parent->InverseTransformPoint(p) : p;
+  MarkWorldStale();
 }
 
 Quat Transform::Rotation() const {
-  const Transform* parent = Parent();
-  return parent != nullptr ? parent->Rotation() * localRotation_ : localRotation_;
+  if ((stale_ & kRotationStale) != 0) {
+    const Transform* parent = Parent();
+    worldRotation_ = parent != nullptr ? parent->Rotation() * localRotation_ : localRotation_;
+    stale_ = static_cast<uint8_t>(stale_ & ~kRotationStale);
+  }
+  return worldRotation_;
 }
 
 void Transform::SetRotation(Quat q) {
   const Transform* parent = Parent();
   localRotation_ = glm::normalize(parent != nullptr ? glm::inverse(parent->Rotation()) * q : q);
+  MarkWorldStale();
 }
 
 Vec3 Transform::LossyScale() const {
-  const Transform* parent = Parent();
-  return parent != nullptr ? parent->LossyScale() * localScale_ : localScale_;
+  if ((stale_ & kScaleStale) != 0) {
+    const Transform* parent = Parent();
+    worldScale_ = parent != nullptr ? parent->LossyScale() * localScale_ : localScale_;
+    stale_ = static_cast<uint8_t>(stale_ & ~kScaleStale);
+  }
+  return worldScale_;
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -74,6 +107,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
   SetRotation(worldRot);
   const Vec3 parentScale = parent != nullptr ? parent->LossyScale() : Vec3(1.0f);
   localScale_ = worldScale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) * glm::sign(parentScale);
+  MarkWorldStale();
 }
 
 int Transform::ChildCount() const { return static_cast<int>(owner_->Children().size()); }
@@ -89,7 +123,8 @@ Transform* Transform::Find(std::string_view relativePath) const {
   while (!relativePath.empty()) {
     const size_t slash = relativePath.find('/');
     const std::string_view name = relativePath.substr(0, slash);
-    relativePath = slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
+    relativePath =
+        slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
     const Transform* next = nullptr;
     for (const auto& child : at->owner_->Children()) {
       if (child->Name() == name) {

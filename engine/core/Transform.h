@@ -11,6 +11,10 @@ class SceneObject;
 
 // Pose of a scene object and its place in the hierarchy. The hierarchy itself (who owns
 // whom) lives in SceneObject; a Transform is the view of it that game code moves around.
+//
+// World poses are worked out through the parents when first asked for and kept until this
+// transform or one above it moves, turns, scales or changes parent; a kept value is exactly
+// the one the parents would give afresh.
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : owner_(&owner) {}
@@ -22,13 +26,25 @@ class Transform {
 
   // --- local pose (relative to the parent)
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    MarkWorldStale();
+  }
   Quat LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    MarkWorldStale();
+  }
   Vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
-  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = QuatFromEuler(degrees); }
+  void SetLocalEulerAngles(Vec3 degrees) {
+    localRotation_ = QuatFromEuler(degrees);
+    MarkWorldStale();
+  }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    MarkWorldStale();
+  }
 
   // --- world pose
   Vec3 Position() const;
@@ -40,7 +56,7 @@ class Transform {
   Vec3 LossyScale() const;
   Mat4 LocalMatrix() const;
   Mat4 LocalToWorld() const;
-  Mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+  Mat4 WorldToLocal() const;
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
@@ -68,11 +84,37 @@ class Transform {
   Transform& Root();
   bool IsChildOf(const Transform& ancestor) const;
 
+  // The kept world poses of this transform and of everything below it are worked out afresh
+  // when next asked for. The setters call it; so does the world when the parent changes.
+  void MarkWorldStale() {
+    if (stale_ != kAllStale) MarkStaleBelow();
+  }
+
  private:
+  // What is to be worked out afresh. A value is only kept while the parent keeps the values it
+  // was worked out from; so below a transform with everything stale everything is stale, and
+  // marking stops at a transform that already is.
+  enum : uint8_t {
+    kMatrixStale = 1 << 0,
+    kInverseStale = 1 << 1,
+    kPositionStale = 1 << 2,
+    kRotationStale = 1 << 3,
+    kScaleStale = 1 << 4,
+    kAllStale = (1 << 5) - 1,
+  };
+  void MarkStaleBelow();
+  const Mat4& WorldMatrix() const;
+
   SceneObject* owner_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
+  mutable uint8_t stale_ = kAllStale;
+  mutable Vec3 worldPosition_{0.0f};
+  mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable Vec3 worldScale_{1.0f};
+  mutable Mat4 world_{1.0f};
+  mutable Mat4 worldInverse_{1.0f};
 };
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "engine/content/ContentLibrary.h"
@@ -23,7 +24,127 @@ void CollectPreorder(SceneObject& object, std::vector<Ref<SceneObject>>& out) {
   for (const auto& child : object.Children()) CollectPreorder(*child, out);
 }
 
+std::atomic<uint32_t> gNextComponentTypeId{0};
+
+int Depth(const SceneObject* object) {
+  int depth = 0;
+  for (; object->Parent() != nullptr; object = object->Parent()) ++depth;
+  return depth;
+}
+
 }  // namespace
+
+uint32_t NextComponentTypeId() { return gNextComponentTypeId.fetch_add(1); }
+
+// ---------------------------------------------------------------- kept lists
+
+void ComponentList::Drop(const Component& component) {
+  auto it = std::find(items_.begin(), items_.end(), &component);
+  if (it == items_.end()) return;
+  if (walks_ == 0) {
+    items_.erase(it);
+  } else {
+    *it = nullptr;
+    holes_ = true;
+  }
+}
+
+void ComponentList::Compact() {
+  items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
+  holes_ = false;
+}
+
+ComponentList& World::ListFor(uint32_t typeId, ComponentList::Accepts accepts) const {
+  if (typeId < listByType_.size() && listByType_[typeId] >= 0) {
+    return *lists_[static_cast<size_t>(listByType_[typeId])];
+  }
+  if (typeId >= listByType_.size()) listByType_.resize(typeId + 1, -1);
+  const size_t index = lists_.size();
+  listByType_[typeId] = static_cast<int>(index);
+  lists_.push_back(std::make_unique<ComponentList>(accepts));
+  ComponentList& list = *lists_.back();
+  for (Component* c : allComponents_) {
+    if (c == nullptr || !accepts(*c)) continue;
+    list.items_.push_back(c);
+    if (index < 64) c->typeLists_ |= uint64_t{1} << index;
+  }
+  return list;
+}
+
+void World::ForgetComponent(Component& c) {
+  if (c.worldSlot_ == UINT32_MAX) return;
+  allComponents_[c.worldSlot_] = nullptr;
+  c.worldSlot_ = UINT32_MAX;
+  ++deletedComponents_;
+  for (size_t i = 0; i < lists_.size(); ++i) {
+    // Past the 64 bits a component has for its lists, each list is searched.
+    if (i >= 64 || (c.typeLists_ & (uint64_t{1} << i)) != 0) lists_[i]->Drop(c);
+  }
+  c.typeLists_ = 0;
+  // Close the gaps once they are most of the list (the slots are renumbered).
+  if (deletedComponents_ > 256 && deletedComponents_ * 2 > allComponents_.size()) {
+    size_t kept = 0;
+    for (Component* other : allComponents_) {
+      if (other == nullptr) continue;
+      other->worldSlot_ = static_cast<uint32_t>(kept);
+      allComponents_[kept++] = other;
+    }
+    allComponents_.resize(kept);
+    deletedComponents_ = 0;
+  }
+}
+
+bool World::Precedes(const SceneObject& a, const SceneObject& b) const {
+  if (&a == &b) return false;
+  const SceneObject* x = &a;
+  const SceneObject* y = &b;
+  const int depthA = Depth(x);
+  const int depthB = Depth(y);
+  for (int d = depthA; d > depthB; --d) x = x->parent_;
+  for (int d = depthB; d > depthA; --d) y = y->parent_;
+  if (x == y) return depthA < depthB;  // one holds the other: the holder comes first
+  while (x->parent_ != y->parent_) {
+    x = x->parent_;
+    y = y->parent_;
+  }
+  const auto& siblings = x->parent_ != nullptr ? x->parent_->children_ : roots_;
+  for (const auto& sibling : siblings) {
+    if (sibling.get() == x) return true;
+    if (sibling.get() == y) return false;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- tags
+
+bool World::InScene(const SceneObject& object) const {
+  const SceneObject* at = &object;
+  while (at->parent_ != nullptr) at = at->parent_;
+  return at->sceneRoot_;
+}
+
+void World::OnTagChanged(SceneObject& object, std::string_view oldTag) {
+  if (oldTag != kUntagged) {
+    auto it = tagIndex_.find(oldTag);
+    if (it != tagIndex_.end()) {
+      auto& tagged = it->second;
+      tagged.erase(std::remove(tagged.begin(), tagged.end(), &object), tagged.end());
+    }
+  }
+  if (object.Tag() == kUntagged) return;
+  auto it = tagIndex_.find(std::string_view(object.Tag()));
+  if (it == tagIndex_.end())
+    it = tagIndex_.emplace(object.Tag(), std::vector<SceneObject*>{}).first;
+  it->second.push_back(&object);
+}
+
+void World::ForgetTag(SceneObject& object) {
+  if (object.Tag() == kUntagged) return;
+  auto it = tagIndex_.find(std::string_view(object.Tag()));
+  if (it == tagIndex_.end()) return;
+  auto& tagged = it->second;
+  tagged.erase(std::remove(tagged.begin(), tagged.end(), &object), tagged.end());
+}
 
 World::World(WorldSettings settings) : settings_(settings), random_(settings.seed) {}
 
@@ -93,7 +214,7 @@ SceneObject* World::Find(std::string_view name) const {
   return nullptr;
 }
 
-SceneObject* World::FindWithTag(std::string_view tag) const {
+SceneObject* World::WalkForTag(std::string_view tag) const {
   for (const auto& root : roots_) {
     if (SceneObject* hit = FindActive(*root, [&](SceneObject& o) { return o.CompareTag(tag); })) {
       return hit;
@@ -102,12 +223,34 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
   return nullptr;
 }
 
+SceneObject* World::FindWithTag(std::string_view tag) const {
+  if (tag == kUntagged) return WalkForTag(tag);
+  auto it = tagIndex_.find(tag);
+  if (it == tagIndex_.end()) return nullptr;
+  SceneObject* first = nullptr;
+  for (SceneObject* object : it->second) {
+    if (!InScene(*object) || !object->ActiveInHierarchy()) continue;
+    if (first == nullptr || Precedes(*object, *first)) first = object;
+  }
+  return first;
+}
+
 std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> found;
-  for (const auto& root : roots_) {
-    FindAllActive(
-        *root, [&](SceneObject& o) { return o.CompareTag(tag); }, found);
+  if (tag == kUntagged) {
+    for (const auto& root : roots_) {
+      FindAllActive(
+          *root, [&](SceneObject& o) { return o.CompareTag(tag); }, found);
+    }
+    return found;
   }
+  auto it = tagIndex_.find(tag);
+  if (it == tagIndex_.end()) return found;
+  for (SceneObject* object : it->second) {
+    if (InScene(*object) && object->ActiveInHierarchy()) found.push_back(object);
+  }
+  std::sort(found.begin(), found.end(),
+            [&](const SceneObject* a, const SceneObject* b) { return Precedes(*a, *b); });
   return found;
 }
 
@@ -166,15 +309,19 @@ std::unique_ptr<SceneObject> World::Detach(SceneObject& object) {
   std::unique_ptr<SceneObject> owned = std::move(*it);
   list.erase(it);
   object.parent_ = nullptr;
+  object.sceneRoot_ = false;
+  object.transform_.MarkWorldStale();
   return owned;
 }
 
 void World::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int sceneIndex) {
   object->parent_ = parent;
+  object->transform_.MarkWorldStale();
   if (parent != nullptr) {
     parent->children_.push_back(std::move(object));
   } else {
     object->sceneIndex_ = sceneIndex;
+    object->sceneRoot_ = true;
     roots_.push_back(std::move(object));
   }
 }
@@ -184,10 +331,18 @@ int World::NewestSceneIndex() const { return loadedScenes_.empty() ? 0 : loadedS
 // ---------------------------------------------------------------- lifecycle
 
 void World::OnComponentAdded(Component& component) {
+  component.worldSlot_ = static_cast<uint32_t>(allComponents_.size());
+  allComponents_.push_back(&component);
+  for (size_t i = 0; i < lists_.size(); ++i) {
+    ComponentList& list = *lists_[i];
+    if (!list.accepts_(component)) continue;
+    list.items_.push_back(&component);
+    if (i < 64) component.typeLists_ |= uint64_t{1} << i;
+  }
   SceneObject& object = component.Object();
   // Objects still being built from a template are not in the scene yet: their hooks run
   // when the finished tree is attached.
-  if (object.parent_ == nullptr && RootIndex(object) < 0) return;
+  if (object.parent_ == nullptr && !object.sceneRoot_) return;
   if (!object.ActiveInHierarchy()) return;
   component.created_ = true;
   component.OnCreated();
@@ -329,7 +484,9 @@ void World::DestroyComponentNow(Component& c) {
   }
   auto& list = c.object_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
-  if (it != list.end()) list.erase(it);
+  if (it == list.end()) return;
+  ForgetComponent(c);
+  list.erase(it);
 }
 
 void World::EndOfFrame() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -35,6 +36,85 @@ class EngineSystem {
   virtual void OnDraw(World& world) { (void)world; }
   // Called before a scene object is deleted (after its destroyed hooks).
   virtual void OnObjectDeleted(SceneObject& object) { (void)object; }
+};
+
+// A process-wide number for each component type a world is asked to keep a list of.
+uint32_t NextComponentTypeId();
+template <class T>
+uint32_t ComponentTypeId() {
+  static const uint32_t id = NextComponentTypeId();
+  return id;
+}
+
+// The components of one type (and of every type deriving from it) that belong to a world, from
+// the moment they are added to an object until they are deleted, in the order they were added.
+// Built the first time the type is asked for; kept up to date from then on.
+class ComponentList {
+ public:
+  using Accepts = bool (*)(Component&);
+  explicit ComponentList(Accepts accepts) : accepts_(accepts) {}
+  ComponentList(const ComponentList&) = delete;
+  ComponentList& operator=(const ComponentList&) = delete;
+
+ private:
+  friend class World;
+  template <class T>
+  friend class ComponentRange;
+
+  void Drop(const Component& component);
+  void Compact();
+
+  Accepts accepts_;
+  std::vector<Component*> items_;  // a null is one deleted while a walk was under way
+  int walks_ = 0;
+  bool holes_ = false;
+};
+
+// A walk over a ComponentList. It sees the components present when it began, less those deleted
+// since; components added meanwhile wait for the next walk. Adding and deleting during the walk
+// is safe: the list only closes its gaps once no walk is left.
+template <class T>
+class ComponentRange {
+ public:
+  explicit ComponentRange(ComponentList& list) : list_(list), end_(list.items_.size()) {
+    ++list_.walks_;
+  }
+  ~ComponentRange() {
+    if (--list_.walks_ == 0 && list_.holes_) list_.Compact();
+  }
+  ComponentRange(const ComponentRange&) = delete;
+  ComponentRange& operator=(const ComponentRange&) = delete;
+
+  class Iterator {
+   public:
+    Iterator(const std::vector<Component*>& items, size_t at, size_t end)
+        : items_(&items), at_(at), end_(end) {
+      Skip();
+    }
+    T* operator*() const { return static_cast<T*>((*items_)[at_]); }
+    Iterator& operator++() {
+      ++at_;
+      Skip();
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    void Skip() {
+      while (at_ < end_ && (*items_)[at_] == nullptr) ++at_;
+    }
+    const std::vector<Component*>* items_;
+    size_t at_;
+    size_t end_;
+  };
+
+  Iterator begin() const { return Iterator(list_.items_, 0, end_); }
+  Iterator end() const { return Iterator(list_.items_, end_, end_); }
+  bool Empty() const { return begin() == end(); }
+
+ private:
+  ComponentList& list_;
+  size_t end_;
 };
 
 struct WorldSettings {
@@ -69,12 +149,13 @@ class World {
   // Deferred to the end of the frame; the object keeps working until then.
   void Destroy(SceneObject& object);
   void Destroy(Component& component);
-  // Active objects only.
+  // Active objects only, the first in scene order. By tag through the world's index of tags.
   SceneObject* Find(std::string_view name) const;
   SceneObject* FindWithTag(std::string_view tag) const;
   std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
   // "Root/Child/Grandchild" from the scene roots; finds inactive objects too.
   SceneObject* FindByPath(std::string_view path) const;
+  // In scene order; a walk over every object. ComponentsOf reads the kept list instead.
   template <class T>
   std::vector<T*> FindComponents(bool includeInactive = false) const {
     std::vector<T*> found;
@@ -84,6 +165,19 @@ class World {
     }
     return found;
   }
+  // Every component of type T (or derived from it) on an object of this world, active or not,
+  // also on objects still being built from a template: callers filter by what they need
+  // (IsActiveAndEnabled, ActiveInHierarchy, IsChildOf). In the order they were added; see
+  // ComponentRange for what a walk sees when components come and go during it.
+  template <class T>
+  ComponentRange<T> ComponentsOf() const {
+    static_assert(std::is_base_of_v<Component, T>, "ComponentsOf lists components");
+    return ComponentRange<T>(ListFor(
+        ComponentTypeId<T>(), +[](Component& c) { return dynamic_cast<T*>(&c) != nullptr; }));
+  }
+  // Whether `a` comes before `b` in scene order (roots in order, each object before its
+  // children, children in order). Both in this world's scene.
+  bool Precedes(const SceneObject& a, const SceneObject& b) const;
   const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
   void MarkSurvivesSceneLoads(SceneObject& root) { root.survivesSceneLoads_ = true; }
 
@@ -146,6 +240,10 @@ class World {
   void MoveSibling(SceneObject& object, int index);
   int RootIndex(const SceneObject& root) const;
   void OnComponentAdded(Component& component);
+  // Before a component is deleted: it leaves the kept lists.
+  void ForgetComponent(Component& component);
+  void OnTagChanged(SceneObject& object, std::string_view oldTag);
+  void ForgetTag(SceneObject& object);
   void OnActiveChanged(SceneObject& object);
   void OnEnabledChanged(Component& component);
   int NewestSceneIndex() const;
@@ -186,8 +284,24 @@ class World {
     for (size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
   }
 
+  struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view tag) const { return std::hash<std::string_view>{}(tag); }
+  };
+  ComponentList& ListFor(uint32_t typeId, ComponentList::Accepts accepts) const;
+  // The first active object in scene with the tag, by a walk (for "Untagged", left unindexed).
+  SceneObject* WalkForTag(std::string_view tag) const;
+  bool InScene(const SceneObject& object) const;
+
   WorldSettings settings_;
   Random random_;
+
+  // Declared before the objects, so they outlive every object the world deletes.
+  mutable std::vector<Component*> allComponents_;  // in the order added; null once deleted
+  mutable size_t deletedComponents_ = 0;
+  mutable std::vector<std::unique_ptr<ComponentList>> lists_;
+  mutable std::vector<int> listByType_;  // ComponentTypeId -> index in lists_, -1 if none
+  std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tagIndex_;
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<int> loadedScenes_;

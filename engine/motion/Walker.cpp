@@ -10,7 +10,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/render/Camera.h"
+#include "engine/scene/Camera.h"
 
 namespace pc {
 namespace {

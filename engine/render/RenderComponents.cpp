@@ -1,6 +1,6 @@
 #include "engine/content/ComponentRegistry.h"
-#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/Camera.h"
 
 namespace pc {
 

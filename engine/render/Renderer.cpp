@@ -9,9 +9,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Screen.h"
-#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/UiDrawing.h"
+#include "engine/scene/Camera.h"
 
 namespace pc {
 namespace {

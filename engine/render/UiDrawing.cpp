@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "engine/core/World.h"
-#include "engine/render/Camera.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/QuadBatch.h"
+#include "engine/scene/Camera.h"
 #include "engine/ui/CanvasWalk.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIButton.h"

@@ -5,7 +5,7 @@
 #include "engine/input/InputState.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/render/Camera.h"
+#include "engine/scene/Camera.h"
 #include "engine/ui/UIEventSystem.h"
 
 namespace pc {

@@ -90,7 +90,11 @@ void UIEventSystem::OnInput(World& world) {
       selected_.Reset();
     }
   }
-  for (Joystick* joystick : Joysticks()) joystick->ReadKeys(*input);
+  // By index over the kept list: no list is made for it every frame.
+  for (size_t i = 0; i < joysticks_.size(); ++i) {
+    Joystick* joystick = joysticks_[i].Get();
+    if (joystick != nullptr && joystick->IsActiveAndEnabled()) joystick->ReadKeys(*input);
+  }
 }
 
 void UIEventSystem::AddCanvas(Canvas& canvas) {

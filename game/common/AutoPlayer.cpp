@@ -6,7 +6,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Camera.h"
+#include "engine/scene/Camera.h"
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/TextLabel3D.h"
@@ -117,15 +117,26 @@ float PocketYield(int32_t level) { return 1.0f + 0.05f * static_cast<float>(leve
 
 pc::Vec3 At(const pc::Component& c) { return c.GetTransform().Position(); }
 
-// The usable thing of that type nearest to `from` that `wanted` accepts.
+bool Within(const pc::Component& thing, const pc::SceneObject& place) {
+  return thing.GetTransform().IsChildOf(place.GetTransform());
+}
+
+// Whether `a` is taken before `b` when both are as good: the one met first walking the scene.
+bool ComesFirst(const pc::Component& a, const pc::Component& b) {
+  return a.GetWorld().Precedes(a.Object(), b.Object());
+}
+
+// The usable thing of that type on the island nearest to `from` that `wanted` accepts; of two
+// as near, the first in scene order. Read from the world's list of that type, so only those
+// things are looked at.
 template <class T, class Wanted>
 T* Nearest(pc::SceneObject& island, pc::Vec3 from, Wanted wanted) {
   T* best = nullptr;
   float bestDistance = 0.0f;
-  for (T* thing : island.GetComponentsInChildren<T>()) {
-    if (!Usable(*thing) || !wanted(*thing)) continue;
+  for (T* thing : island.GetWorld().ComponentsOf<T>()) {
+    if (!Within(*thing, island) || !Usable(*thing) || !wanted(*thing)) continue;
     const float d = glm::distance(At(*thing), from);
-    if (best == nullptr || d < bestDistance) {
+    if (best == nullptr || d < bestDistance || (d == bestDistance && ComesFirst(*thing, *best))) {
       best = thing;
       bestDistance = d;
     }
@@ -138,22 +149,42 @@ T* FirstUsable(pc::SceneObject& island) {
   return Nearest<T>(island, pc::Vec3(0.0f), [](const T&) { return true; });
 }
 
+// The first of that type shown at or below `place`, in scene order.
+template <class T>
+T* FirstShownWithin(const pc::SceneObject& place) {
+  T* first = nullptr;
+  for (T* thing : place.GetWorld().ComponentsOf<T>()) {
+    if (!Within(*thing, place) || !thing->Object().ActiveInHierarchy()) continue;
+    if (first == nullptr || ComesFirst(*thing, *first)) first = thing;
+  }
+  return first;
+}
+
+bool RunsMethod(const pc::UIButton& button, std::string_view method) {
+  for (const pc::ClickBinding& binding : button.onClick) {
+    const std::string_view name = binding.operationName;
+    if (name.size() > method.size() && name.substr(name.size() - method.size()) == method &&
+        name[name.size() - method.size() - 1] == '.') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The button on a shown panel whose press runs `method` of the panel (a person reads the
-// button's label; the built-in player reads what the label stands for).
+// button's label; the built-in player reads what the label stands for); the first in scene
+// order if several do.
 pc::UIButton* ButtonFor(PanelType type, std::string_view method) {
   UI::PanelBase* panel = Mgr::UIMgr::Instance().Panel(type);
   if (panel == nullptr || !panel->Object().ActiveInHierarchy()) return nullptr;
-  for (pc::UIButton* button : panel->Object().GetComponentsInChildren<pc::UIButton>()) {
-    if (!button->Interactable()) continue;
-    for (const pc::ClickBinding& binding : button->onClick) {
-      const std::string_view name = binding.operationName;
-      if (name.size() > method.size() && name.substr(name.size() - method.size()) == method &&
-          name[name.size() - method.size() - 1] == '.') {
-        return button;
-      }
-    }
+  const pc::SceneObject& place = panel->Object();
+  pc::UIButton* found = nullptr;
+  for (pc::UIButton* button : place.GetWorld().ComponentsOf<pc::UIButton>()) {
+    if (!Within(*button, place) || !button->Object().ActiveInHierarchy()) continue;
+    if (!button->Interactable() || !RunsMethod(*button, method)) continue;
+    if (found == nullptr || ComesFirst(*button, *found)) found = button;
   }
-  return nullptr;
+  return found;
 }
 
 bool Shown(PanelType type) {
@@ -180,8 +211,8 @@ void AutoPlayer::ReadIsland(pc::SceneObject& level) {
   obstacles_ = IslandObstacles::Read(level);
   leaveBoat_ = nullptr;
   // An island come back to with its boat still open is played out before sailing on.
-  const auto boats = level.GetComponentsInChildren<BoatArea>();
-  playOutFirst_ = !boats.empty() && !Locked(*boats.front());
+  const BoatArea* boat = FirstShownWithin<BoatArea>(level);
+  playOutFirst_ = boat != nullptr && !Locked(*boat);
   readyToSail_ = !playOutFirst_;
 }
 
@@ -238,12 +269,18 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   // A raised floor counts once a ladder up to it is open; the ladder to pay next is the
   // nearest locked one.
   ladders_.clear();
-  for (LadderArea* ladder : island.GetComponentsInChildren<LadderArea>()) {
-    if (!Usable(*ladder)) continue;
-    const auto tops = ladder->Object().GetComponentsInChildren<LadderExitArea>();
+  for (LadderArea* ladder : island.GetWorld().ComponentsOf<LadderArea>()) {
+    if (!Within(*ladder, island) || !Usable(*ladder)) continue;
     ladders_.push_back({pc::Ref<LadderArea>(ladder),
-                        tops.empty() ? pc::Ref<LadderExitArea>() : pc::Ref<LadderExitArea>(tops[0]),
+                        pc::Ref<LadderExitArea>(FirstShownWithin<LadderExitArea>(ladder->Object())),
                         !Locked(*ladder)});
+  }
+  // In scene order, as a person reading the island from its first object would list them (the
+  // first open one up to a floor is the way taken). A handful: sorted in place.
+  for (size_t i = 1; i < ladders_.size(); ++i) {
+    for (size_t j = i; j > 0 && ComesFirst(*ladders_[j].foot, *ladders_[j - 1].foot); --j) {
+      std::swap(ladders_[j], ladders_[j - 1]);
+    }
   }
   auto* ladder = Nearest<LadderArea>(island, at, [](const LadderArea& l) { return Locked(l); });
   const bool laddersOpen = ladder == nullptr;

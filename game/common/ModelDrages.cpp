@@ -4,7 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
-#include "engine/render/Camera.h"
+#include "engine/scene/Camera.h"
 
 pc::Vec3 ModelDrages::MyScreenPointToWorldPoint(pc::Vec3 ScreenPoint, const pc::Transform& target) {
   pc::World& world = target.Object().GetWorld();

@@ -121,12 +121,15 @@ void CharacterAnimatorCtr::PlayFishing() {
   if (character == nullptr || animationPlayers.size() < 2) return;
   if (!character->isWoman && character->fishingrod) character->fishingrod->SetActive(true);
   FaceCloseArea();
-  pc::Ref<CharacterAnimatorCtr> self(this);
-  if (pc::AnimationPlayer* male = animationPlayers[0].Get()) {
-    male->CrossFade(fishing, kFade);
-    male->AddEvent(kFishingEvent, [self] {
+  if (!fishingEvent_) {
+    pc::Ref<CharacterAnimatorCtr> self(this);
+    fishingEvent_ = std::make_shared<const std::function<void()>>([self] {
       if (self) MsgDispatcher::SendLogicMsg(self.Get(), MsgRegisterName::OnFishing);
     });
+  }
+  if (pc::AnimationPlayer* male = animationPlayers[0].Get()) {
+    male->CrossFade(fishing, kFade);
+    male->AddEvent(kFishingEvent, fishingEvent_);
   }
   if (pc::AnimationPlayer* female = animationPlayers[1].Get()) female->CrossFade(fishing, kFade);
   SetRodFishing(true);
@@ -137,12 +140,15 @@ void CharacterAnimatorCtr::PlayInsecting() {
   if (character == nullptr || animationPlayers.size() < 2) return;
   if (!character->isWoman) SetNetModel(true);
   FaceCloseArea();
-  pc::Ref<CharacterAnimatorCtr> self(this);
-  if (pc::AnimationPlayer* male = animationPlayers[0].Get()) {
-    male->CrossFade(Insecring, kFade);
-    male->AddEvent(kInsectingEvent, [self] {
+  if (!insectingEvent_) {
+    pc::Ref<CharacterAnimatorCtr> self(this);
+    insectingEvent_ = std::make_shared<const std::function<void()>>([self] {
       if (self) MsgDispatcher::SendLogicMsg(self.Get(), MsgRegisterName::OnInsecting);
     });
+  }
+  if (pc::AnimationPlayer* male = animationPlayers[0].Get()) {
+    male->CrossFade(Insecring, kFade);
+    male->AddEvent(kInsectingEvent, insectingEvent_);
   }
   if (pc::AnimationPlayer* female = animationPlayers[1].Get()) female->CrossFade(Insecring, kFade);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -83,6 +84,9 @@ class CharacterAnimatorCtr : public pc::Component, public Msg::IMsgSender {
   pc::Ref<pc::Joystick> moveJoystick;
   pc::Ref<pc::SceneObject> closeArea;
   std::vector<int> subscriptions_;  // ids in the character's lists, in subscription order
+  // The clip events re-armed with every request, made once.
+  pc::ClipAction fishingEvent_;
+  pc::ClipAction insectingEvent_;
   bool subscribed_ = false;
 };
 

@@ -31,8 +31,11 @@ class FishPocket;
 class InsectNet;
 
 // A list of subscribers that areas invoke and the animation controller listens on. Entries
-// are owned by their subscribers, who remove them when they go; invoking walks a copy, so
-// a subscriber may unsubscribe from inside its call.
+// are owned by their subscribers, who remove them when they go. Invoking calls those listed
+// when it began that are still listed at their turn, so a subscriber may unsubscribe (itself
+// or another) or subscribe from inside its call; it copies nothing, as the ponds invoke every
+// physics step. Entries sit in a deque, which never moves one while others are added, and one
+// removed during an invoke is only taken out once no invoke is running.
 template <class... Args>
 class CallbackList {
  public:
@@ -43,13 +46,28 @@ class CallbackList {
     return nextId_++;
   }
   void Remove(int id) {
-    std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+    if (invoking_ == 0) {
+      std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+      return;
+    }
+    for (Entry& e : entries_) {
+      if (e.id == id && e.listed) {
+        e.listed = false;
+        ++unlisted_;
+      }
+    }
   }
-  bool HasSubscriber() const { return !entries_.empty(); }
+  bool HasSubscriber() const { return entries_.size() > unlisted_; }
   void Invoke(Args... args) const {
-    const std::vector<Entry> snapshot = entries_;
-    for (const Entry& entry : snapshot) {
-      if (IsListed(entry.id)) entry.callback(args...);
+    ++invoking_;
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+      const Entry& entry = entries_[i];
+      if (entry.listed) entry.callback(args...);
+    }
+    if (--invoking_ == 0 && unlisted_ > 0) {
+      std::erase_if(entries_, [](const Entry& e) { return !e.listed; });
+      unlisted_ = 0;
     }
   }
 
@@ -57,14 +75,12 @@ class CallbackList {
   struct Entry {
     int id = 0;
     Callback callback;
+    bool listed = true;
   };
-  bool IsListed(int id) const {
-    for (const Entry& e : entries_) {
-      if (e.id == id) return true;
-    }
-    return false;
-  }
-  std::vector<Entry> entries_;
+  // Invoke is a const call that may end with taking out what was removed during it.
+  mutable std::deque<Entry> entries_;
+  mutable int invoking_ = 0;
+  mutable size_t unlisted_ = 0;
   int nextId_ = 1;
 };
 

@@ -1,7 +1,7 @@
 #include "game/helpers/TransformHelper.h"
 
 #include "engine/core/World.h"
-#include "engine/render/Camera.h"
+#include "engine/scene/Camera.h"
 #include "engine/ui/Canvas.h"
 
 namespace Helper {

@@ -22,9 +22,12 @@ namespace {
 
 constexpr float kBoatGrowth = 0.5f;  // seconds
 
-pc::TemplateRef LoadProp(std::string_view path) {
-  return pc::TemplateRef(std::string(path),
-                         Mgr::ResourceMgr::Instance().Load<pc::Template>(path, false));
+// Loads the prop into `ref` unless it holds that prop already (the shops ask again on every
+// entry; the path is only copied when it changes).
+void LoadProp(pc::TemplateRef& ref, std::string_view path) {
+  if (ref && ref.Path() == path) return;
+  ref = pc::TemplateRef(std::string(path),
+                        Mgr::ResourceMgr::Instance().Load<pc::Template>(path, false));
 }
 
 // A jar off the top of the backpack's stack, flown into the shop.
@@ -48,7 +51,7 @@ std::string ShopArea::SaveKey() const {
 
 void ShopArea::ShowPrice() { SetLabelNumber(textUnLock.Get(), RemainingPrice()); }
 
-void ShopArea::LoadMoney() { moneyGO = LoadProp("Prefabs/Prop/Money"); }
+void ShopArea::LoadMoney() { LoadProp(moneyGO, "Prefabs/Prop/Money"); }
 
 void ShopArea::OnStayArea(CharacterCtr* data) {
   if (data == nullptr || !CanServe(*data)) return;
@@ -137,8 +140,8 @@ void SellFishArea::OnStarted() { ShowPrice(); }
 void SellFishArea::OnEnterArea(CharacterCtr* data) {
   AreaBase::OnEnterArea(data);
   if (data == nullptr) return;
-  catchGO = LoadProp(data->carryType == CarryType::NonCreel ? "Prefabs/Prop/GlassFish"
-                                                            : "Prefabs/Prop/Fish");
+  LoadProp(catchGO,
+           data->carryType == CarryType::NonCreel ? "Prefabs/Prop/GlassFish" : "Prefabs/Prop/Fish");
   LoadMoney();
 }
 
@@ -199,8 +202,8 @@ void SellFishArea::OnQuit() {
 void SellInsectArea::OnEnterArea(CharacterCtr* data) {
   AreaBase::OnEnterArea(data);
   if (data == nullptr) return;
-  catchGO = LoadProp(data->carryType == CarryType::NonCreel ? "Prefabs/Prop/GlassInsect"
-                                                            : "Prefabs/Prop/Insect");
+  LoadProp(catchGO, data->carryType == CarryType::NonCreel ? "Prefabs/Prop/GlassInsect"
+                                                           : "Prefabs/Prop/Insect");
   LoadMoney();
   ShowPrice();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 
@@ -91,6 +93,95 @@ TEST_F(TransformTest, DeactivatingTheParentHidesTheChildFromFind) {
   EXPECT_FALSE(child_.ActiveInHierarchy());
   EXPECT_TRUE(child_.ActiveSelf());
   EXPECT_EQ(world_.Find("Child"), nullptr);
+}
+
+// What the parents give afresh, worked out through the chain without anything kept.
+pc::Mat4 FreshMatrix(const pc::Transform& t) {
+  return t.Parent() != nullptr ? FreshMatrix(*t.Parent()) * t.LocalMatrix() : t.LocalMatrix();
+}
+pc::Quat FreshRotation(const pc::Transform& t) {
+  return t.Parent() != nullptr ? FreshRotation(*t.Parent()) * t.LocalRotation() : t.LocalRotation();
+}
+pc::Vec3 FreshScale(const pc::Transform& t) {
+  return t.Parent() != nullptr ? FreshScale(*t.Parent()) * t.LocalScale() : t.LocalScale();
+}
+pc::Vec3 FreshPosition(const pc::Transform& t) {
+  if (t.Parent() == nullptr) return t.LocalPosition();
+  return pc::Vec3(FreshMatrix(*t.Parent()) * pc::Vec4(t.LocalPosition(), 1.0f));
+}
+
+TEST_F(TransformTest, KeptWorldPosesAreExactlyWhatTheParentsGiveAfterEveryChangeAbove) {
+  pc::SceneObject& grand = world_.CreateObject("Grand", &child_);
+  pc::SceneObject& other = world_.CreateObject("Other");
+  pc::Transform& g = grand.GetTransform();
+  pc::Transform& o = other.GetTransform();
+  p_.SetLocalPosition({1, 2, 3});
+  c_.SetLocalEulerAngles({10, 20, 30});
+  g.SetLocalPosition({0.3f, -0.7f, 2.1f});
+  g.SetLocalScale({1.5f, 0.5f, 2.0f});
+  o.SetLocalPosition({-4, 1, 9});
+  o.SetLocalEulerAngles({0, 135, 0});
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } changes[] = {
+      {"parent moves",
+       [&] {
+         p_.SetLocalPosition({5, -1, 2});
+       }},
+      {"parent turns",
+       [&] {
+         p_.SetLocalRotation(pc::QuatFromEuler({0, 45, 10}));
+       }},
+      {"parent turns by angles",
+       [&] {
+         p_.SetLocalEulerAngles({33, 0, 12});
+       }},
+      {"parent scales",
+       [&] {
+         p_.SetLocalScale({2, 3, 0.5f});
+       }},
+      {"child placed in the world",
+       [&] {
+         c_.SetPosition({7, 7, 7});
+       }},
+      {"child turned in the world",
+       [&] {
+         c_.SetRotation(pc::QuatFromEuler({90, 0, 0}));
+       }},
+      {"parent translated",
+       [&] {
+         p_.Translate({0, 1, 1});
+       }},
+      {"parent looks at a point",
+       [&] {
+         p_.LookAt({10, 0, 10});
+       }},
+      {"child moves under another, keeping its pose", [&] { c_.SetParent(&o, true); }},
+      {"the other parent moves",
+       [&] {
+         o.SetPosition({2, 2, 2});
+       }},
+      {"child moves back, keeping its local pose", [&] { c_.SetParent(&p_, false); }},
+      {"grandchild goes to the root", [&] { g.SetParent(nullptr, true); }},
+      {"grandchild comes back", [&] { g.SetParent(&c_, false); }},
+  };
+  for (const auto& k : changes) {
+    // Read first, so the values are kept, then change something above.
+    (void)g.Position(), (void)g.Rotation(), (void)g.LossyScale(), (void)g.WorldToLocal();
+    k.apply();
+    SCOPED_TRACE(k.change);
+    EXPECT_EQ(g.LocalToWorld(), FreshMatrix(g));
+    EXPECT_EQ(g.Position(), FreshPosition(g));
+    EXPECT_EQ(g.Rotation(), FreshRotation(g));
+    EXPECT_EQ(g.LossyScale(), FreshScale(g));
+    EXPECT_EQ(g.WorldToLocal(), glm::inverse(FreshMatrix(g)));
+    EXPECT_EQ(c_.Position(), FreshPosition(c_));
+    const pc::Vec3 point{1, -2, 3};
+    EXPECT_EQ(g.TransformPoint(point), pc::Vec3(FreshMatrix(g) * pc::Vec4(point, 1.0f)));
+    EXPECT_EQ(g.InverseTransformPoint(point),
+              pc::Vec3(glm::inverse(FreshMatrix(g)) * pc::Vec4(point, 1.0f)));
+  }
 }
 
 TEST(RandomTest, SameSeedSameSequenceAndRangesHold) {

@@ -7,7 +7,7 @@
 #include "engine/motion/Walker.h"
 #include "engine/motion/WalkerInput.h"
 #include "engine/motion/WalkerMover.h"
-#include "engine/render/Camera.h"
+#include "engine/scene/Camera.h"
 #include "support/PhysicsFixture.h"
 
 namespace {

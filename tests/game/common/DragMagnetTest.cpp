@@ -6,7 +6,7 @@
 #include "engine/input/InputState.h"
 #include "engine/input/Screen.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/render/Camera.h"
+#include "engine/scene/Camera.h"
 #include "game/common/Magnetic.h"
 #include "game/common/ModelDrages.h"
 #include "support/GameWorld.h"

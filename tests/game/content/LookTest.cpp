@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/ContentLibrary.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/Camera.h"
 #include "support/GameFixture.h"
 
 namespace {

@@ -446,4 +446,36 @@ TEST_F(CharacterQuitTest, ActiveNetWritesItsLevelAndTruncatedAmount) {
   EXPECT_EQ(save_->GetBool("IsHasInsectNet"), false);
 }
 
+// The lists the areas invoke: a call sees the subscribers of its start that are still there at
+// their turn, whatever they do to the list from inside.
+TEST(CallbackListTest, SubscribersMayLeaveOrJoinFromInsideACall) {
+  Pebblecove::GameLogic::CallbackList<int> list;
+  std::vector<std::string> calls;
+  auto note = [&](const char* who, int n) { calls.push_back(who + std::to_string(n)); };
+  int b = 0;
+  int c = 0;
+  int late = 0;
+  const int a = list.Add([&](int n) {
+    note("a", n);
+    list.Remove(b);  // another leaves before its turn
+    if (late == 0) late = list.Add([&](int m) { note("late", m); });
+  });
+  b = list.Add([&](int n) { note("b", n); });
+  c = list.Add([&](int n) {
+    note("c", n);
+    list.Remove(c);  // leaves from inside its own call, which still runs to its end
+    list.Invoke(n + 1);
+    note("c-end", n);
+  });
+  const int d = list.Add([&](int n) { note("d", n); });
+  list.Invoke(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "c1", "a2", "d2", "late2", "c-end1", "d1"}));
+  calls.clear();
+  list.Invoke(3);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a3", "d3", "late3"}));
+  EXPECT_TRUE(list.HasSubscriber());
+  for (int id : {a, d, late}) list.Remove(id);
+  EXPECT_FALSE(list.HasSubscriber());
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/render/Camera.h"
+#include "engine/scene/Camera.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -20,14 +20,23 @@ float SafeDepth(float z) {
 }  // namespace
 
 Camera* Camera::Main(World& world) {
-  const std::vector<Camera*> cameras = world.FindComponents<Camera>();
+  // The world keeps its cameras (a handful) in a list of their own; scene order decides
+  // between two that qualify alike.
+  Camera* main = nullptr;
   Camera* firstEnabled = nullptr;
-  for (Camera* camera : cameras) {
+  auto first = [&](Camera* best, Camera* candidate) {
+    return best == nullptr || world.Precedes(candidate->Object(), best->Object()) ? candidate
+                                                                                  : best;
+  };
+  for (Camera* camera : world.ComponentsOf<Camera>()) {
     if (!camera->IsActiveAndEnabled()) continue;
-    if (camera->isMain || camera->Object().CompareTag("MainCamera")) return camera;
-    if (firstEnabled == nullptr) firstEnabled = camera;
+    if (camera->isMain || camera->Object().CompareTag("MainCamera")) {
+      main = first(main, camera);
+    } else if (main == nullptr) {
+      firstEnabled = first(firstEnabled, camera);
+    }
   }
-  return firstEnabled;
+  return main != nullptr ? main : firstEnabled;
 }
 
 Vec2 Camera::ScreenSize() const { return Screen::Of(GetWorld()).Size(); }
