@@ -1,9 +1,16 @@
-// One physics step of an island: the player's walker walking a circle among 50 trigger boxes
-// on a ground box, its contacts reported to a listener as the character controller would get
-// them. The goal is at most 0.1 ms per step.
+// One physics step of an island: the player's walker walking a circle on a ground box among
+// trigger areas laid out on a grid (4 units apart, under "Level/Areas" as an island has them),
+// its contacts reported to a listener as the character controller would get them.
+//
+// BM_PhysicsStepWalkerAmongTriggers/N: N areas stand still and only the walker moves; the
+// step should cost what the walker costs, whatever N is.
+// BM_PhysicsStepAllTriggersMoving/N: the same with every area bobbing by code each step, the
+// other end: every area is brought to its transform every step.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/motion/Walker.h"
@@ -26,41 +33,89 @@ class ContactCounter : public pc::Component {
   void OnContactEnd(pc::Collider&) override { ++reports; }
 };
 
-void BM_PhysicsStepWalkerAmongTriggers(benchmark::State& state) {
+struct Island {
   pc::World world;
-  pc::InstallPhysics(world);
-  pc::SceneObject& ground = world.CreateObject("Ground");
-  ground.GetTransform().SetPosition({0, -0.5f, 0});
-  ground.AddComponent<pc::BoxCollider>().size = {60, 1, 60};
-  for (int i = 0; i < 50; ++i) {
-    pc::SceneObject& area = world.CreateObject("Area" + std::to_string(i));
-    area.SetTag("Area");
-    area.GetTransform().SetPosition({-18.0f + 4.0f * static_cast<float>(i % 10), 1.0f,
-                                     -8.0f + 4.0f * static_cast<float>(i / 10)});
-    auto& box = area.AddComponent<pc::BoxCollider>();
-    box.size = {2.5f, 2, 2.5f};
-    box.isTrigger = true;
-  }
-  pc::SceneObject& player = world.CreateObject("Player");
-  player.SetTag("Player");
-  player.AddComponent<pc::RigidBody>();
-  player.AddComponent<pc::CapsuleCollider>().center = {0, 1, 0};
-  auto& input = player.AddComponent<pc::WalkerInput>();
-  player.AddComponent<pc::WalkerMover>();
-  player.AddComponent<pc::Walker>();
-  auto& counter = player.AddComponent<ContactCounter>();
+  std::vector<pc::Transform*> areas;
+  pc::WalkerInput* input = nullptr;
+  ContactCounter* counter = nullptr;
 
-  // Turning at 0.5 rad/s at 5 units/s: a circle of radius 10 through the rows of areas.
+  explicit Island(int areaCount) {
+    pc::InstallPhysics(world);
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(areaCount))));
+    const float half = 2.0f * static_cast<float>(side);  // the grid is centred on the origin
+    pc::SceneObject& ground = world.CreateObject("Ground");
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<pc::BoxCollider>().size = {2.0f * half + 30.0f, 1, 2.0f * half + 30.0f};
+    pc::SceneObject& level = world.CreateObject("Level");
+    pc::SceneObject& group = world.CreateObject("Areas", &level);
+    for (int i = 0; i < areaCount; ++i) {
+      pc::SceneObject& area = world.CreateObject("Area" + std::to_string(i), &group);
+      area.SetTag("Area");
+      area.GetTransform().SetPosition({-half + 2.0f + 4.0f * static_cast<float>(i % side), 1.0f,
+                                       -half + 2.0f + 4.0f * static_cast<float>(i / side)});
+      auto& box = area.AddComponent<pc::BoxCollider>();
+      box.size = {2.5f, 2, 2.5f};
+      box.isTrigger = true;
+      areas.push_back(&area.GetTransform());
+    }
+    pc::SceneObject& player = world.CreateObject("Player");
+    player.SetTag("Player");
+    player.AddComponent<pc::RigidBody>();
+    player.AddComponent<pc::CapsuleCollider>().center = {0, 1, 0};
+    input = &player.AddComponent<pc::WalkerInput>();
+    player.AddComponent<pc::WalkerMover>();
+    // Steering by the world axes keeps the camera lookup, which is not physics, out of the figure.
+    player.AddComponent<pc::Walker>().cameraRelative = false;
+    counter = &player.AddComponent<ContactCounter>();
+    // Settle on the ground before measuring.
+    for (int i = 0; i < 10; ++i) world.Frame(pc::World::kPhysicsStep);
+    counter->reports = 0;
+  }
+};
+
+void Report(benchmark::State& state, const Island& island) {
+  state.counters["reports/step"] = benchmark::Counter(static_cast<double>(island.counter->reports) /
+                                                      static_cast<double>(state.iterations()));
+}
+
+// Turning at 0.5 rad/s at 5 units/s: a circle of radius 10 through the rows of areas.
+void BM_PhysicsStepWalkerAmongTriggers(benchmark::State& state) {
+  Island island(static_cast<int>(state.range(0)));
   float heading = 0.0f;
   for (auto _ : state) {
     heading += 0.5f * pc::World::kPhysicsStep;
-    input.SetDirection({std::cos(heading), std::sin(heading)});
-    world.Frame(pc::World::kPhysicsStep);
+    island.input->SetDirection({std::cos(heading), std::sin(heading)});
+    island.world.Frame(pc::World::kPhysicsStep);
   }
-  state.counters["reports/step"] = benchmark::Counter(static_cast<double>(counter.reports) /
-                                                      static_cast<double>(state.iterations()));
+  Report(state, island);
 }
-BENCHMARK(BM_PhysicsStepWalkerAmongTriggers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepWalkerAmongTriggers)
+    ->Arg(5)
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Every area rises and sinks by a few centimetres each step, moved by code.
+void BM_PhysicsStepAllTriggersMoving(benchmark::State& state) {
+  Island island(static_cast<int>(state.range(0)));
+  float heading = 0.0f;
+  int step = 0;
+  for (auto _ : state) {
+    heading += 0.5f * pc::World::kPhysicsStep;
+    island.input->SetDirection({std::cos(heading), std::sin(heading)});
+    const float lift = (++step % 2 == 0) ? 0.02f : -0.02f;
+    for (pc::Transform* area : island.areas) area->TranslateWorld({0, lift, 0});
+    island.world.Frame(pc::World::kPhysicsStep);
+  }
+  Report(state, island);
+}
+BENCHMARK(BM_PhysicsStepAllTriggersMoving)
+    ->Arg(5)
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

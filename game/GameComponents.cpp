@@ -7,6 +7,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
+#include "engine/motion/MotionComponents.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/CameraFollow.h"
@@ -76,6 +77,7 @@ void RegisterEngineComponents(pc::ComponentRegistry& r) {
   pc::RegisterAnimationComponents(r);
   pc::RegisterUiComponents(r);
   pc::RegisterPhysicsComponents(r);
+  pc::RegisterMotionComponents(r);
 }
 
 // Types that bind no fields from the content.

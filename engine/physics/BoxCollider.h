@@ -10,6 +10,7 @@ class BoxCollider : public Collider {
   Vec3 size{1.0f};
 
   ColliderShape WorldShape() const override;
+  Vec3 SizeFields() const override { return size; }
 };
 
 }  // namespace pc

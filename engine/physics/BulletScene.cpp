@@ -1,7 +1,10 @@
 #include "engine/physics/BulletScene.h"
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -14,7 +17,7 @@ namespace pc::physics_detail {
 namespace {
 
 // Who may meet whom in the broadphase. Every contact needs a rigid body on one side, so the
-// two static groups never meet each other (fifty trigger boxes on a ground box cost nothing).
+// two static groups never meet each other (standing triggers are not even in the same world).
 constexpr int kStaticGroup = 1 << 0;
 constexpr int kStaticTriggerGroup = 1 << 1;
 constexpr int kBodyGroup = 1 << 2;
@@ -145,6 +148,18 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s) {
   return std::make_unique<btSphereShape>(kMinExtent);
 }
 
+// Gathers what a box search of a broadphase finds.
+struct ProxyCollector final : btBroadphaseAabbCallback {
+  explicit ProxyCollector(std::vector<btBroadphaseProxy*>& found) : out(&found) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    out->push_back(const_cast<btBroadphaseProxy*>(proxy));
+    return true;
+  }
+  std::vector<btBroadphaseProxy*>* out;
+};
+
+bool ByOrder(const ColliderEntry* x, const ColliderEntry* y) { return x->order < y->order; }
+
 // The first enabled solid collider of the object: the shape its rigid body simulates.
 const Collider* FirstSolid(const SceneObject& object) {
   for (const auto& c : object.Components()) {
@@ -184,6 +199,14 @@ Scene::Scene(const PhysicsSystem& settings) : settings_(&settings) {
   // only when their transform moves.
   world_->setGravity(btVector3(0, 0, 0));
   world_->setForceUpdateAllAabbs(false);
+  // Nothing pairs inside the triggers' world, it is only searched: its tree is not collided
+  // with itself when a trigger comes or moves.
+  auto triggerBroadphase = std::make_unique<btDbvtBroadphase>();
+  triggerBroadphase->m_deferedcollide = true;
+  triggerBroadphase_ = std::move(triggerBroadphase);
+  triggers_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), triggerBroadphase_.get(),
+                                                 config_.get());
+  triggers_->setForceUpdateAllAabbs(false);
 }
 
 Scene::~Scene() {
@@ -195,30 +218,39 @@ ColliderEntry& Scene::Add(Collider& collider) {
   entry->collider = &collider;
   entry->owner = &collider.Object();
   entry->order = nextOrder_++;
+  // Standing until its first build says otherwise; the latest order keeps the list sorted.
+  standing_.push_back(entry.get());
   entries_.push_back(std::move(entry));
   return *entries_.back();
 }
 
 void Scene::Remove(ColliderEntry& entry) {
   Unbuild(entry);
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const auto& e) { return e.get() == &entry; });
-  if (it != entries_.end()) entries_.erase(it);
-}
-
-void Scene::MarkObjectDirty(const SceneObject& object) {
-  for (auto& e : entries_) {
-    if (e->owner->GetTransform().IsChildOf(object.GetTransform())) e->dirty = true;
-  }
+  entry.removed = true;
+  entry.body = nullptr;
+  entry.collider = nullptr;
+  sorted_ = false;
 }
 
 void Scene::DropBody(const RigidBody& body) {
-  for (auto& e : entries_) {
-    if (e->body != &body) continue;
+  // Only entries with a body are on the moving list, and only a sync builds one.
+  for (ColliderEntry* e : moving_) {
+    if (e->removed || e->body != &body) continue;
     Unbuild(*e);
     e->body = nullptr;
     e->dirty = true;
   }
+}
+
+void Scene::SortEntries() {
+  std::erase_if(entries_, [](const auto& e) { return e->removed; });
+  moving_.clear();
+  standing_.clear();
+  for (auto& e : entries_) {
+    e->listedMoving = !e->IsStanding();
+    (e->listedMoving ? moving_ : standing_).push_back(e.get());
+  }
+  sorted_ = true;
 }
 
 // ---------------------------------------------------------------- building
@@ -228,10 +260,11 @@ void Scene::Unbuild(ColliderEntry& e) {
   if (btRigidBody* rigid = btRigidBody::upcast(e.object.get())) {
     world_->removeRigidBody(rigid);
   } else {
-    world_->removeCollisionObject(e.object.get());
+    e.home->removeCollisionObject(e.object.get());
   }
   e.object.reset();
   e.shape.reset();
+  e.home = nullptr;
 }
 
 void Scene::Build(ColliderEntry& e) {
@@ -287,6 +320,7 @@ void Scene::Build(ColliderEntry& e) {
     rigid->setUserPointer(&e);
     btRigidBody* raw = rigid.get();
     e.object = std::move(rigid);
+    e.home = world_.get();
     world_->addRigidBody(raw, kBodyGroup, kAllGroups);
   } else {
     auto object = std::make_unique<btCollisionObject>();
@@ -308,7 +342,9 @@ void Scene::Build(ColliderEntry& e) {
     }
     btCollisionObject* raw = object.get();
     e.object = std::move(object);
-    world_->addCollisionObject(raw, group, mask);
+    // Standing triggers only ever meet what a rigid body carries, which looks them up itself.
+    e.home = e.role == ColliderEntry::Role::StaticTrigger ? triggers_.get() : world_.get();
+    e.home->addCollisionObject(raw, group, mask);
   }
   e.dirty = false;
 }
@@ -334,7 +370,7 @@ void Scene::FollowTransform(ColliderEntry& e) {
   e.rotation = q;
   // A kinematic body's velocity for the solver comes from this move.
   e.object->setWorldTransform(btTransform(ToBt(q), ToBt(p)));
-  world_->updateSingleAabb(e.object.get());
+  e.home->updateSingleAabb(e.object.get());
 }
 
 void Scene::CheckTeleport(ColliderEntry& e) {
@@ -351,16 +387,113 @@ void Scene::CheckTeleport(ColliderEntry& e) {
   world_->updateSingleAabb(rigid);
 }
 
+// ---------------------------------------------------------------- stamps
+
+void Scene::Stamp(ColliderEntry& e) {
+  const Collider& c = *e.collider;
+  e.stampedCenter = c.center;
+  e.stampedSize = c.SizeFields();
+  e.stampedTrigger = c.isTrigger;
+  e.stampedLayer = e.owner->Layer();
+  const Transform& own = e.owner->GetTransform();
+  e.self = {e.owner, own.LocalPosition(), own.LocalRotation(), own.LocalScale()};
+  e.ancestors.clear();
+  for (const SceneObject* o = e.owner->Parent(); o != nullptr; o = o->Parent()) {
+    const Transform& t = o->GetTransform();
+    e.ancestors.push_back({o, t.LocalPosition(), t.LocalRotation(), t.LocalScale()});
+  }
+}
+
+namespace {
+
+bool Differs(const Transform& t, const ColliderEntry::PoseStamp& stamp) {
+  return t.LocalPosition() != stamp.position || t.LocalRotation() != stamp.rotation ||
+         t.LocalScale() != stamp.scale;
+}
+
+}  // namespace
+
+Scene::StampCheck Scene::CheckStamp(const ColliderEntry& e) {
+  const Collider& c = *e.collider;
+  StampCheck result = StampCheck::Holds;
+  if (c.isTrigger != e.stampedTrigger || e.owner->Layer() != e.stampedLayer ||
+      c.center != e.stampedCenter || c.SizeFields() != e.stampedSize) {
+    result = StampCheck::Moved;
+  }
+  // The world pose and scale are made of the local poses along the chain and nothing else.
+  if (Differs(e.owner->GetTransform(), e.self)) result = StampCheck::Moved;
+  const SceneObject* o = e.owner->Parent();
+  for (const ColliderEntry::PoseStamp& link : e.ancestors) {
+    if (o != link.object) return StampCheck::Reparented;
+    if (Differs(o->GetTransform(), link)) result = StampCheck::Moved;
+    o = o->Parent();
+  }
+  return o != nullptr ? StampCheck::Reparented : result;
+}
+
+// ---------------------------------------------------------------- sync
+
+void Scene::Bring(ColliderEntry& e) {
+  if (NeedsRebuild(e)) {
+    Build(e);
+  } else if (e.IsDynamic()) {
+    CheckTeleport(e);
+  } else {
+    FollowTransform(e);
+  }
+  if (e.IsStanding()) Stamp(e);
+  if (e.IsStanding() == e.listedMoving) sorted_ = false;
+}
+
 void Scene::Sync() {
-  for (auto& e : entries_) {
-    if (NeedsRebuild(*e)) {
-      Build(*e);
-    } else if (e->IsDynamic()) {
-      CheckTeleport(*e);
-    } else {
-      FollowTransform(*e);
+  if (!sorted_) SortEntries();
+  changed_.clear();
+  // Memory-bound: the entries, their objects and colliders are fetched a few ahead.
+  constexpr size_t kEntryAhead = 8;
+  constexpr size_t kFieldsAhead = 4;
+  const size_t count = standing_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kEntryAhead < count) {
+      const char* ahead = reinterpret_cast<const char*>(standing_[i + kEntryAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    if (i + kFieldsAhead < count) {
+      const ColliderEntry& ahead = *standing_[i + kFieldsAhead];
+      const char* own = reinterpret_cast<const char*>(&ahead.owner->GetTransform());
+      __builtin_prefetch(own);
+      __builtin_prefetch(own + 48);
+      __builtin_prefetch(ahead.collider);
+      __builtin_prefetch(ahead.ancestors.data());
+    }
+    ColliderEntry* e = standing_[i];
+    if (e->dirty || !e->object) {
+      changed_.push_back(e);
+      continue;
+    }
+    switch (CheckStamp(*e)) {
+      case StampCheck::Holds:
+        break;
+      case StampCheck::Reparented:
+        // Under a new parent a rigid body may carry it now.
+        e->dirty = true;
+        changed_.push_back(e);
+        break;
+      case StampCheck::Moved:
+        changed_.push_back(e);
+        break;
     }
   }
+  // In joining order, as Bullet was always handed them.
+  const std::vector<ColliderEntry*>* due = &moving_;
+  if (!changed_.empty()) {
+    due_.clear();
+    std::merge(moving_.begin(), moving_.end(), changed_.begin(), changed_.end(),
+               std::back_inserter(due_), ByOrder);
+    due = &due_;
+  }
+  for (ColliderEntry* e : *due) Bring(*e);
+  if (!sorted_) SortEntries();
 }
 
 // ---------------------------------------------------------------- stepping
@@ -424,22 +557,46 @@ void Scene::ReadBackBody(ColliderEntry& e) {
 }
 
 void Scene::Step(float dt, Vec3 gravity) {
-  for (auto& e : entries_) {
+  for (ColliderEntry* e : moving_) {
     if (e->IsDynamic()) PrepareBody(*e, gravity);
   }
   // No fixed sub-step: exactly one internal step of dt, no interpolation.
   world_->stepSimulation(dt, 0);
-  for (auto& e : entries_) {
+  for (ColliderEntry* e : moving_) {
     if (e->IsDynamic()) ReadBackBody(*e);
   }
-  for (auto& e : entries_) {
+  for (ColliderEntry* e : moving_) {
     if (e->role == ColliderEntry::Role::BodyFollower && e->object) FollowTransform(*e);
+  }
+}
+
+void Scene::AddStandingTriggerOverlaps(ColliderEntry& moving, std::vector<OverlapPair>& out) {
+  btVector3 lo;
+  btVector3 hi;
+  moving.object->getCollisionShape()->getAabb(moving.object->getWorldTransform(), lo, hi);
+  candidates_.clear();
+  ProxyCollector collector(candidates_);
+  triggerBroadphase_->aabbTest(lo, hi, collector);
+  for (btBroadphaseProxy* proxy : candidates_) {
+    // The tree's boxes are loose; the trigger's own box is what the pair cache would test.
+    if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+    ColliderEntry* trigger = EntryOf(proxy);
+    if (trigger == nullptr || trigger->owner == moving.owner) continue;
+    if (!settings_->LayersCollide(trigger->layer, moving.layer)) continue;
+    OverlapProbe probe;
+    world_->contactPairTest(trigger->object.get(), moving.object.get(), probe);
+    if (!probe.hit) continue;
+    if (trigger->order < moving.order) {
+      out.push_back({trigger, &moving});
+    } else {
+      out.push_back({&moving, trigger});
+    }
   }
 }
 
 void Scene::CollectTriggerOverlaps(std::vector<OverlapPair>& out) {
   // Bodies moved in the step: their volumes must be current before pairs are looked up.
-  for (auto& e : entries_) {
+  for (ColliderEntry* e : moving_) {
     if (e->IsDynamic() && e->object->isActive()) world_->updateSingleAabb(e->object.get());
   }
   world_->computeOverlappingPairs();
@@ -458,6 +615,9 @@ void Scene::CollectTriggerOverlaps(std::vector<OverlapPair>& out) {
     if (a->order > b->order) std::swap(a, b);
     out.push_back({a, b});
   }
+  for (ColliderEntry* e : moving_) {
+    if (e->object) AddStandingTriggerOverlaps(*e, out);
+  }
   std::sort(out.begin(), out.end(), [](const OverlapPair& x, const OverlapPair& y) {
     return x.a->order != y.a->order ? x.a->order < y.a->order : x.b->order < y.b->order;
   });
@@ -473,8 +633,8 @@ void Scene::OverlapSphere(Vec3 centre, float radius, const QueryFilter& filter,
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
   OverlapCollector collector(filter, probe, out);
   world_->contactTest(&probe, collector);
-  std::sort(out.begin(), out.end(),
-            [](const ColliderEntry* x, const ColliderEntry* y) { return x->order < y->order; });
+  if (filter.triggers) triggers_->contactTest(&probe, collector);
+  std::sort(out.begin(), out.end(), ByOrder);
 }
 
 namespace {
@@ -506,11 +666,23 @@ bool Scene::Raycast(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter&
   if (!CastLine(dir, maxDistance, unit, distance)) return false;
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + unit * distance);
-  RayProbe probe(filter, from, to);
-  world_->rayTest(from, to, probe);
-  if (!probe.hasHit()) return false;
-  FillHit(hit, probe.m_collisionObject, probe.m_hitPointWorld, probe.m_hitNormalWorld,
-          probe.m_closestHitFraction, distance);
+  RayProbe solid(filter, from, to);
+  world_->rayTest(from, to, solid);
+  const RayProbe* best = solid.hasHit() ? &solid : nullptr;
+  RayProbe trigger(filter, from, to);
+  if (filter.triggers) {
+    triggers_->rayTest(from, to, trigger);
+    // The nearer hit; at the same distance the collider that joined first.
+    if (trigger.hasHit() &&
+        (best == nullptr || trigger.m_closestHitFraction < best->m_closestHitFraction ||
+         (trigger.m_closestHitFraction == best->m_closestHitFraction &&
+          EntryOf(trigger.m_collisionObject)->order < EntryOf(best->m_collisionObject)->order))) {
+      best = &trigger;
+    }
+  }
+  if (best == nullptr) return false;
+  FillHit(hit, best->m_collisionObject, best->m_hitPointWorld, best->m_hitNormalWorld,
+          best->m_closestHitFraction, distance);
   return true;
 }
 

@@ -2,6 +2,15 @@
 
 // Inside of the physics module: the Bullet world and one Bullet object per live collider.
 // Nothing outside engine/physics includes this header.
+//
+// What a step costs follows what moves. Colliders with a rigid body (the body's shape and the
+// colliders riding on it) are brought up to date every step. A standing collider (no rigid
+// body on its object or above it) is compared with a stamp of what its Bullet object was made
+// from: its own fields, its object's layer and the local poses along its parent chain, plain
+// values read without matrix work. Only when the stamp no longer holds is its world pose or
+// shape worked out and handed to Bullet. Standing triggers live in a collision world of their
+// own that the solver never walks; after each step every collider with a rigid body looks
+// up the triggers its volume reaches there.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -24,7 +33,7 @@ namespace physics_detail {
 // One live collider and the Bullet object that stands for it. A solid collider on an object
 // with a live rigid body is that body's btRigidBody; every other collider is a plain
 // collision object that follows its transform.
-struct ColliderEntry {
+struct alignas(64) ColliderEntry {
   enum class Role : uint8_t {
     Static,         // solid, no rigid body: follows its transform
     StaticTrigger,  // trigger, no rigid body: follows its transform
@@ -32,11 +41,31 @@ struct ColliderEntry {
     BodyFollower,   // a trigger or extra solid on a rigid body's object: follows its transform
   };
 
+  // A link of a standing collider's parent chain as it was when last handed to Bullet.
+  struct PoseStamp {
+    const SceneObject* object = nullptr;  // compared, never followed
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 scale{1.0f};
+  };
+
+  // What every sync reads of a standing collider comes first, on the entry's first lines.
   Collider* collider = nullptr;
   SceneObject* owner = nullptr;
+  std::unique_ptr<btCollisionObject> object;
+  bool dirty = true;          // (re)build before the next use
+  bool removed = false;       // left the physics; freed at the next sync
+  bool listedMoving = false;  // which of the scene's lists holds it
+  // Standing colliders: the stamp that tells whether anything it was built from changed.
+  bool stampedTrigger = false;
+  int stampedLayer = 0;
+  Vec3 stampedCenter{0.0f};
+  Vec3 stampedSize{0.0f};
+  PoseStamp self;                    // the owner's local pose
+  std::vector<PoseStamp> ancestors;  // each parent up to the root
+
   uint64_t order = 0;         // joining sequence: reports and query results come in this order
   RigidBody* body = nullptr;  // the live rigid body of the object or a parent, if any
-  bool dirty = true;          // (re)build before the next use
 
   // What the Bullet object was built from; a difference means a rebuild.
   Role role = Role::Static;
@@ -53,10 +82,12 @@ struct ColliderEntry {
   Vec3 position{0.0f};
   Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 
-  std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btCollisionObject> object;
+  std::unique_ptr<btCollisionShape> shape;  // the object's; Unbuild lets go of both
+  btCollisionWorld* home = nullptr;         // the world the object was added to
 
   bool IsDynamic() const { return role == Role::Body && !kinematic; }
+  // Without a rigid body: only a change of its own fields or its chain moves it.
+  bool IsStanding() const { return body == nullptr; }
   btRigidBody* Rigid() const {
     return role == Role::Body ? btRigidBody::upcast(object.get()) : nullptr;
   }
@@ -85,16 +116,21 @@ class Scene {
 
   // --- membership
   ColliderEntry& Add(Collider& collider);
+  // Takes the entry's Bullet object away at once; the entry itself goes at the next sync.
   void Remove(ColliderEntry& entry);
-  // A rigid body or collider came or went: the colliders of the object and its children may
-  // change role at the next sync.
-  void MarkObjectDirty(const SceneObject& object);
   // The body is going away: nothing may touch it after this call.
   void DropBody(const RigidBody& body);
-  const std::vector<std::unique_ptr<ColliderEntry>>& Entries() const { return entries_; }
+  // Every entry still in the physics.
+  template <class F>
+  void ForEachEntry(F&& f) const {
+    for (const auto& e : entries_) {
+      if (!e->removed) f(*e);
+    }
+  }
 
   // --- stepping
-  // Builds what is dirty and brings followers and teleported bodies to their transforms.
+  // Builds what is dirty and brings followers, moved standing colliders and teleported bodies
+  // to their transforms.
   void Sync();
   // Hands velocities, forces and gravity to the dynamic bodies, steps once, reads them back
   // and writes their poses to the transforms.
@@ -111,17 +147,32 @@ class Scene {
                   RaycastHit* hit);
 
  private:
+  enum class StampCheck : uint8_t { Holds, Moved, Reparented };
+
   void Build(ColliderEntry& e);
   void Unbuild(ColliderEntry& e);
   bool NeedsRebuild(const ColliderEntry& e) const;
+  void Bring(ColliderEntry& e);
   void FollowTransform(ColliderEntry& e);
   void CheckTeleport(ColliderEntry& e);
   void PrepareBody(ColliderEntry& e, Vec3 gravity);
   void ReadBackBody(ColliderEntry& e);
+  static void Stamp(ColliderEntry& e);
+  static StampCheck CheckStamp(const ColliderEntry& e);
+  // Frees removed entries and sorts the rest into moving and standing, in joining order.
+  void SortEntries();
+  void AddStandingTriggerOverlaps(ColliderEntry& moving, std::vector<OverlapPair>& out);
 
   const PhysicsSystem* settings_;
   uint64_t nextOrder_ = 1;
-  std::vector<std::unique_ptr<ColliderEntry>> entries_;
+  std::vector<std::unique_ptr<ColliderEntry>> entries_;  // in joining order
+  // Both in joining order; sorted again only when an entry comes, goes or changes kind.
+  std::vector<ColliderEntry*> moving_;    // with a rigid body
+  std::vector<ColliderEntry*> standing_;  // without one
+  bool sorted_ = true;
+  std::vector<ColliderEntry*> changed_;         // reused by every sync
+  std::vector<ColliderEntry*> due_;             // reused by every sync
+  std::vector<btBroadphaseProxy*> candidates_;  // reused by the trigger look-ups
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -129,6 +180,9 @@ class Scene {
   std::unique_ptr<btOverlapFilterCallback> pairFilter_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  // Standing triggers only: never stepped, only searched.
+  std::unique_ptr<btBroadphaseInterface> triggerBroadphase_;
+  std::unique_ptr<btCollisionWorld> triggers_;
 };
 
 }  // namespace physics_detail

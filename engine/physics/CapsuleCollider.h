@@ -13,6 +13,7 @@ class CapsuleCollider : public Collider {
   float height = 2.0f;
 
   ColliderShape WorldShape() const override;
+  Vec3 SizeFields() const override { return {radius, height, 0.0f}; }
 };
 
 }  // namespace pc

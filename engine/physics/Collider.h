@@ -40,6 +40,10 @@ class Collider : public Component {
   // World position of the shape's centre.
   Vec3 WorldCenter() const;
   virtual ColliderShape WorldShape() const = 0;
+  // The collider's own size fields as one vector, unscaled (box: size; sphere: radius, 0, 0;
+  // capsule: radius, height, 0): the physics compares it each step to see a standing collider
+  // resized without working out its world shape.
+  virtual Vec3 SizeFields() const = 0;
 
  protected:
   // Enabled on an active object: the physics adds this collider before its next step.

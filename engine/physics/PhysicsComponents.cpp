@@ -2,10 +2,6 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/World.h"
-#include "engine/motion/TurnToWalkDirection.h"
-#include "engine/motion/Walker.h"
-#include "engine/motion/WalkerInput.h"
-#include "engine/motion/WalkerMover.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -38,22 +34,6 @@ void RegisterPhysicsComponents(ComponentRegistry& r) {
       .Field("useGravity", &RigidBody::useGravity)
       .Field("drag", &RigidBody::drag)
       .Field("freezeRotation", &RigidBody::freezeRotation);
-  r.Register<Walker>("Walker")
-      .Field("walkSpeed", &Walker::walkSpeed)
-      .Field("gravity", &Walker::gravity)
-      .Field("slideGravity", &Walker::slideGravity)
-      .Field("slopeLimit", &Walker::slopeLimit)
-      .Field("jumpSpeed", &Walker::jumpSpeed)
-      .Field("groundCheckDistance", &Walker::groundCheckDistance)
-      .Field("currentControllerState", &Walker::currentControllerState)
-      .Field("cameraRelative", &Walker::cameraRelative);
-  r.Register<WalkerInput>("WalkerInput")
-      .Field("deadZone", &WalkerInput::deadZone)
-      .Field("joystick", &WalkerInput::joystick);
-  r.Register<WalkerMover>("WalkerMover");
-  r.Register<TurnToWalkDirection>("TurnToWalkDirection")
-      .Field("model", &TurnToWalkDirection::model)
-      .Field("turnSpeed", &TurnToWalkDirection::turnSpeed);
 }
 
 void InstallPhysics(World& world) {

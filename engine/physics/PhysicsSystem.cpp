@@ -38,7 +38,8 @@ PhysicsSystem::PhysicsSystem(World& world)
 }
 
 PhysicsSystem::~PhysicsSystem() {
-  for (const auto& e : state_->scene.Entries()) e->collider->entry_ = nullptr;
+  state_->scene.ForEachEntry(
+      [](physics_detail::ColliderEntry& e) { e.collider->entry_ = nullptr; });
 }
 
 // ---------------------------------------------------------------- settings
@@ -67,8 +68,7 @@ void PhysicsSystem::AddCollider(Collider& collider) {
   if (collider.entry_ != nullptr) return;
   collider.entry_ = &state_->scene.Add(collider);
   // A new solid collider may become its rigid body's shape.
-  if (RigidBody* body = collider.GetAttachedRigidBody())
-    state_->scene.MarkObjectDirty(body->Object());
+  if (RigidBody* body = collider.GetAttachedRigidBody()) MarkSubtreeDirty(body->Object());
 }
 
 void PhysicsSystem::RemoveCollider(Collider& collider) {
@@ -76,15 +76,23 @@ void PhysicsSystem::RemoveCollider(Collider& collider) {
   state_->contacts.Forget(collider.entry_->order);
   state_->scene.Remove(*collider.entry_);
   collider.entry_ = nullptr;
-  if (RigidBody* body = collider.GetAttachedRigidBody())
-    state_->scene.MarkObjectDirty(body->Object());
+  if (RigidBody* body = collider.GetAttachedRigidBody()) MarkSubtreeDirty(body->Object());
 }
 
-void PhysicsSystem::BodyChanged(RigidBody& body) { state_->scene.MarkObjectDirty(body.Object()); }
+void PhysicsSystem::BodyChanged(RigidBody& body) { MarkSubtreeDirty(body.Object()); }
 
 void PhysicsSystem::BodyRemoved(RigidBody& body) {
   state_->scene.DropBody(body);
-  state_->scene.MarkObjectDirty(body.Object());
+  MarkSubtreeDirty(body.Object());
+}
+
+void PhysicsSystem::MarkSubtreeDirty(const SceneObject& object) {
+  for (const auto& c : object.Components()) {
+    if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->entry_) {
+      collider->entry_->dirty = true;
+    }
+  }
+  for (const auto& child : object.Children()) MarkSubtreeDirty(*child);
 }
 
 void PhysicsSystem::OnObjectDeleted(SceneObject& object) {

@@ -26,10 +26,12 @@ struct RaycastHit {
   float distance = 0.0f;
 };
 
-// The physics scene (Bullet). Each fixed step it brings the bodies of static, kinematic and
-// trigger colliders to their transforms, simulates 0.02 s, writes the poses of dynamic bodies
-// back to their transforms, and then reports trigger contacts to every component on both
-// objects, in the order the colliders joined the physics.
+// The physics scene (Bullet). Each fixed step it brings the bodies of kinematic bodies, the
+// colliders they carry and every standing collider that was moved, resized or changed since
+// the last step to their transforms, simulates 0.02 s, writes the poses of dynamic bodies back
+// to their transforms, and then reports trigger contacts to every component on both objects,
+// in the order the colliders joined the physics. A standing collider that did not change costs
+// a comparison of plain values per step and nothing in Bullet.
 //
 // A trigger contact exists between a trigger collider and another collider when at least one
 // of the two objects has a rigid body, both colliders are enabled, both objects are active
@@ -86,6 +88,9 @@ class PhysicsSystem : public EngineSystem {
  private:
   using ContactReport = physics_detail::ContactReport;
 
+  // A rigid body or collider came or went: the colliders of the object and below it may
+  // change role at the next sync.
+  static void MarkSubtreeDirty(const SceneObject& object);
   void ReportContacts();
   // A report is still due while both colliders are in the physics as the entries it was made
   // for: a handler may have disabled, deactivated or re-enabled either of them.

@@ -10,6 +10,7 @@ class SphereCollider : public Collider {
   float radius = 0.5f;
 
   ColliderShape WorldShape() const override;
+  Vec3 SizeFields() const override { return {radius, 0.0f, 0.0f}; }
 };
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/Template.h"
 #include "engine/motion/DirectionSource.h"
+#include "engine/motion/MotionComponents.h"
 #include "engine/motion/TurnToWalkDirection.h"
 #include "engine/motion/Walker.h"
 #include "engine/motion/WalkerInput.h"
@@ -21,6 +22,7 @@ class Pad : public pc::Component, public pc::DirectionSource {
 TEST(PhysicsComponentsTest, PlayerTemplateBindsEveryFieldAndClimbIsStateFive) {
   pc::ComponentRegistry registry;
   pc::RegisterPhysicsComponents(registry);
+  pc::RegisterMotionComponents(registry);
   registry.Register<Pad>("Pad");
   pc::ContentLibrary content("/nonexistent", registry);
   content.AddTemplateJson(

@@ -256,6 +256,208 @@ TEST_F(TriggerContactTest, MovingTheTriggerObjectMovesItsVolume) {
   EXPECT_EQ(TakeJournal(), (Strings{"trigger.begin:Ball", "ball.begin:Trigger"}));
 }
 
+// A standing trigger is handed to the physics again only when something it is made of
+// changes; every way of changing one after it stood still for a while must still be seen on
+// the very next step. Each case starts with the trigger's volume off a standing ball (at the
+// origin) and brings it onto the ball, then takes it off again.
+struct StandingChangeCase {
+  const char* name;
+  // Builds the trigger (and what carries it) with its volume off the ball.
+  pc::Collider& (*build)(pctest::PhysicsFixture& f, pc::World& world);
+  // Changes it so that its volume takes in the ball; `on` false undoes that.
+  void (*change)(pc::Collider& trigger, bool on);
+};
+
+class StandingTriggerTest : public pctest::PhysicsFixture {
+ public:
+  static pc::BoxCollider& TriggerBox(pc::World& world, const std::string& name,
+                                     pc::SceneObject* parent, pc::Vec3 local) {
+    pc::SceneObject& o = world.CreateObject(name, parent);
+    o.GetTransform().SetLocalPosition(local);
+    auto& box = o.AddComponent<pc::BoxCollider>();
+    box.isTrigger = true;
+    return box;
+  }
+  static pc::Transform& ParentOf(pc::Collider& c) { return *c.GetTransform().Parent(); }
+};
+
+class StandingChangeTest : public StandingTriggerTest,
+                           public testing::WithParamInterface<StandingChangeCase> {};
+
+TEST_P(StandingChangeTest, ChangeAfterStandingStillIsSeenOnTheNextStep) {
+  pc::SphereCollider& ball = Ball("Ball", {0, 0, 0});
+  Listen(ball, "ball");
+  pc::Collider& trigger = GetParam().build(*this, world_);
+  Steps(3);
+  ASSERT_TRUE(TakeJournal().empty());
+  GetParam().change(trigger, true);
+  Steps(1);
+  EXPECT_EQ(TakeJournal(), (Strings{"ball.begin:Trigger"}));
+  Steps(3);
+  EXPECT_EQ(TakeJournal().size(), 3u);  // persists while nothing changes
+  GetParam().change(trigger, false);
+  Steps(1);
+  EXPECT_EQ(TakeJournal(), (Strings{"ball.end:Trigger"}));
+  Steps(2);
+  EXPECT_TRUE(TakeJournal().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StandingChangeTest,
+    testing::Values(
+        StandingChangeCase{
+            "MoveItsObject",
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              return StandingTriggerTest::TriggerBox(w, "Trigger", nullptr, {5, 0, 0});
+            },
+            [](pc::Collider& t, bool on) {
+              t.GetTransform().SetLocalPosition({on ? 0.5f : 5.0f, 0, 0});
+            }},
+        StandingChangeCase{
+            "MoveItsParent",
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              pc::SceneObject& parent = w.CreateObject("Parent");
+              parent.GetTransform().SetPosition({5, 0, 0});
+              return StandingTriggerTest::TriggerBox(w, "Trigger", &parent, {0, 0, 0});
+            },
+            [](pc::Collider& t, bool on) {
+              StandingTriggerTest::ParentOf(t).SetPosition({on ? 0.5f : 5.0f, 0, 0});
+            }},
+        StandingChangeCase{
+            "MoveItsGrandparent",
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              pc::SceneObject& level = w.CreateObject("Level");
+              level.GetTransform().SetPosition({0, 5, 0});
+              pc::SceneObject& areas = w.CreateObject("Areas", &level);
+              return StandingTriggerTest::TriggerBox(w, "Trigger", &areas, {0, 0, 0});
+            },
+            [](pc::Collider& t, bool on) {
+              StandingTriggerTest::ParentOf(t).Parent()->SetPosition({0, on ? 0.0f : 5.0f, 0});
+            }},
+        StandingChangeCase{
+            "TurnItsParent",  // the trigger stands 3 along the parent's +X: turned, along -Z
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              pc::SceneObject& parent = w.CreateObject("Parent");
+              parent.GetTransform().SetPosition({0, 0, 3});
+              return StandingTriggerTest::TriggerBox(w, "Trigger", &parent, {3, 0, 0});
+            },
+            [](pc::Collider& t, bool on) {
+              StandingTriggerTest::ParentOf(t).SetEulerAngles({0, on ? 90.0f : 0.0f, 0});
+            }},
+        StandingChangeCase{
+            "ScaleItsParent",  // a box of 1 at 3: grown 6 times it reaches back to the ball
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              pc::SceneObject& parent = w.CreateObject("Parent");
+              parent.GetTransform().SetPosition({3, 0, 0});
+              return StandingTriggerTest::TriggerBox(w, "Trigger", &parent, {0, 0, 0});
+            },
+            [](pc::Collider& t, bool on) {
+              StandingTriggerTest::ParentOf(t).SetLocalScale(pc::Vec3(on ? 6.0f : 1.0f));
+            }},
+        StandingChangeCase{
+            "PutItUnderAnotherParent",
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              w.CreateObject("Here").GetTransform().SetPosition({0.5f, 0, 0});
+              pc::SceneObject& there = w.CreateObject("There");
+              there.GetTransform().SetPosition({5, 0, 0});
+              return StandingTriggerTest::TriggerBox(w, "Trigger", &there, {0, 0, 0});
+            },
+            [](pc::Collider& t, bool on) {
+              pc::SceneObject* parent = t.GetWorld().Find(on ? "Here" : "There");
+              t.GetTransform().SetParent(&parent->GetTransform(), false);
+            }},
+        StandingChangeCase{"GrowASphere",
+                           [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+                             pc::SceneObject& o = w.CreateObject("Trigger");
+                             o.GetTransform().SetPosition({2, 0, 0});
+                             auto& sphere = o.AddComponent<pc::SphereCollider>();
+                             sphere.isTrigger = true;
+                             sphere.radius = 1.0f;
+                             return sphere;
+                           },
+                           [](pc::Collider& t, bool on) {
+                             static_cast<pc::SphereCollider&>(t).radius = on ? 2.0f : 1.0f;
+                           }},
+        StandingChangeCase{
+            "LengthenACapsule",  // upright at y 3: a height of 6 reaches down to the ball
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              pc::SceneObject& o = w.CreateObject("Trigger");
+              o.GetTransform().SetPosition({0, 3, 0});
+              auto& capsule = o.AddComponent<pc::CapsuleCollider>();
+              capsule.isTrigger = true;
+              return capsule;
+            },
+            [](pc::Collider& t, bool on) {
+              static_cast<pc::CapsuleCollider&>(t).height = on ? 6.0f : 2.0f;
+            }},
+        StandingChangeCase{
+            "TurnASolidIntoATrigger",  // a standing solid is no contact until it is a trigger
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              pc::BoxCollider& box =
+                  StandingTriggerTest::TriggerBox(w, "Trigger", nullptr, {0, 4, 0});
+              box.isTrigger = false;
+              box.size = {1, 5, 1};  // from 1.5 up: clear of the ball's top at 0.5
+              return box;
+            },
+            [](pc::Collider& t, bool on) {
+              t.isTrigger = on;
+              t.GetTransform().SetPosition({0, on ? 2.5f : 4.0f, 0});
+            }},
+        StandingChangeCase{"MoveItsCentre",
+                           [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+                             pc::BoxCollider& box =
+                                 StandingTriggerTest::TriggerBox(w, "Trigger", nullptr, {0, 0, 0});
+                             box.center = {5, 0, 0};
+                             return box;
+                           },
+                           [](pc::Collider& t, bool on) {
+                             t.center = {on ? 0.5f : 5.0f, 0, 0};
+                           }}),
+    [](const testing::TestParamInfo<StandingChangeCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A standing trigger whose parent is put under a rigid body rides on that body from then on:
+// it meets standing solids, which a standing trigger never does.
+TEST_F(StandingTriggerTest, TriggerWhoseParentGoesUnderABodyMeetsStandingSolids) {
+  pc::SceneObject& carrier = Object("Carrier", {20, 0, 0});
+  pc::BoxCollider& net = StandingTriggerTest::TriggerBox(world_, "Net", &carrier, {0, 0, 0});
+  Box("Rock", {20, 0, 0}, pc::Vec3(1.0f));
+  pc::SceneObject& cart = Object("Cart", {20, 5, 0});
+  cart.AddComponent<pc::RigidBody>().isKinematic = true;
+  Listen(net, "net");
+  Steps(3);
+  EXPECT_TRUE(TakeJournal().empty());
+  carrier.GetTransform().SetParent(&cart.GetTransform());
+  Steps(1);
+  EXPECT_EQ(TakeJournal(), (Strings{"net.begin:Rock"}));
+  cart.GetTransform().SetPosition({20, 10, 0});  // carries the net away
+  Steps(1);
+  EXPECT_EQ(TakeJournal(), (Strings{"net.end:Rock"}));
+}
+
+// Hundreds of standing triggers: the ball walking through a row of them meets each once, in
+// order, and the ones it never reaches say nothing.
+TEST_F(StandingTriggerTest, BallCrossingARowOfStandingTriggersMeetsEachInTurn) {
+  pc::SceneObject& areas = Object("Areas", {0, 0, 0});
+  for (int i = 0; i < 300; ++i) {
+    StandingTriggerTest::TriggerBox(
+        world_, "Area" + std::to_string(i), &areas,
+        {3.0f * static_cast<float>(i % 100), 0, 10.0f * static_cast<float>(i / 100)});
+  }
+  pc::SphereCollider& ball = Ball("Walker", {-2, 0, 0});
+  Listen(ball, "walker");
+  ball.GetAttachedRigidBody()->SetVelocity({10, 0, 0});
+  Steps(100);  // 20 units: through the areas at 0, 3, ..., 18 of the first row
+  std::vector<std::string> begins;
+  for (const std::string& line : TakeJournal()) {
+    if (line.find(".begin:") != std::string::npos) begins.push_back(line);
+  }
+  Strings expected;
+  for (int i = 0; i <= 6; ++i) expected.push_back("walker.begin:Area" + std::to_string(i));
+  EXPECT_EQ(begins, expected);
+}
+
 TEST_F(TriggerContactTest, CollidersThatExistedBeforeThePhysicsAreTakenIn) {
   pc::World world;
   pc::SceneObject& t = world.CreateObject("Trigger");

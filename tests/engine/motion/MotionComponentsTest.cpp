@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/motion/MotionComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+
+namespace {
+
+struct TypeFields {
+  const char* type;
+  std::vector<std::string> fields;
+};
+
+// The movement controller's components come from engine/motion with the fields content names;
+// the physics registers only its colliders and bodies.
+TEST(MotionComponentsTest, MotionRegistersTheWalkerComponentsAndPhysicsOnlyItsOwn) {
+  const std::vector<TypeFields> motion = {
+      {"Walker",
+       {"walkSpeed", "gravity", "slideGravity", "slopeLimit", "jumpSpeed", "groundCheckDistance",
+        "currentControllerState", "cameraRelative"}},
+      {"WalkerInput", {"deadZone", "joystick"}},
+      {"WalkerMover", {}},
+      {"TurnToWalkDirection", {"model", "turnSpeed"}},
+  };
+  pc::ComponentRegistry physicsOnly;
+  pc::RegisterPhysicsComponents(physicsOnly);
+  pc::ComponentRegistry motionOnly;
+  pc::RegisterMotionComponents(motionOnly);
+  for (const TypeFields& t : motion) {
+    EXPECT_EQ(physicsOnly.Find(t.type), nullptr) << t.type;
+    const pc::ComponentTypeInfo* info = motionOnly.Find(t.type);
+    ASSERT_NE(info, nullptr) << t.type;
+    std::vector<std::string> names;
+    for (const pc::FieldInfo& f : info->fields) names.push_back(f.name);
+    EXPECT_EQ(names, t.fields) << t.type;
+  }
+  for (const char* own : {"BoxCollider", "CapsuleCollider", "SphereCollider", "RigidBody"}) {
+    EXPECT_NE(physicsOnly.Find(own), nullptr) << own;
+    EXPECT_EQ(motionOnly.Find(own), nullptr) << own;
+  }
+}
+
+}  // namespace
