@@ -3,6 +3,7 @@
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/World.h"
@@ -11,7 +12,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/CameraFollow.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/SceneComponents.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/Joystick.h"
@@ -67,11 +70,8 @@ namespace Pebblecove {
 namespace {
 
 void RegisterEngineComponents(pc::ComponentRegistry& r) {
-  r.Register<pc::AudioSource>("AudioSource")
-      .Field("clip", &pc::AudioSource::clip)
-      .Field("length", &pc::AudioSource::length)
-      .Field("volume", &pc::AudioSource::volume)
-      .Field("loop", &pc::AudioSource::loop);
+  pc::RegisterAudioComponents(r);
+  pc::RegisterSceneComponents(r);
   pc::RegisterRenderComponents(r);
   pc::RegisterCameraFollow(r);
   pc::RegisterAnimationComponents(r);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/content/ComponentRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -53,8 +52,5 @@ class Camera : public Component {
   Vec2 ScreenSize() const;
   float TanHalfFov() const;
 };
-
-// Component types of the render module that content may name.
-void RegisterRenderComponents(ComponentRegistry& registry);
 
 }  // namespace pc
