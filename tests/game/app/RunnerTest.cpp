@@ -95,13 +95,12 @@ TEST_F(RunnerTest, ZeroSecondsBootsAndQuitsAtOnce) {
 
 // A closed terminal (SIGHUP) ends the game as a quit does: saved, exit status 0.
 TEST_F(RunnerTest, HangupQuitsOrderlyAndSaves) {
-  // The hang-up comes once the game has its save open (its signal handlers come before that),
-  // however long a loaded machine takes to start it.
-  const std::string file = (SaveDir() / "Pebblecove.db").string();
+  // The hang-up comes once the game plays (its first checkpoint is in the save log), however
+  // long a loaded machine takes to start it.
+  const std::string log = (dir_.Path() / "save.log").string();
   const RunResult r = RunGame("--headless --seconds 100000 --save-dir " + SaveDir().string() +
-                              " & game=$!; for i in $(seq 600); do [ -e " + file +
-                              " ] && break; sleep 0.05; done; sleep 0.2; kill -HUP $game; "
-                              "wait $game");
+                              " --save-log " + log + " & game=$!; for i in $(seq 600); do [ -s " +
+                              log + " ] && break; sleep 0.05; done; kill -HUP $game; wait $game");
   EXPECT_EQ(r.status, 0) << r.output;
   std::string error;
   auto save = pc::SaveStore::Open(SaveDir(), &error);
