@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset (clang, libFuzzer, address and undefined-behaviour checks) and runs each
+# Builds the fuzz targets of the sanitize preset (clang, libFuzzer, address and undefined-behaviour
+# checks) and runs each
 # fuzz target for SECONDS (default 60), one after another, on a copy of its seed corpus and
 # regression inputs. Fails when a target finds a crash, a leak, undefined behaviour, a timeout
 # or runs out of memory, and says where the input that does it is.
@@ -20,8 +21,8 @@ workers=${PEBBLECOVE_FUZZ_WORKERS:-1}
 targets=${PEBBLECOVE_FUZZ_TARGETS:-"template save script"}
 
 scripts/install-deps.sh
-cmake --preset fuzz
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$(nproc)" --target fuzz_template fuzz_save fuzz_script
 
 # The largest input each target is given: the game's own files are far smaller.
 max_len() {
@@ -32,7 +33,7 @@ max_len() {
   esac
 }
 
-runs="$root/build/fuzz/runs"
+runs="$root/build/sanitize/fuzz-runs"
 # The save target writes a database file per input: a memory-backed folder keeps it fast.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   scratch=$(mktemp -d /dev/shm/pebblecove-fuzz.XXXXXX)
@@ -44,7 +45,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 failed=()
 for target in $targets; do
-  binary="$root/build/fuzz/fuzz/fuzz_$target"
+  binary="$root/build/sanitize/fuzz/fuzz_$target"
   work="$runs/$target"
   # Never the checked-in corpus: the fuzzer adds to and trims the folder it is given.
   rm -rf "$work"

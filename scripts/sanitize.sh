@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the game and its tests with the address and undefined-behaviour sanitizers and runs
-# the tests (all but those that need a GPU-like renderer or test the optimised build).
+# Builds the game, its tests and the fuzz targets with Debian's clang 14 and the address and
+# undefined-behaviour sanitizers, and runs the tests (all but those that need a real renderer
+# or test the optimised build); the fuzz targets replay their seeds and past crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
