@@ -30,12 +30,14 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Arguments: window width, height (pixels), fish jars on the back.
+// Arguments: window width, height (pixels), fish jars on the back, the scene's render scale in
+// percent (fixed, as --render-scale does).
 void BM_DrawFirstIsland(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
   const int jars = static_cast<int>(state.range(2));
+  const float scale = static_cast<float>(state.range(3)) / 100.0f;
   std::string error;
   auto window = pc::Window::Open(
       pc::WindowSettings{.title = "bench", .width = width, .height = height, .vsync = false},
@@ -71,6 +73,7 @@ void BM_DrawFirstIsland(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
+  renderer.SetRenderScale(scale);
   for (int i = 0; i < kWarmUpFrames; ++i) session->Frame();
   const double cpuBefore = ProcessCpuSeconds();
   for (auto _ : state) {
@@ -85,13 +88,17 @@ void BM_DrawFirstIsland(benchmark::State& state) {
   std::filesystem::remove_all(saveDir);
 }
 BENCHMARK(BM_DrawFirstIsland)
-    ->ArgNames({"w", "h", "jars"})
-    ->Args({540, 960, 0})
-    ->Args({540, 960, 100})
-    ->Args({540, 960, 1000})
-    ->Args({1080, 1920, 0})
-    ->Args({1080, 1920, 100})
-    ->Args({1080, 1920, 1000})
+    ->ArgNames({"w", "h", "jars", "scale%"})
+    ->Args({540, 960, 0, 100})
+    ->Args({540, 960, 100, 100})
+    ->Args({540, 960, 1000, 100})
+    ->Args({1080, 1920, 0, 100})
+    ->Args({1080, 1920, 100, 100})
+    ->Args({1080, 1920, 1000, 100})
+    ->Args({1080, 1920, 0, 70})
+    ->Args({1080, 1920, 1000, 70})
+    ->Args({1080, 1920, 0, 50})
+    ->Args({1080, 1920, 1000, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

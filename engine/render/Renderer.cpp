@@ -284,6 +284,7 @@ bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
                seaProgram_.Uniform("uColor")};
   if (!skyProgram_.Build("sky", kSkyVertexShader, kSkyFragmentShader, error)) return false;
   if (!quads_.Init(font_, error)) return false;
+  if (!target_.Init(error)) return false;
   glGenVertexArrays(1, &emptyVertexArray_);
   glGenBuffers(1, &instanceBuffer_);
   initialised_ = true;
@@ -324,7 +325,6 @@ void Renderer::Draw(World& world) {
     UiDrawContext labels{quads_, font_, screen, camera};
     if (offscreen) {
       target_.ScaleUpOnto(screenWidth, screenHeight);
-      glViewport(0, 0, screenWidth, screenHeight);
       labels.sceneDepthTexture = target_.DepthTexture();
     }
     DrawWorldLabels(world, labels);
@@ -599,18 +599,22 @@ void Renderer::DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewP
     for (size_t k = 0; k < kept && !merged; ++k) {
       ShadowPatch& into = patches_[k];
       if (std::abs(into.centre.y - patch.centre.y) > 0.05f) continue;
+      // `patch` is its core rectangle grown by its corner radius: inside when the core's
+      // corners lie that far inside `into`'s rounded rectangle.
       const float radius = std::min(into.half.x, into.half.y);
+      const float ownRadius = std::min(patch.half.x, patch.half.y);
+      const Vec2 core = patch.half - Vec2(ownRadius);
       bool inside = true;
       for (const Vec2 sign : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
-        const Vec3 corner = patch.centre + patch.across * (sign.x * patch.half.x) +
-                            patch.along * (sign.y * patch.half.y);
+        const Vec3 corner =
+            patch.centre + patch.across * (sign.x * core.x) + patch.along * (sign.y * core.y);
         const Vec2 local{glm::dot(corner - into.centre, into.across),
                          glm::dot(corner - into.centre, into.along)};
         // The rounded rectangle's own distance: negative inside.
         const Vec2 q = glm::abs(local) - into.half + Vec2(radius);
         const float d =
             glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
-        if (d > 1e-4f) {
+        if (d > 1e-4f - ownRadius) {
           inside = false;
           break;
         }

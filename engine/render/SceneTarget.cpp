@@ -5,6 +5,24 @@
 namespace pc {
 namespace {
 
+// One triangle over the window that takes the scene's picture, filtered. The driver's own
+// framebuffer blit does the same several times slower in a software renderer.
+const char* kScaleUpVertexShader = R"(#version 300 es
+out vec2 vUv;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* kScaleUpFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uPicture;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = texture(uPicture, vUv); }
+)";
+
 GLuint MakeTexture(GLint format, int width, int height, GLenum layout, GLenum type, GLint filter) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
@@ -20,7 +38,20 @@ GLuint MakeTexture(GLint format, int width, int height, GLenum layout, GLenum ty
 
 }  // namespace
 
-SceneTarget::~SceneTarget() { Release(); }
+SceneTarget::~SceneTarget() {
+  Release();
+  if (emptyVertexArray_ != 0) glDeleteVertexArrays(1, &emptyVertexArray_);
+}
+
+bool SceneTarget::Init(std::string& error) {
+  if (!scaleUp_.Build("scale up", kScaleUpVertexShader, kScaleUpFragmentShader, error)) {
+    return false;
+  }
+  scaleUp_.Use();
+  glUniform1i(scaleUp_.Uniform("uPicture"), 0);
+  glGenVertexArrays(1, &emptyVertexArray_);
+  return true;
+}
 
 void SceneTarget::Release() {
   if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
@@ -57,11 +88,17 @@ bool SceneTarget::Bind(int width, int height) {
 }
 
 void SceneTarget::ScaleUpOnto(int windowWidth, int windowHeight) const {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                    GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, windowWidth, windowHeight);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  scaleUp_.Use();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, color_);
+  glBindVertexArray(emptyVertexArray_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
 }
 
 }  // namespace pc

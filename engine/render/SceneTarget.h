@@ -2,7 +2,10 @@
 
 #include <GLES3/gl3.h>
 
+#include <string>
+
 #include "engine/core/Math.h"
+#include "engine/render/ShaderProgram.h"
 
 namespace pc {
 
@@ -16,10 +19,13 @@ class SceneTarget {
   SceneTarget(const SceneTarget&) = delete;
   SceneTarget& operator=(const SceneTarget&) = delete;
 
+  // Builds the program that scales the picture up; needs a current GL context.
+  bool Init(std::string& error);
   // Binds it for drawing at `width` x `height` pixels, (re)made when the size changed. False
   // when the driver cannot draw into it (the caller draws at full resolution instead).
   bool Bind(int width, int height);
-  // Copies the colour, filtered, over the whole of the window's framebuffer (bound after).
+  // Draws the colour, filtered, over the whole of the window's framebuffer (bound after), with
+  // the depth test, blending and culling off.
   void ScaleUpOnto(int windowWidth, int windowHeight) const;
   GLuint DepthTexture() const { return depth_; }
   int Width() const { return width_; }
@@ -34,6 +40,8 @@ class SceneTarget {
   int width_ = 0;
   int height_ = 0;
   bool broken_ = false;
+  ShaderProgram scaleUp_;
+  GLuint emptyVertexArray_ = 0;
 };
 
 }  // namespace pc
