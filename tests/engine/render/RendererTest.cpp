@@ -294,13 +294,18 @@ TEST_P(RendererTest, TheUiStaysSharpAtAnyRenderScale) {
   const pc::Vec2 size = pc::Screen::Of(world_).Size();
   const pc::Image image = pc::ReadFramebuffer(static_cast<int>(size.x), static_cast<int>(size.y));
   const int row = image.height / 2;
-  int between = 0;  // pixels neither the panel's red nor clearly not it
-  for (int x = 0; x < image.width; ++x) {
+  const auto at = [&](int x) {
     const uint8_t* p = &image.rgba[(static_cast<size_t>(row) * image.width + x) * 4];
-    const glm::ivec3 c{p[0], p[1], p[2]};
-    if (!Reddish(c) && c.r > 60) ++between;
-  }
-  EXPECT_LE(between, 2) << "an edge blurred over several pixels";
+    return glm::ivec3{p[0], p[1], p[2]};
+  };
+  // The panel's left edge: its first pixel of full colour, and the last one left of it that
+  // is not the panel's at all.
+  int full = 0;
+  while (full < image.width && !(at(full).r > 200 && at(full).g < 60 && at(full).b < 60)) ++full;
+  ASSERT_LT(full, image.width / 2) << "the panel is drawn";
+  int outside = full;
+  while (outside > 0 && Reddish(at(outside))) --outside;
+  EXPECT_LE(full - outside, 2) << "an edge blurred over several pixels";
   EXPECT_FLOAT_EQ(renderer_->RenderScale(), GetParam());
 }
 
