@@ -185,6 +185,12 @@ void QuadBatch::Flush() {
                vertices_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
   glBindVertexArray(0);
+  if (sceneDepth_ != 0) {
+    // The next frame draws into that depth texture: it must not stay bound for sampling.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
   vertices_.clear();
 }
 
