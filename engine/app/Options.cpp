@@ -1,7 +1,11 @@
 #include "engine/app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+
+#include "engine/render/RenderScale.h"
 
 namespace pc {
 
@@ -13,6 +17,40 @@ std::filesystem::path DefaultSaveDir() {
     return std::filesystem::path(home) / ".local" / "share" / "pebblecove";
   }
   return std::filesystem::current_path() / "pebblecove-save";
+}
+
+namespace {
+
+// A whole number of decimal digits only: no sign, no spaces, no exponent.
+std::optional<int> ParseSide(std::string_view text) {
+  int value = 0;
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < 1 || value > kMaxWindowSide) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto width = ParseSide(text.substr(0, x));
+  const auto height = ParseSide(text.substr(x + 1));
+  if (!width || !height) return std::nullopt;
+  return std::pair{*width, *height};
+}
+
+std::optional<float> ParseRenderScale(std::string_view text) {
+  // std::from_chars for floating point reads "nan" and "inf" too; neither is in range.
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || value < kMinRenderScale || value > kMaxRenderScale) {
+    return std::nullopt;
+  }
+  return static_cast<float>(value);
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv,
@@ -49,6 +87,14 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   auto* statsOpt = app.add_option("--stats-every", statsEvery,
                                   "headless: print memory and live counts every S game seconds")
                        ->check(CLI::PositiveNumber);
+  std::string window;
+  auto* windowOpt = app.add_option("--window", window,
+                                   "windowed: the window's size in screen points, WxH (540x960)");
+  std::string renderScale;
+  auto* renderScaleOpt = app.add_option(
+      "--render-scale", renderScale,
+      "windowed: draw the 3D scene at S of the window's resolution (0.5 to 1); without it the "
+      "scale follows the frame time");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -58,6 +104,23 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   } catch (const CLI::ParseError& e) {
     error = e.what();
     return std::nullopt;
+  }
+  if (windowOpt->count() > 0) {
+    const auto size = ParseWindowSize(window);
+    if (!size) {
+      error = "--window takes WIDTHxHEIGHT in screen points, each from 1 to " +
+              std::to_string(kMaxWindowSide) + " (such as 540x960), not \"" + window + "\"";
+      return std::nullopt;
+    }
+    options.windowWidth = size->first;
+    options.windowHeight = size->second;
+  }
+  if (renderScaleOpt->count() > 0) {
+    options.renderScale = ParseRenderScale(renderScale);
+    if (!options.renderScale) {
+      error = "--render-scale takes a number from 0.5 to 1, not \"" + renderScale + "\"";
+      return std::nullopt;
+    }
   }
   if (secondsOpt->count() > 0) options.seconds = seconds;
   if (statsOpt->count() > 0) options.statsEvery = statsEvery;

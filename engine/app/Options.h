@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace pc {
 
@@ -28,13 +30,29 @@ struct Options {
   // ("pending <digest>"), and "done" once it has landed.
   std::filesystem::path saveLog;
   float frameTime = 1.0f / 60.0f;
+  // Windowed: the window's size in screen points (--window WxH); the portrait default when
+  // absent.
+  std::optional<int> windowWidth;
+  std::optional<int> windowHeight;
+  // Windowed: the share of the window's resolution the 3D scene is drawn at (--render-scale,
+  // kMinRenderScale to 1); absent, the renderer picks it from the frame time.
+  std::optional<float> renderScale;
 };
+
+// The largest window side --window takes before a screen is asked: the largest picture the
+// software renderer draws.
+inline constexpr int kMaxWindowSide = 16384;
 
 // Parses argv. On a bad flag returns nullopt with a one-line `error`; `exitNow` is set for
 // --help (the text is in `error`, and the exit is a success).
 std::optional<Options> ParseOptions(int argc, char** argv,
                                     const std::filesystem::path& defaultContent, std::string& error,
                                     bool& exitNow);
+
+// "540x960" as width and height, each 1 to kMaxWindowSide; nullopt for anything else.
+std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text);
+// "0.75" as a render scale within kMinRenderScale..1; nullopt for anything else.
+std::optional<float> ParseRenderScale(std::string_view text);
 
 // The user's data folder for saves: $XDG_DATA_HOME/pebblecove or ~/.local/share/pebblecove.
 std::filesystem::path DefaultSaveDir();

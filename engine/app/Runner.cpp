@@ -204,6 +204,7 @@ void RunWindowedFrames(GameSession& session, Window& window, Renderer& renderer,
     // The frame just measured, events included, took a checkpoint.
     const bool checkpointed = std::exchange(checkpoints, session.CheckpointCount()) != checkpoints;
     // Paused frames are idle on purpose: they say nothing of what a frame costs.
+    if (!state.clock.Paused()) renderer.AddFrameTime(frameSeconds);
     if (!state.clock.Paused() && stats != nullptr) {
       if (checkpointed) {
         stats->AddCheckpointFrame(frameSeconds);
@@ -254,7 +255,13 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
   // The window comes first: without a display nothing of the save is touched.
   std::unique_ptr<Window> window;
   if (!options->headless) {
-    window = Window::Open(WindowSettings{.vsync = !options->frameStats}, error);
+    WindowSettings settings{.vsync = !options->frameStats};
+    if (options->windowWidth && options->windowHeight) {
+      settings.width = *options->windowWidth;
+      settings.height = *options->windowHeight;
+      settings.mustFitScreen = true;
+    }
+    window = Window::Open(settings, error);
     if (!window) return Fail(error);
   }
 
@@ -266,6 +273,7 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     Screen::Of(world).SetSize(window->DrawableSize());
     renderer = &world.AddSystem<Renderer>();
     if (!renderer->Init(error)) return Fail(error);
+    if (options->renderScale) renderer->SetRenderScale(*options->renderScale);
     // A window plays sound; headless runs keep the game's silent backend.
     if (AudioSystem* audio = world.GetSystem<AudioSystem>()) audio->SetBackend(MakeSoundBackend());
   }

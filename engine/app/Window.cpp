@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -40,6 +41,17 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
   if (const char* driver = SDL_GetCurrentVideoDriver(); driver == nullptr || ShowsNothing(driver)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     error = kNoDisplay;
+    return nullptr;
+  }
+  // The offscreen driver has no screen, only the largest picture it draws (kMaxWindowSide).
+  SDL_Rect screen{};
+  if (settings.mustFitScreen && std::string_view(SDL_GetCurrentVideoDriver()) != "offscreen" &&
+      SDL_GetDisplayBounds(0, &screen) == 0 &&
+      (settings.width > screen.w || settings.height > screen.h)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "--window takes WIDTHxHEIGHT up to the screen's " + std::to_string(screen.w) + "x" +
+            std::to_string(screen.h) + " points, not " + std::to_string(settings.width) + "x" +
+            std::to_string(settings.height);
     return nullptr;
   }
   std::unique_ptr<Window> window(new Window());

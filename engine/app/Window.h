@@ -14,6 +14,8 @@ struct WindowSettings {
   // Portrait, like the phone screens the game is laid out for; the player may resize it.
   int width = 540;
   int height = 960;
+  // A size the player asked for must fit the screen; the default is left to the window system.
+  bool mustFitScreen = false;
   // Adaptive vsync where the driver has it; off measures what a frame costs (--frame-stats)
   // instead of the display's refresh rate.
   bool vsync = true;

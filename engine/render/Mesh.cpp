@@ -29,22 +29,22 @@ void AddTriangle(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 inside) {
   mesh.vertices.push_back({c, normal});
 }
 
-Vec3 OnRing(const ProfilePoint& p, int segment) {
-  const float angle = 2.0f * std::numbers::pi_v<float> *
-                      static_cast<float>(segment % kRoundSegments) /
-                      static_cast<float>(kRoundSegments);
+Vec3 OnRing(const ProfilePoint& p, int segment, int segments) {
+  const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(segment % segments) /
+                      static_cast<float>(segments);
   return {p.radius * std::cos(angle), p.y, p.radius * std::sin(angle)};
 }
 
 // Sweeps the profile (bottom to top) around +Y; ends with a radius above zero get a flat cap.
-MeshData Lathe(const std::vector<ProfilePoint>& profile) {
+MeshData Lathe(const std::vector<ProfilePoint>& profile, int segments) {
   MeshData mesh;
   const Vec3 inside{0.0f, (profile.front().y + profile.back().y) * 0.5f, 0.0f};
   for (size_t ring = 0; ring + 1 < profile.size(); ++ring) {
     const ProfilePoint& lo = profile[ring];
     const ProfilePoint& hi = profile[ring + 1];
-    for (int s = 0; s < kRoundSegments; ++s) {
-      const Vec3 a = OnRing(lo, s), b = OnRing(lo, s + 1), c = OnRing(hi, s), d = OnRing(hi, s + 1);
+    for (int s = 0; s < segments; ++s) {
+      const Vec3 a = OnRing(lo, s, segments), b = OnRing(lo, s + 1, segments),
+                 c = OnRing(hi, s, segments), d = OnRing(hi, s + 1, segments);
       // At a pole one of the two is a sliver, which AddTriangle drops.
       AddTriangle(mesh, a, b, d, inside);
       AddTriangle(mesh, a, d, c, inside);
@@ -53,8 +53,8 @@ MeshData Lathe(const std::vector<ProfilePoint>& profile) {
   for (const ProfilePoint* end : {&profile.front(), &profile.back()}) {
     if (end->radius <= 0.0f) continue;
     const Vec3 centre{0.0f, end->y, 0.0f};
-    for (int s = 0; s < kRoundSegments; ++s) {
-      AddTriangle(mesh, centre, OnRing(*end, s), OnRing(*end, s + 1), inside);
+    for (int s = 0; s < segments; ++s) {
+      AddTriangle(mesh, centre, OnRing(*end, s, segments), OnRing(*end, s + 1, segments), inside);
     }
   }
   return mesh;
@@ -71,23 +71,24 @@ void AddHemisphere(std::vector<ProfilePoint>& profile, float centreY, int rings,
   }
 }
 
-MeshData Sphere() {
-  constexpr int kRings = 8;
+MeshData Sphere(int segments) {
+  const int rings = segments * 2 / 3;
   std::vector<ProfilePoint> profile;
-  for (int i = 0; i <= kRings; ++i) {
-    const float angle = std::numbers::pi_v<float> * static_cast<float>(i) / kRings;
-    const float radius = (i == 0 || i == kRings) ? 0.0f : 0.5f * std::sin(angle);
+  for (int i = 0; i <= rings; ++i) {
+    const float angle =
+        std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(rings);
+    const float radius = (i == 0 || i == rings) ? 0.0f : 0.5f * std::sin(angle);
     profile.push_back({radius, -0.5f * std::cos(angle)});
   }
-  return Lathe(profile);
+  return Lathe(profile, segments);
 }
 
-MeshData Capsule() {
-  constexpr int kCapRings = 4;
+MeshData Capsule(int segments) {
+  const int capRings = segments / 3;
   std::vector<ProfilePoint> profile;
-  AddHemisphere(profile, -0.5f, kCapRings, false);
-  AddHemisphere(profile, 0.5f, kCapRings, true);
-  return Lathe(profile);
+  AddHemisphere(profile, -0.5f, capRings, false);
+  AddHemisphere(profile, 0.5f, capRings, true);
+  return Lathe(profile, segments);
 }
 
 MeshData Box() {
@@ -131,18 +132,18 @@ std::optional<MeshShape> MeshShapeFromName(std::string_view name) {
   return std::nullopt;
 }
 
-MeshData GenerateMesh(MeshShape shape) {
+MeshData GenerateMesh(MeshShape shape, int segments) {
   switch (shape) {
     case MeshShape::Box:
       return Box();
     case MeshShape::Sphere:
-      return Sphere();
+      return Sphere(segments);
     case MeshShape::Cylinder:
-      return Lathe({{0.5f, -0.5f}, {0.5f, 0.5f}});
+      return Lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, segments);
     case MeshShape::Cone:
-      return Lathe({{0.5f, -0.5f}, {0.0f, 0.5f}});
+      return Lathe({{0.5f, -0.5f}, {0.0f, 0.5f}}, segments);
     case MeshShape::Capsule:
-      return Capsule();
+      return Capsule(segments);
     case MeshShape::Plane:
       return Plane();
   }

@@ -33,10 +33,15 @@ struct MeshData {
   int TriangleCount() const { return static_cast<int>(vertices.size() / 3); }
 };
 
-MeshData GenerateMesh(MeshShape shape);
-
 // Round shapes are built from this many segments around their axis; low enough to read as
 // low-poly, high enough that a palm trunk still looks round.
 inline constexpr int kRoundSegments = 12;
+// Shapes a few pixels across are drawn with half as many: every vertex of the coarse mesh is a
+// vertex of the full one, so the coarse shape lies inside the full shape.
+inline constexpr int kCoarseRoundSegments = 6;
+
+// `segments` (kRoundSegments or kCoarseRoundSegments) goes around round shapes; spheres and
+// capsule ends take rings in proportion. Boxes and planes have no detail to lose.
+MeshData GenerateMesh(MeshShape shape, int segments = kRoundSegments);
 
 }  // namespace pc

@@ -11,10 +11,11 @@ MeshCache::~MeshCache() {
   }
 }
 
-const GpuMesh& MeshCache::Get(MeshShape shape) {
-  GpuMesh& mesh = meshes_[static_cast<size_t>(shape)];
+const GpuMesh& MeshCache::Get(MeshShape shape, MeshDetail detail) {
+  const bool coarse = detail == MeshDetail::Coarse;
+  GpuMesh& mesh = meshes_[static_cast<size_t>(shape) * 2 + (coarse ? 1 : 0)];
   if (mesh.vertexArray != 0) return mesh;
-  const MeshData data = GenerateMesh(shape);
+  const MeshData data = GenerateMesh(shape, coarse ? kCoarseRoundSegments : kRoundSegments);
   glGenVertexArrays(1, &mesh.vertexArray);
   glGenBuffers(1, &mesh.buffer);
   glBindVertexArray(mesh.vertexArray);

@@ -15,7 +15,11 @@ struct GpuMesh {
   GLsizei vertexCount = 0;
 };
 
-// Every primitive shape, generated and uploaded on first use and kept for the run.
+// How finely a shape is drawn: coarse ones are a few pixels across (see kCoarseRoundSegments).
+enum class MeshDetail { Full, Coarse };
+
+// Every primitive shape at both details, generated and uploaded on first use and kept for the
+// run.
 class MeshCache {
  public:
   MeshCache() = default;
@@ -23,11 +27,11 @@ class MeshCache {
   MeshCache(const MeshCache&) = delete;
   MeshCache& operator=(const MeshCache&) = delete;
 
-  const GpuMesh& Get(MeshShape shape);
+  const GpuMesh& Get(MeshShape shape, MeshDetail detail = MeshDetail::Full);
 
  private:
   static constexpr size_t kShapeCount = static_cast<size_t>(MeshShape::Plane) + 1;
-  std::array<GpuMesh, kShapeCount> meshes_{};
+  std::array<GpuMesh, kShapeCount * 2> meshes_{};
 };
 
 }  // namespace pc

@@ -37,8 +37,16 @@ in vec2 vLocal;
 in vec2 vHalfSize;
 in vec3 vShape;
 uniform sampler2D uFont;
+// Labels over a scene drawn below the window's resolution: that scene's depths, the scale
+// from window pixels to their texture, and 1 in z when the test is on.
+uniform highp sampler2D uSceneDepth;
+uniform vec3 uDepthLookup;
 out vec4 fragColor;
 void main() {
+  if (uDepthLookup.z > 0.5 &&
+      gl_FragCoord.z > texture(uSceneDepth, gl_FragCoord.xy * uDepthLookup.xy).r + 1e-6) {
+    discard;
+  }
   if (vShape.z > 0.5) {
     fragColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r);
     return;
@@ -66,8 +74,10 @@ QuadBatch::~QuadBatch() {
 bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
   if (!program_.Build("quad", kVertexShader, kFragmentShader, error)) return false;
   matrixUniform_ = program_.Uniform("uMatrix");
+  depthLookupUniform_ = program_.Uniform("uDepthLookup");
   program_.Use();
   glUniform1i(program_.Uniform("uFont"), 0);
+  glUniform1i(program_.Uniform("uSceneDepth"), 1);
 
   glGenVertexArrays(1, &vertexArray_);
   glGenBuffers(1, &buffer_);
@@ -109,6 +119,12 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
 void QuadBatch::Begin(const Mat4& matrix) {
   vertices_.clear();
   matrix_ = matrix;
+  sceneDepth_ = 0;
+}
+
+void QuadBatch::TestSceneDepth(GLuint depthTexture, Vec2 uvPerPixel) {
+  sceneDepth_ = depthTexture;
+  uvPerPixel_ = uvPerPixel;
 }
 
 void QuadBatch::AddQuad(const Vertex (&corners)[4]) {
@@ -156,6 +172,11 @@ void QuadBatch::Flush() {
   if (vertices_.empty()) return;
   program_.Use();
   glUniformMatrix4fv(matrixUniform_, 1, GL_FALSE, glm::value_ptr(matrix_));
+  glUniform3f(depthLookupUniform_, uvPerPixel_.x, uvPerPixel_.y, sceneDepth_ != 0 ? 1.0f : 0.0f);
+  if (sceneDepth_ != 0) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, sceneDepth_);
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, fontTexture_);
   glBindVertexArray(vertexArray_);
@@ -164,6 +185,12 @@ void QuadBatch::Flush() {
                vertices_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
   glBindVertexArray(0);
+  if (sceneDepth_ != 0) {
+    // The next frame draws into that depth texture: it must not stay bound for sampling.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
   vertices_.clear();
 }
 

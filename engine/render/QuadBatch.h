@@ -33,6 +33,10 @@ class QuadBatch {
   // Glyphs from FontAtlas::Layout, placed at `origin` and scaled by `scale` per pixel.
   void AddGlyphs(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec3 right, Vec3 up,
                  float scale, const Color& color);
+  // Until the next Begin, quads whose pixels lie behind the scene's depth (a depth texture,
+  // sampled at window pixel * `uvPerPixel`) are not drawn: labels at the window's resolution
+  // over a scene drawn below it.
+  void TestSceneDepth(GLuint depthTexture, Vec2 uvPerPixel);
   void Flush();
 
  private:
@@ -48,6 +52,9 @@ class QuadBatch {
 
   ShaderProgram program_;
   GLint matrixUniform_ = -1;
+  GLint depthLookupUniform_ = -1;
+  GLuint sceneDepth_ = 0;
+  Vec2 uvPerPixel_{0.0f};
   GLuint vertexArray_ = 0;
   GLuint buffer_ = 0;
   GLuint fontTexture_ = 0;

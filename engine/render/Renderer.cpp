@@ -19,7 +19,6 @@ namespace {
 // The look every lit surface shares: one sun, a sky/ground ambient, and haze towards the
 // horizon. Both scene programs are built with it, so the sea and the island cannot drift apart.
 const char* kLookGlsl = R"(
-uniform vec4 uColor;
 uniform vec3 uTowardsSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
@@ -27,15 +26,15 @@ uniform vec3 uAmbientGround;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-vec3 Light(vec3 normal) {
+vec3 Light(vec3 normal, vec3 color) {
   vec3 n = normalize(normal);
   float sun = max(dot(n, uTowardsSun), 0.0);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  return uColor.rgb * (ambient + uSunColor * sun);
+  return color * (ambient + uSunColor * sun);
 }
-vec4 Haze(vec3 lit, vec3 world) {
+vec4 Haze(vec3 lit, vec3 world, float alpha) {
   float fog = clamp((distance(world, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  return vec4(mix(lit, uFogColor, fog * fog), uColor.a);
+  return vec4(mix(lit, uFogColor, fog * fog), alpha);
 }
 )";
 
@@ -43,19 +42,31 @@ vec4 Haze(vec3 lit, vec3 world) {
 // vertex is exact, and haze per vertex is close enough on anything island-sized; a pixel then
 // only takes its colour. A software renderer spends most of a frame on pixels, so this keeps
 // the frame short.
+//
+// Drawn instanced, one call for every shape of a kind: each instance brings the top three rows
+// of its model matrix and its colour. The normal goes through the columns' cross products,
+// which are the inverse transpose up to a factor whose sign is the determinant's.
 const char* kShapeVertexHead = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+layout(location = 2) in vec4 aRow0;
+layout(location = 3) in vec4 aRow1;
+layout(location = 4) in vec4 aRow2;
+layout(location = 5) in vec4 aColor;
 uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
 out vec4 vColor;
 )";
 const char* kShapeVertexMain = R"(
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vColor = Haze(Light(uNormalMatrix * aNormal), world.xyz);
-  gl_Position = uViewProjection * world;
+  vec4 local = vec4(aPosition, 1.0);
+  vec3 world = vec3(dot(aRow0, local), dot(aRow1, local), dot(aRow2, local));
+  vec3 x = vec3(aRow0.x, aRow1.x, aRow2.x);
+  vec3 y = vec3(aRow0.y, aRow1.y, aRow2.y);
+  vec3 z = vec3(aRow0.z, aRow1.z, aRow2.z);
+  vec3 normal = cross(y, z) * aNormal.x + cross(z, x) * aNormal.y + cross(x, y) * aNormal.z;
+  normal *= sign(dot(x, cross(y, z)));
+  vColor = Haze(Light(normal, aColor.rgb), world, aColor.a);
+  gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
@@ -66,25 +77,29 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-// The sea, one huge plane: its slow crossing swells and its haze are worked out per pixel.
-const char* kSeaVertexShader = R"(#version 300 es
+// The sea, one huge flat plane: its light is the same everywhere (worked out per vertex),
+// its slow crossing swells and its haze per pixel.
+const char* kSeaVertexHead = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
-out vec3 vNormal;
+uniform vec4 uColor;
+out vec3 vLit;
 out vec3 vWorld;
+)";
+const char* kSeaVertexMain = R"(
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vLit = Light(uNormalMatrix * aNormal, uColor.rgb);
   gl_Position = uViewProjection * world;
 }
 )";
 const char* kSeaFragmentHead = R"(#version 300 es
 precision highp float;
-in vec3 vNormal;
+in vec3 vLit;
 in vec3 vWorld;
 uniform float uSwell;
 uniform float uTime;
@@ -92,9 +107,8 @@ out vec4 fragColor;
 )";
 const char* kSeaFragmentMain = R"(
 void main() {
-  vec3 lit = Light(vNormal);
-  lit *= 1.0 + uSwell * sin(vWorld.x * 0.21 + uTime * 0.8) * sin(vWorld.z * 0.17 - uTime * 0.6);
-  fragColor = Haze(lit, vWorld);
+  vec3 lit = vLit * (1.0 + uSwell * sin(vWorld.x * 0.21 + uTime * 0.8) * sin(vWorld.z * 0.17 - uTime * 0.6));
+  fragColor = Haze(lit, vWorld, 1.0);
 }
 )";
 
@@ -194,29 +208,85 @@ bool BoxInView(const std::array<Vec4, 6>& planes, Vec3 low, Vec3 high) {
   return true;
 }
 
+// A round shape drawn smaller than this (its bounding sphere, in pixels of the scene) takes the
+// coarse mesh: at that size its facets are below a pixel's worth of difference.
+constexpr float kCoarseBelowPixels = 16.0f;
+
+// Whether a unit shape under `inner` (in the space of `outer`'s unit shape) lies wholly inside
+// the closed shape `outer`: each face of `outer` bounds the support of `inner`'s shape (a
+// superset of what any of its meshes draws) in that face's direction. A cylinder is taken as
+// its coarse six-sided prism, which lies inside the full one.
+bool WhollyInside(MeshShape innerShape, const Mat4& inner, MeshShape outer) {
+  const Vec3 centre{inner[3]};
+  const glm::mat3 linear{inner};
+  const auto support = [&](Vec3 n) {
+    const Vec3 m = glm::transpose(linear) * n;
+    const float across = std::sqrt(m.x * m.x + m.z * m.z);
+    float reach = 0.0f;
+    switch (innerShape) {
+      case MeshShape::Box:
+        reach = std::abs(m.x) + std::abs(m.y) + std::abs(m.z);
+        break;
+      case MeshShape::Sphere:
+        reach = glm::length(m);
+        break;
+      case MeshShape::Cylinder:
+      case MeshShape::Cone:
+        reach = across + std::abs(m.y);
+        break;
+      case MeshShape::Capsule:
+        reach = glm::length(m) + std::abs(m.y);
+        break;
+      case MeshShape::Plane:
+        reach = std::abs(m.x) + std::abs(m.z);
+        break;
+    }
+    return glm::dot(n, centre) + 0.5f * reach;
+  };
+  if (support(kUp) > 0.5f || support(-kUp) > 0.5f) return false;
+  if (outer == MeshShape::Box) {
+    return support(kRight) <= 0.5f && support(-kRight) <= 0.5f && support(kForward) <= 0.5f &&
+           support(-kForward) <= 0.5f;
+  }
+  // The prism's side faces look between its corners, which stand at every sixth of a turn.
+  const float apothem = 0.5f * std::cos(std::numbers::pi_v<float> / kCoarseRoundSegments);
+  for (int face = 0; face < kCoarseRoundSegments; ++face) {
+    const float angle = std::numbers::pi_v<float> * (2.0f * static_cast<float>(face) + 1.0f) /
+                        static_cast<float>(kCoarseRoundSegments);
+    if (support(Vec3(std::cos(angle), 0.0f, std::sin(angle))) > apothem) return false;
+  }
+  return true;
+}
+
+bool Contains(Vec3 outerLow, Vec3 outerHigh, Vec3 low, Vec3 high) {
+  return glm::all(glm::lessThanEqual(outerLow, low)) &&
+         glm::all(glm::lessThanEqual(high, outerHigh));
+}
+
 }  // namespace
 
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
   if (emptyVertexArray_ != 0) glDeleteVertexArrays(1, &emptyVertexArray_);
+  if (instanceBuffer_ != 0) glDeleteBuffers(1, &instanceBuffer_);
 }
 
 bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   std::string fontError;
   if (!font_.Load(fontFile, fontError)) Log::Warning(fontError + "; texts are not drawn");
   const std::string shapeVertex = std::string(kShapeVertexHead) + kLookGlsl + kShapeVertexMain;
+  const std::string seaVertex = std::string(kSeaVertexHead) + kLookGlsl + kSeaVertexMain;
   const std::string seaFragment = std::string(kSeaFragmentHead) + kLookGlsl + kSeaFragmentMain;
   if (!sceneProgram_.Build("scene", shapeVertex.c_str(), kShapeFragmentShader, error)) return false;
-  if (!seaProgram_.Build("sea", kSeaVertexShader, seaFragment.c_str(), error)) return false;
-  // Looked up once: these change for every object drawn.
-  sceneSlots_ = {sceneProgram_.Uniform("uModel"), sceneProgram_.Uniform("uNormalMatrix"),
-                 sceneProgram_.Uniform("uColor")};
+  if (!seaProgram_.Build("sea", seaVertex.c_str(), seaFragment.c_str(), error)) return false;
   seaSlots_ = {seaProgram_.Uniform("uModel"), seaProgram_.Uniform("uNormalMatrix"),
                seaProgram_.Uniform("uColor")};
   if (!skyProgram_.Build("sky", kSkyVertexShader, kSkyFragmentShader, error)) return false;
   if (!quads_.Init(font_, error)) return false;
+  if (!target_.Init(error)) return false;
   glGenVertexArrays(1, &emptyVertexArray_);
+  glGenBuffers(1, &instanceBuffer_);
   initialised_ = true;
   return true;
 }
@@ -224,18 +294,39 @@ bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
 void Renderer::Draw(World& world) {
   if (!initialised_) return;
   const Vec2 screen = Screen::Of(world).Size();
-  glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+  const int screenWidth = static_cast<int>(screen.x);
+  const int screenHeight = static_cast<int>(screen.y);
+  const Camera* camera = Camera::Main(world);
+
+  // The scene below the window's resolution goes offscreen and is scaled up; at full
+  // resolution (or without a camera, when there is no scene) it is drawn in place.
+  const float scale = scale_.Scale();
+  const int sceneWidth = std::max(1, static_cast<int>(std::lround(screen.x * scale)));
+  const int sceneHeight = std::max(1, static_cast<int>(std::lround(screen.y * scale)));
+  const bool offscreen = camera != nullptr &&
+                         (sceneWidth < screenWidth || sceneHeight < screenHeight) &&
+                         target_.Bind(sceneWidth, sceneHeight);
+  if (offscreen) {
+    glViewport(0, 0, sceneWidth, sceneHeight);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screenWidth, screenHeight);
+  }
   glClearColor(environment_.skyHorizon.r, environment_.skyHorizon.g, environment_.skyHorizon.b,
                1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  const Camera* camera = Camera::Main(world);
   if (camera != nullptr) {
     const Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
     if (SkyInView(*camera)) DrawSky(viewProjection);
-    DrawScene(world, *camera, viewProjection);
+    DrawScene(world, *camera, viewProjection,
+              static_cast<float>(offscreen ? sceneHeight : screenHeight));
     UiDrawContext labels{quads_, font_, screen, camera};
+    if (offscreen) {
+      target_.ScaleUpOnto(screenWidth, screenHeight);
+      labels.sceneDepthTexture = target_.DepthTexture();
+    }
     DrawWorldLabels(world, labels);
   }
   glDisable(GL_DEPTH_TEST);
@@ -260,20 +351,82 @@ void Renderer::DrawSky(const Mat4& viewProjection) {
   glBindVertexArray(0);
 }
 
-void Renderer::DrawMesh(const DrawSlots& slots, MeshShape shape, const Mat4& model,
-                        const Color& color) {
-  // A zero scale (a popped-in prop at its first frame) has nothing to show and no normal matrix.
-  if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) return;
+void Renderer::DrawSea(const Mat4& model, const Color& color) {
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-  glUniformMatrix4fv(slots.model, 1, GL_FALSE, glm::value_ptr(model));
-  glUniformMatrix3fv(slots.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  glUniform4f(slots.color, color.r, color.g, color.b, color.a);
-  const GpuMesh& mesh = meshes_.Get(shape);
+  glUniformMatrix4fv(seaSlots_.model, 1, GL_FALSE, glm::value_ptr(model));
+  glUniformMatrix3fv(seaSlots_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniform4f(seaSlots_.color, color.r, color.g, color.b, color.a);
+  const GpuMesh& mesh = meshes_.Get(MeshShape::Plane);
   glBindVertexArray(mesh.vertexArray);
   glDrawArrays(GL_TRIANGLES, 0, mesh.vertexCount);
 }
 
-void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewProjection) {
+void Renderer::DrawInstances(MeshShape shape, MeshDetail detail, size_t first, size_t count) {
+  const GpuMesh& mesh = meshes_.Get(shape, detail);
+  glBindVertexArray(mesh.vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshInstance));
+  for (GLuint k = 0; k < 4; ++k) {
+    const size_t offset = first * sizeof(MeshInstance) + k * sizeof(Vec4);
+    glEnableVertexAttribArray(2 + k);
+    glVertexAttribPointer(2 + k, 4, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<const void*>(offset));
+    glVertexAttribDivisor(2 + k, 1);
+  }
+  glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.vertexCount, static_cast<GLsizei>(count));
+}
+
+void Renderer::DrawBatched(const std::vector<size_t>& order) {
+  // Runs of one mesh in `order` go out as one call each.
+  for (size_t start = 0; start < order.size();) {
+    const DrawItem& head = items_[order[start]];
+    size_t end = start + 1;
+    while (end < order.size() && items_[order[end]].shape == head.shape &&
+           items_[order[end]].detail == head.detail) {
+      ++end;
+    }
+    DrawInstances(head.shape, head.detail, head.instance, end - start);
+    start = end;
+  }
+}
+
+void Renderer::CullHiddenInside(const Vec3& eye) {
+  // Siblings only: a jar's contents inside its glass, a post inside its base. Sorted by
+  // parent, each group is a run.
+  std::sort(opaque_.begin(), opaque_.end(),
+            [&](size_t a, size_t b) { return std::less<>()(items_[a].parent, items_[b].parent); });
+  for (size_t start = 0; start < opaque_.size();) {
+    size_t end = start + 1;
+    while (end < opaque_.size() && items_[opaque_[end]].parent == items_[opaque_[start]].parent) {
+      ++end;
+    }
+    for (size_t o = start; end - start > 1 && o < end; ++o) {
+      const DrawItem& outer = items_[opaque_[o]];
+      if (outer.shape != MeshShape::Box && outer.shape != MeshShape::Cylinder) continue;
+      bool inverted = false;
+      Mat4 toOuter{1.0f};
+      for (size_t i = start; i < end; ++i) {
+        DrawItem& inner = items_[opaque_[i]];
+        if (i == o || inner.hidden || !Contains(outer.low, outer.high, inner.low, inner.high)) {
+          continue;
+        }
+        if (!inverted) {
+          toOuter = glm::inverse(outer.model);
+          inverted = true;
+          // From inside a closed shape its faces are culled and what it holds shows.
+          const Vec3 seen = Vec3(toOuter * Vec4(eye, 1.0f));
+          if (glm::all(glm::lessThanEqual(glm::abs(seen), Vec3(0.5f)))) break;
+        }
+        inner.hidden = WhollyInside(inner.shape, toOuter * inner.model, outer.shape);
+      }
+    }
+    start = end;
+  }
+  std::erase_if(opaque_, [&](size_t i) { return items_[i].hidden; });
+}
+
+void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewProjection,
+                         float scenePixelHeight) {
   const Environment& env = environment_;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -299,76 +452,113 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
     glUniform2f(program->Uniform("uFogRange"), env.fogStart, env.fogEnd);
   }
 
-  const std::vector<MeshRenderer*> renderers = world.FindComponents<MeshRenderer>();
-  std::vector<std::pair<MeshRenderer*, Mat4>> opaque;
-  std::vector<std::pair<MeshRenderer*, Mat4>> seeThrough;
-  // What lies wholly outside the view is not sent: a software renderer pays for every draw.
+  // Every live shape's pose is worked out once; the shadows below use it too.
+  items_.clear();
+  opaque_.clear();
+  seeThrough_.clear();
   const std::array<Vec4, 6> frustum = FrustumPlanes(viewProjection);
-  for (MeshRenderer* r : renderers) {
+  const float pixelsPerUnitAtOne =
+      scenePixelHeight / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+  for (MeshRenderer* r : world.FindComponents<MeshRenderer>()) {
     if (!r->IsActiveAndEnabled()) continue;
-    const Mat4 model = r->GetTransform().LocalToWorld();
-    Vec3 low, high;
-    Bounds(model, low, high);
-    if (!BoxInView(frustum, low, high)) continue;
-    (r->color.a < 1.0f ? seeThrough : opaque).emplace_back(r, model);
+    DrawItem item;
+    item.renderer = r;
+    item.model = r->GetTransform().LocalToWorld();
+    item.shape = ShapeOf(*r);
+    // A zero scale (a popped-in prop at its first frame) has nothing to show.
+    item.drawn = std::abs(glm::determinant(glm::mat3(item.model))) >= 1e-12f;
+    Bounds(item.model, item.low, item.high);
+    const Vec3 centre = (item.low + item.high) * 0.5f;
+    item.distance = glm::distance(centre, eye);
+    const float radius = 0.5f * glm::distance(item.low, item.high);
+    if (item.distance > radius &&
+        2.0f * radius * pixelsPerUnitAtOne / item.distance < kCoarseBelowPixels) {
+      item.detail = MeshDetail::Coarse;
+    }
+    if (const SceneObject* parent = r->Object().Parent()) item.parent = parent;
+    items_.push_back(item);
+    // What lies wholly outside the view is not sent: a software renderer pays for every draw.
+    if (!item.drawn || !BoxInView(frustum, item.low, item.high)) continue;
+    (r->color.a < 1.0f ? seeThrough_ : opaque_).push_back(items_.size() - 1);
   }
-  // Near to far, then the sea under everything: hidden pixels fail the depth test before they
-  // are shaded, which is most of a software renderer's work.
-  std::sort(opaque.begin(), opaque.end(), [&](const auto& a, const auto& b) {
-    return glm::distance(Vec3(a.second[3]), eye) < glm::distance(Vec3(b.second[3]), eye);
+  CullHiddenInside(eye);
+
+  // By mesh, then near to far, then the sea under everything: hidden pixels fail the depth
+  // test before they are shaded, which is most of a software renderer's work.
+  std::sort(opaque_.begin(), opaque_.end(), [&](size_t a, size_t b) {
+    const DrawItem& x = items_[a];
+    const DrawItem& y = items_[b];
+    if (x.shape != y.shape) return x.shape < y.shape;
+    if (x.detail != y.detail) return x.detail < y.detail;
+    return x.distance < y.distance;
   });
-  for (const auto& [r, model] : opaque) DrawMesh(sceneSlots_, ShapeOf(*r), model, r->color);
+  // Far to near, so that nearer glass blends over farther.
+  std::sort(seeThrough_.begin(), seeThrough_.end(),
+            [&](size_t a, size_t b) { return items_[a].distance > items_[b].distance; });
+  instances_.clear();
+  for (const std::vector<size_t>* list : {&opaque_, &seeThrough_}) {
+    for (size_t i : *list) {
+      items_[i].instance = instances_.size();
+      // The top three rows of the model matrix and the colour.
+      const Mat4 rows = glm::transpose(items_[i].model);
+      const Color& c = items_[i].renderer->color;
+      instances_.push_back({rows[0], rows[1], rows[2], Vec4(c.r, c.g, c.b, c.a)});
+    }
+  }
+  if (!instances_.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstance)),
+                 instances_.data(), GL_STREAM_DRAW);
+  }
+
+  sceneProgram_.Use();
+  DrawBatched(opaque_);
   const Mat4 sea = glm::scale(glm::translate(Mat4(1.0f), Vec3(eye.x, env.seaLevel, eye.z)),
                               Vec3(kSeaSize, 1.0f, kSeaSize));
   seaProgram_.Use();
   glUniform1f(seaProgram_.Uniform("uSwell"), kSeaSwell);
   glUniform1f(seaProgram_.Uniform("uTime"),
               static_cast<float>(std::fmod(world.Time(), kSwellPeriod)));
-  DrawMesh(seaSlots_, MeshShape::Plane, sea, env.sea);
+  DrawSea(sea, env.sea);
 
-  DrawShadows(renderers, viewProjection);
+  DrawShadows(frustum, viewProjection);
 
-  if (!seeThrough.empty()) {
-    // Far to near, so that nearer glass blends over farther.
-    std::sort(seeThrough.begin(), seeThrough.end(), [&](const auto& a, const auto& b) {
-      return glm::distance(Vec3(a.second[3]), eye) > glm::distance(Vec3(b.second[3]), eye);
-    });
+  if (!seeThrough_.empty()) {
     sceneProgram_.Use();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const auto& [r, model] : seeThrough) DrawMesh(sceneSlots_, ShapeOf(*r), model, r->color);
+    DrawBatched(seeThrough_);
     glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);
 }
 
-void Renderer::DrawShadows(const std::vector<MeshRenderer*>& renderers,
-                           const Mat4& viewProjection) {
-  quads_.Begin(viewProjection);
+void Renderer::DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewProjection) {
   // The surfaces a shadow can fall on, found once a frame rather than once per caster.
-  struct Surface {
-    Vec3 low;
-    Vec3 high;
-  };
-  std::vector<Surface> surfaces;
-  for (MeshRenderer* surface : renderers) {
-    if (surface->castShadow || !surface->IsActiveAndEnabled()) continue;
-    const MeshShape shape = ShapeOf(*surface);
+  surfaces_.clear();
+  casters_.clear();
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const DrawItem& item = items_[i];
+    if (item.renderer->castShadow) {
+      casters_.push_back(i);
+      continue;
+    }
+    const MeshShape shape = item.shape;
     if (shape != MeshShape::Box && shape != MeshShape::Cylinder && shape != MeshShape::Plane)
       continue;
-    Vec3 low, high;
-    Bounds(surface->GetTransform().LocalToWorld(), low, high);
+    Vec3 low = item.low;
+    Vec3 high = item.high;
     if (shape == MeshShape::Plane) high.y = (low.y + high.y) * 0.5f;
     if (high.x - low.x < kMinSurfaceWidth || high.z - low.z < kMinSurfaceWidth) continue;
-    surfaces.push_back({low, high});
+    surfaces_.push_back({low, high});
   }
-  bool any = false;
-  for (MeshRenderer* caster : renderers) {
-    if (!caster->castShadow || !caster->IsActiveAndEnabled()) continue;
-    const Vec3 at = caster->GetTransform().Position();
+  patches_.clear();
+  for (size_t index : casters_) {
+    const Mat4& model = items_[index].model;
+    const Vec3 at{model[3]};
     float ground = environment_.seaLevel;
-    for (const Surface& surface : surfaces) {
+    for (const Surface& surface : surfaces_) {
       const Vec3& low = surface.low;
       const Vec3& high = surface.high;
       if (at.x < low.x || at.x > high.x || at.z < low.z || at.z > high.z) continue;
@@ -377,20 +567,73 @@ void Renderer::DrawShadows(const std::vector<MeshRenderer*>& renderers,
     }
     // The shadow follows the caster's footprint and its turn about the vertical: a disc
     // under the player, a long rounded patch under a counter.
-    const Transform& t = caster->GetTransform();
-    Vec3 across = t.Rotation() * kRight;
+    Vec3 across{model[0]};
     across.y = 0.0f;
     across = glm::length(across) > 1e-4f ? glm::normalize(across) : kRight;
     const Vec3 along{-across.z, 0.0f, across.x};
-    const Vec3 scale = glm::abs(t.LossyScale());
-    const Vec2 half = glm::max(Vec2(scale.x, scale.z) * kShadowSpread, Vec2(kMinShadowRadius));
-    const float radius = std::min(half.x, half.y);
+    const Vec3 scale{glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                     glm::length(Vec3(model[2]))};
+    ShadowPatch patch;
+    patch.centre = Vec3(at.x, ground + kShadowLift, at.z);
+    patch.across = across;
+    patch.along = along;
+    patch.half = glm::max(Vec2(scale.x, scale.z) * kShadowSpread, Vec2(kMinShadowRadius));
     const float fade = 1.0f - std::clamp((at.y - ground) / kShadowFadeHeight, 0.0f, 0.8f);
-    quads_.AddRect(Vec3(at.x, ground + kShadowLift, at.z), across, along, half,
-                   Color{0.05f, 0.1f, 0.15f, kShadowAlpha * fade}, radius, radius * 0.8f);
-    any = true;
+    patch.alpha = kShadowAlpha * fade;
+    // Off the screen, nothing to blend.
+    const Vec3 reach = glm::abs(across) * patch.half.x + glm::abs(along) * patch.half.y;
+    if (!BoxInView(frustum, patch.centre - reach, patch.centre + reach)) continue;
+    patches_.push_back(patch);
   }
-  if (!any) return;
+  // The largest first: a patch that lies within one already laid on the same ground (a jar
+  // stacked on jars, a jar on the player's back) only darkens it to its own depth, so one
+  // blended patch stands for a whole stack.
+  std::stable_sort(patches_.begin(), patches_.end(),
+                   [](const ShadowPatch& a, const ShadowPatch& b) {
+                     return a.half.x * a.half.y > b.half.x * b.half.y;
+                   });
+  size_t kept = 0;
+  for (size_t p = 0; p < patches_.size(); ++p) {
+    const ShadowPatch patch = patches_[p];
+    bool merged = false;
+    for (size_t k = 0; k < kept && !merged; ++k) {
+      ShadowPatch& into = patches_[k];
+      if (std::abs(into.centre.y - patch.centre.y) > 0.05f) continue;
+      // `patch` is its core rectangle grown by its corner radius: inside when the core's
+      // corners lie that far inside `into`'s rounded rectangle.
+      const float radius = std::min(into.half.x, into.half.y);
+      const float ownRadius = std::min(patch.half.x, patch.half.y);
+      const Vec2 core = patch.half - Vec2(ownRadius);
+      bool inside = true;
+      for (const Vec2 sign : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+        const Vec3 corner =
+            patch.centre + patch.across * (sign.x * core.x) + patch.along * (sign.y * core.y);
+        const Vec2 local{glm::dot(corner - into.centre, into.across),
+                         glm::dot(corner - into.centre, into.along)};
+        // The rounded rectangle's own distance: negative inside.
+        const Vec2 q = glm::abs(local) - into.half + Vec2(radius);
+        const float d =
+            glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+        if (d > 1e-4f - ownRadius) {
+          inside = false;
+          break;
+        }
+      }
+      if (inside) {
+        into.alpha = std::max(into.alpha, patch.alpha);
+        merged = true;
+      }
+    }
+    if (!merged) patches_[kept++] = patch;
+  }
+  patches_.resize(kept);
+  if (patches_.empty()) return;
+  quads_.Begin(viewProjection);
+  for (const ShadowPatch& patch : patches_) {
+    const float radius = std::min(patch.half.x, patch.half.y);
+    quads_.AddRect(patch.centre, patch.across, patch.along, patch.half,
+                   Color{0.05f, 0.1f, 0.15f, patch.alpha}, radius, radius * 0.8f);
+  }
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

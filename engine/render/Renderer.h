@@ -1,19 +1,24 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/MeshCache.h"
 #include "engine/render/QuadBatch.h"
+#include "engine/render/RenderScale.h"
+#include "engine/render/SceneTarget.h"
 #include "engine/render/ShaderProgram.h"
 
 namespace pc {
 
 class Camera;
 class MeshRenderer;
+class SceneObject;
 
 // The look of the world around the islands: sun, sky, sea and haze.
 struct Environment {
@@ -50,29 +55,84 @@ class Renderer : public EngineSystem {
   void SetOverlayText(std::string text) { overlayText_ = std::move(text); }
   Environment& GetEnvironment() { return environment_; }
 
+  // The 3D scene is drawn at a share of the window's resolution and scaled up to it, the UI
+  // and the labels always at the window's own. Fixed here, or (by default) picked from the
+  // frame times handed to AddFrameTime.
+  void SetRenderScale(float scale) { scale_.Fix(scale); }
+  void AdaptRenderScale() { scale_.Adapt(); }
+  float RenderScale() const { return scale_.Scale(); }
+  // The wall time of the last frame, whose picture was drawn at RenderScale().
+  void AddFrameTime(double seconds) { scale_.AddFrame(seconds); }
+
  private:
-  void DrawSky(const Mat4& viewProjection);
-  void DrawScene(World& world, const Camera& camera, const Mat4& viewProjection);
-  // Where a program takes the values that change for every shape drawn.
+  // One live shape of the frame.
+  struct DrawItem {
+    MeshRenderer* renderer = nullptr;
+    const SceneObject* parent = nullptr;
+    Mat4 model{1.0f};
+    Vec3 low{0.0f};  // world bounds
+    Vec3 high{0.0f};
+    float distance = 0.0f;  // from the eye to the middle of the bounds
+    MeshShape shape = MeshShape::Box;
+    MeshDetail detail = MeshDetail::Full;
+    bool drawn = true;    // false for a zero scale
+    bool hidden = false;  // wholly inside a closed opaque sibling
+    size_t instance = 0;  // its place in the instance buffer
+  };
+  // What one instance of a shape brings: the top three rows of its model matrix, its colour.
+  struct MeshInstance {
+    Vec4 rows[3];
+    Vec4 color;
+  };
+  struct Surface {
+    Vec3 low;
+    Vec3 high;
+  };
+  // A blob shadow on the ground: a rounded rectangle about `centre`.
+  struct ShadowPatch {
+    Vec3 centre{0.0f};
+    Vec3 across{kRight};
+    Vec3 along{kForward};
+    Vec2 half{0.0f};
+    float alpha = 0.0f;
+  };
+  // Where the sea's program takes its pose and colour.
   struct DrawSlots {
     GLint model = -1;
     GLint normalMatrix = -1;
     GLint color = -1;
   };
-  void DrawMesh(const DrawSlots& slots, MeshShape shape, const Mat4& model, const Color& color);
-  void DrawShadows(const std::vector<MeshRenderer*>& renderers, const Mat4& viewProjection);
+
+  void DrawSky(const Mat4& viewProjection);
+  void DrawScene(World& world, const Camera& camera, const Mat4& viewProjection,
+                 float scenePixelHeight);
+  void CullHiddenInside(const Vec3& eye);
+  void DrawBatched(const std::vector<size_t>& order);
+  void DrawInstances(MeshShape shape, MeshDetail detail, size_t first, size_t count);
+  void DrawSea(const Mat4& model, const Color& color);
+  void DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewProjection);
   void DrawOverlay(Vec2 screen);
 
   Environment environment_;
   FontAtlas font_;
   MeshCache meshes_;
   QuadBatch quads_;
-  ShaderProgram sceneProgram_;  // the island's shapes, lit per vertex
-  DrawSlots sceneSlots_;
-  ShaderProgram seaProgram_;  // the sea, lit, swelling and hazed per pixel
+  ShaderProgram sceneProgram_;  // the island's shapes, instanced, lit per vertex
+  ShaderProgram seaProgram_;    // the sea, swelling and hazed per pixel
   DrawSlots seaSlots_;
   ShaderProgram skyProgram_;
   GLuint emptyVertexArray_ = 0;
+  GLuint instanceBuffer_ = 0;
+  SceneTarget target_;
+  // Kept from frame to frame so that a running game draws without allocating.
+  std::vector<DrawItem> items_;
+  std::vector<size_t> opaque_;
+  std::vector<size_t> seeThrough_;
+  std::vector<MeshInstance> instances_;
+  std::vector<Surface> surfaces_;
+  std::vector<size_t> casters_;
+  std::vector<ShadowPatch> patches_;
+  RenderScaleControl scale_;
   std::string overlayText_;
   bool initialised_ = false;
 };

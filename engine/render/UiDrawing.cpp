@@ -108,6 +108,11 @@ void DrawWorldLabels(World& world, UiDrawContext& context) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
+  if (context.sceneDepthTexture != 0) {
+    glDisable(GL_DEPTH_TEST);
+    // The scene's picture covers the whole window whatever its resolution.
+    context.batch.TestSceneDepth(context.sceneDepthTexture, Vec2(1.0f) / context.screenSize);
+  }
   context.batch.Flush();
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);

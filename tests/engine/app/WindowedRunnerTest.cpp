@@ -2,8 +2,10 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -73,6 +75,49 @@ TEST(WindowedRunner, OffscreenRunWritesAScreenshotFrameStatsAndQuitsOrderly) {
   auto save = pc::SaveStore::Open(dir.Path() / "save", &error);
   ASSERT_TRUE(save) << error;
   EXPECT_EQ(save->GetBool("IsFirstEnterGame"), true) << "the quit pass ran";
+}
+
+// The window takes the size asked for, in screen points, and the picture is that size; the
+// scene drawn at half of it still makes a real picture.
+TEST(WindowedRunner, WindowFlagSetsTheSizeOfTheWindowAndThePicture) {
+  pctest::TempDir dir;
+  const fs::path shot = dir.Path() / "shot.png";
+  const RunResult r =
+      RunGame("SDL_VIDEODRIVER=offscreen",
+              "--seconds 0.3 --window 360x640 --render-scale 0.5 --save-dir " +
+                  (dir.Path() / "save").string() + " --screenshot " + shot.string());
+  if (r.status == 2 && r.output.find("cannot") != std::string::npos) {
+    GTEST_SKIP() << "no offscreen video device: " << r.output;
+  }
+  ASSERT_EQ(r.status, 0) << r.output;
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(pixels, nullptr);
+  std::set<uint32_t> colours;
+  for (int i = 0; i < w * h; i += 53) {
+    colours.insert(pixels[i * 4] << 16 | pixels[i * 4 + 1] << 8 | pixels[i * 4 + 2]);
+  }
+  stbi_image_free(pixels);
+  EXPECT_EQ(w, 360);
+  EXPECT_EQ(h, 640);
+  EXPECT_GT(colours.size(), 20u);
+}
+
+// On a real display a window larger than the screen is refused in one line, before the save.
+TEST(WindowedRunner, AWindowLargerThanTheScreenIsRefusedBeforeTheSave) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs a display";
+  pctest::TempDir dir;
+  const RunResult r = RunGame("env -u SDL_VIDEODRIVER",
+                              "--seconds 0.1 --window 16000x16000 "
+                              "--save-dir " +
+                                  (dir.Path() / "save").string());
+  if (r.output.find("no display") != std::string::npos) GTEST_SKIP() << r.output;
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  EXPECT_NE(r.output.find("--window takes WIDTHxHEIGHT up to the screen's "), std::string::npos)
+      << r.output;
+  EXPECT_FALSE(fs::exists(dir.Path() / "save"));
 }
 
 TEST(WindowedRunner, HeadlessRunsSayTheyTakeNoScreenshot) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "engine/render/Mesh.h"
@@ -80,22 +81,47 @@ INSTANTIATE_TEST_SUITE_P(AllShapes, MeshShapeTest, testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeshShapes, ClosedShapesHaveNoHolesAndConsistentWinding) {
-  for (const ShapeCase& c : kShapes) {
-    if (!c.closed) continue;
-    const pc::MeshData mesh = pc::GenerateMesh(c.shape);
-    std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> directed;
-    for (int t = 0; t < mesh.TriangleCount(); ++t) {
-      for (int k = 0; k < 3; ++k) {
-        const Vec3 a = mesh.vertices[static_cast<size_t>(t * 3 + k)].position;
-        const Vec3 b = mesh.vertices[static_cast<size_t>(t * 3 + (k + 1) % 3)].position;
-        ++directed[{Key(a), Key(b)}];
+  for (const int segments : {pc::kRoundSegments, pc::kCoarseRoundSegments})
+    for (const ShapeCase& c : kShapes) {
+      if (!c.closed) continue;
+      SCOPED_TRACE(segments);
+      const pc::MeshData mesh = pc::GenerateMesh(c.shape, segments);
+      std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> directed;
+      for (int t = 0; t < mesh.TriangleCount(); ++t) {
+        for (int k = 0; k < 3; ++k) {
+          const Vec3 a = mesh.vertices[static_cast<size_t>(t * 3 + k)].position;
+          const Vec3 b = mesh.vertices[static_cast<size_t>(t * 3 + (k + 1) % 3)].position;
+          ++directed[{Key(a), Key(b)}];
+        }
+      }
+      for (const auto& [edge, count] : directed) {
+        EXPECT_EQ(count, 1) << c.name << ": an edge is used twice in the same direction";
+        EXPECT_TRUE(directed.contains({edge.second, edge.first}))
+            << c.name << ": an edge without its opposite (a hole)";
       }
     }
-    for (const auto& [edge, count] : directed) {
-      EXPECT_EQ(count, 1) << c.name << ": an edge is used twice in the same direction";
-      EXPECT_TRUE(directed.contains({edge.second, edge.first}))
-          << c.name << ": an edge without its opposite (a hole)";
-    }
+}
+
+// The coarse mesh stands in for the full one on small shapes: no larger (every corner is one of
+// the full mesh's, so it lies inside it), the same size, and far fewer triangles where round.
+TEST_P(MeshShapeTest, CoarseMeshIsTheFullOnesCornersWithFewerTriangles) {
+  const ShapeCase& c = GetParam();
+  const pc::MeshData full = pc::GenerateMesh(c.shape);
+  const pc::MeshData coarse = pc::GenerateMesh(c.shape, pc::kCoarseRoundSegments);
+  std::set<std::tuple<long, long, long>> corners;
+  for (const pc::MeshVertex& v : full.vertices) corners.insert(Key(v.position));
+  Vec3 low(1e9f), high(-1e9f);
+  for (const pc::MeshVertex& v : coarse.vertices) {
+    EXPECT_TRUE(corners.contains(Key(v.position))) << c.name;
+    low = glm::min(low, v.position);
+    high = glm::max(high, v.position);
+  }
+  EXPECT_NEAR(high.y - low.y, c.size.y, 1e-4f) << c.name;
+  const bool round = c.shape != MeshShape::Box && c.shape != MeshShape::Plane;
+  if (round) {
+    EXPECT_LE(coarse.TriangleCount() * 2, full.TriangleCount()) << c.name;
+  } else {
+    EXPECT_EQ(coarse.TriangleCount(), full.TriangleCount()) << c.name;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/app/Window.h"
 #include "engine/core/Log.h"
@@ -23,7 +24,9 @@ namespace {
 
 // Draws small scenes into an offscreen window and looks at a few pixels. Colours are only
 // compared loosely (which channel wins), never exactly: lighting and haze may be retuned.
-class RendererTest : public testing::Test {
+// Every case runs with the scene at the window's resolution and at half of it (scaled up
+// under the labels and the UI, which stay at the window's).
+class RendererTest : public testing::TestWithParam<float> {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -34,14 +37,16 @@ class RendererTest : public testing::Test {
     pc::Screen::Of(world_).SetSize(window_->DrawableSize());
     renderer_ = &world_.AddSystem<pc::Renderer>();
     ASSERT_TRUE(renderer_->Init(error)) << error;
+    renderer_->SetRenderScale(GetParam());
     pc::SceneObject& eye = world_.CreateObject("Eye");
     eye.SetTag("MainCamera");
     eye.AddComponent<pc::Camera>();
   }
   void TearDown() override { world_.Teardown(); }
 
-  pc::MeshRenderer& AddBox(const char* name, pc::Vec3 at, pc::Color color) {
-    pc::SceneObject& box = world_.CreateObject(name);
+  pc::MeshRenderer& AddBox(const char* name, pc::Vec3 at, pc::Color color,
+                           pc::SceneObject* parent = nullptr) {
+    pc::SceneObject& box = world_.CreateObject(name, parent);
     box.GetTransform().SetPosition(at);
     box.GetTransform().SetLocalScale(pc::Vec3(2.0f));
     auto& r = box.AddComponent<pc::MeshRenderer>();
@@ -93,7 +98,7 @@ class RendererTest : public testing::Test {
   pc::Renderer* renderer_ = nullptr;
 };
 
-TEST_F(RendererTest, DrawsEnabledRenderersOfActiveObjectsOnly) {
+TEST_P(RendererTest, DrawsEnabledRenderersOfActiveObjectsOnly) {
   pc::MeshRenderer& box = AddBox("Box", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
   world_.Frame(1.0f / 60.0f);
   EXPECT_TRUE(Reddish(PixelAt(0.5f, 0.5f))) << "the box fills the middle of the view";
@@ -107,14 +112,14 @@ TEST_F(RendererTest, DrawsEnabledRenderersOfActiveObjectsOnly) {
   EXPECT_FALSE(Reddish(PixelAt(0.5f, 0.5f)));
 }
 
-TEST_F(RendererTest, NearerShapesHideFartherOnesWhateverTheOrder) {
+TEST_P(RendererTest, NearerShapesHideFartherOnesWhateverTheOrder) {
   AddBox("Near", {0, 0, 5}, {0.9f, 0.1f, 0.1f, 1.0f});
   AddBox("Far", {0, 0, 9}, {0.1f, 0.1f, 0.9f, 1.0f});
   world_.Frame(1.0f / 60.0f);
   EXPECT_TRUE(Reddish(PixelAt(0.5f, 0.5f)));
 }
 
-TEST_F(RendererTest, UnknownMeshDrawsABoxAndWarnsOnce) {
+TEST_P(RendererTest, UnknownMeshDrawsABoxAndWarnsOnce) {
   pc::MeshRenderer& r = AddBox("Odd", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
   r.mesh = "teapot";
   pc::LogCapture log;
@@ -125,7 +130,7 @@ TEST_F(RendererTest, UnknownMeshDrawsABoxAndWarnsOnce) {
   EXPECT_EQ(log.Lines()[0].text, "MeshRenderer on Odd: unknown mesh \"teapot\", drawing a box");
 }
 
-TEST_F(RendererTest, ZeroScaleAndNoCameraDrawWithoutFailing) {
+TEST_P(RendererTest, ZeroScaleAndNoCameraDrawWithoutFailing) {
   pc::MeshRenderer& r = AddBox("Flat", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
   r.GetTransform().SetLocalScale(pc::Vec3(0.0f));
   world_.Frame(1.0f / 60.0f);
@@ -135,7 +140,7 @@ TEST_F(RendererTest, ZeroScaleAndNoCameraDrawWithoutFailing) {
   EXPECT_GT(empty.b, 150) << "without a camera the frame is cleared to the haze colour";
 }
 
-TEST_F(RendererTest, CanvasImagesCoverTheSceneAndButtonsShowTheirState) {
+TEST_P(RendererTest, CanvasImagesCoverTheSceneAndButtonsShowTheirState) {
   pc::InstallUi(world_);
   AddBox("Box", {0, 0, 6}, {0.1f, 0.1f, 0.9f, 1.0f});
   pc::SceneObject& panel = AddPanel({0.9f, 0.1f, 0.1f, 1.0f});
@@ -161,7 +166,7 @@ TEST_F(RendererTest, CanvasImagesCoverTheSceneAndButtonsShowTheirState) {
   EXPECT_FALSE(Reddish(PixelAt(0.5f, 0.5f))) << "a transparent image shows what is behind";
 }
 
-TEST_F(RendererTest, TextsAndLabelsLeaveInkWhereTheyAre) {
+TEST_P(RendererTest, TextsAndLabelsLeaveInkWhereTheyAre) {
   pc::SceneObject& panel = AddPanel({0.1f, 0.2f, 0.4f, 1.0f});
   auto& text = panel.AddComponent<pc::UIText>();
   text.color = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -186,7 +191,7 @@ TEST_F(RendererTest, TextsAndLabelsLeaveInkWhereTheyAre) {
   EXPECT_EQ(BrightPixelsInTheMiddle(), 0);
 }
 
-TEST_F(RendererTest, TheJoystickShowsWhereThePointerHoldsIt) {
+TEST_P(RendererTest, TheJoystickShowsWhereThePointerHoldsIt) {
   pc::InstallUi(world_);
   AddBox("Box", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
   pc::SceneObject& canvas = world_.CreateObject("JoystickCanvas");
@@ -220,7 +225,7 @@ TEST_F(RendererTest, TheJoystickShowsWhereThePointerHoldsIt) {
   EXPECT_GT(held.g, idle.g + 100) << "the light handle under the finger";
 }
 
-TEST_F(RendererTest, PauseOverlayDimsThePictureAndShowsItsLine) {
+TEST_P(RendererTest, PauseOverlayDimsThePictureAndShowsItsLine) {
   AddBox("Box", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
   world_.Frame(1.0f / 60.0f);
   const glm::ivec3 corner = PixelAt(0.05f, 0.05f);
@@ -231,5 +236,80 @@ TEST_F(RendererTest, PauseOverlayDimsThePictureAndShowsItsLine) {
   renderer_->SetOverlayText("");
   EXPECT_EQ(PixelAt(0.05f, 0.05f), corner);
 }
+
+// A jar's contents inside its opaque glass are never seen, so they are not drawn; but what
+// pokes out of its sibling is, and from inside the glass the contents show.
+TEST_P(RendererTest, ShapesInsideAnOpaqueSiblingShowOnlyWhereTheyCanBeSeen) {
+  pc::SceneObject& jar = world_.CreateObject("Jar");
+  AddBox("Glass", {0, 0, 6}, {0.9f, 0.9f, 0.9f, 1.0f}, &jar).mesh = "cylinder";
+  pc::MeshRenderer& inside = AddBox("Inside", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f}, &jar);
+  inside.mesh = "sphere";
+  inside.GetTransform().SetLocalScale(pc::Vec3(1.0f));
+  world_.Frame(1.0f / 60.0f);
+  EXPECT_FALSE(Reddish(PixelAt(0.5f, 0.5f))) << "the glass hides what it holds";
+
+  inside.GetTransform().SetPosition({0.0f, 0.0f, 4.8f});  // half out towards the eye
+  EXPECT_TRUE(Reddish(PixelAt(0.5f, 0.5f)));
+
+  inside.GetTransform().SetPosition({0.0f, 0.0f, 6.4f});
+  inside.GetTransform().SetLocalScale(pc::Vec3(0.6f));
+  world_.Find("Eye")->GetTransform().SetPosition({0.0f, 0.0f, 5.4f});
+  EXPECT_TRUE(Reddish(PixelAt(0.5f, 0.5f))) << "seen from inside the glass";
+}
+
+// Blob shadows: a stack of casters darkens the ground as its lowest one does, in one patch.
+TEST_P(RendererTest, AStackCastsTheShadowOfItsLowestCaster) {
+  // Looking down at a slant, so that the middle of the shadow shows beside the stack.
+  pc::SceneObject& eye = *world_.Find("Eye");
+  eye.GetTransform().SetPosition({0.0f, 8.0f, -8.0f});
+  eye.GetTransform().LookAt({0.0f, 0.0f, 0.0f});
+  pc::MeshRenderer& ground = AddBox("Ground", {0, -0.5f, 0}, {0.9f, 0.9f, 0.9f, 1.0f});
+  ground.GetTransform().SetLocalScale({40.0f, 1.0f, 40.0f});
+  std::vector<pc::MeshRenderer*> stack;
+  for (int i = 0; i < 4; ++i) {
+    pc::MeshRenderer& jar =
+        AddBox("Jar", {0.0f, 2.0f + 0.6f * static_cast<float>(i), 0.0f}, {0.2f, 0.2f, 0.9f, 1.0f});
+    jar.GetTransform().SetLocalScale(pc::Vec3(1.0f));
+    jar.castShadow = true;
+    stack.push_back(&jar);
+  }
+  world_.Frame(1.0f / 60.0f);
+  const pc::Vec3 foot = pc::Camera::Main(world_)->WorldToViewport({0.0f, 0.0f, 0.0f});
+  const pc::Vec3 away = pc::Camera::Main(world_)->WorldToViewport({4.0f, 0.0f, 0.0f});
+  const glm::ivec3 lit = PixelAt(away.x, away.y);
+  const glm::ivec3 underStack = PixelAt(foot.x, foot.y);
+  for (size_t i = 1; i < stack.size(); ++i) stack[i]->SetEnabled(false);
+  const glm::ivec3 underOne = PixelAt(foot.x, foot.y);
+  EXPECT_LT(underOne.r, lit.r - 30) << "the shadow darkens the ground";
+  EXPECT_NEAR(underStack.r, underOne.r, 3) << "as one patch, not four blended ones";
+}
+
+// Labels and the UI are drawn at the window's resolution whatever the scene's: a hard UI edge
+// stays one pixel sharp.
+TEST_P(RendererTest, TheUiStaysSharpAtAnyRenderScale) {
+  AddBox("Box", {0, 0, 6}, {0.1f, 0.1f, 0.9f, 1.0f});
+  AddPanel({0.9f, 0.1f, 0.1f, 1.0f});
+  world_.Frame(1.0f / 60.0f);
+  renderer_->Draw(world_);
+  const pc::Vec2 size = pc::Screen::Of(world_).Size();
+  const pc::Image image = pc::ReadFramebuffer(static_cast<int>(size.x), static_cast<int>(size.y));
+  const int row = image.height / 2;
+  const auto at = [&](int x) {
+    const uint8_t* p = &image.rgba[(static_cast<size_t>(row) * image.width + x) * 4];
+    return glm::ivec3{p[0], p[1], p[2]};
+  };
+  // The panel's left edge: its first pixel of full colour, and the last one left of it that
+  // is not the panel's at all.
+  int full = 0;
+  while (full < image.width && !(at(full).r > 200 && at(full).g < 60 && at(full).b < 60)) ++full;
+  ASSERT_LT(full, image.width / 2) << "the panel is drawn";
+  int outside = full;
+  while (outside > 0 && Reddish(at(outside))) --outside;
+  EXPECT_LE(full - outside, 2) << "an edge blurred over several pixels";
+  EXPECT_FLOAT_EQ(renderer_->RenderScale(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, RendererTest, testing::Values(1.0f, 0.5f),
+                         [](const auto& info) { return info.param == 1.0f ? "Full" : "Half"; });
 
 }  // namespace

@@ -78,11 +78,53 @@ TEST_F(RunnerTest, SavedIndexOneBuildsLevelOne) {
 }
 
 TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {
-  for (const std::string bad : {"--no-such-flag", "--seconds -3", "--seconds abc", "--seed x"}) {
-    const RunResult r = RunGame(Flags(bad));
-    EXPECT_NE(r.status, 0) << bad;
-    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << bad << ": " << r.output;
-    EXPECT_FALSE(fs::exists(SaveDir())) << bad;
+  struct Bad {
+    std::string flags;
+    std::string says;  // what the line must tell (empty: the parser's own words)
+  };
+  const std::string window = "--window takes WIDTHxHEIGHT in screen points, each from 1 to ";
+  const std::string scale = "--render-scale takes a number from 0.5 to 1, not ";
+  const Bad bads[] = {
+      {"--no-such-flag", ""},
+      {"--seconds -3", ""},
+      {"--seconds abc", ""},
+      {"--seed x", ""},
+      {"--window 540", window},
+      {"--window 540x", window},
+      {"--window x960", window},
+      {"--window abcxdef", window},
+      {"--window 0x960", window},
+      {"--window 540x0", window},
+      {"--window=-540x960", window},
+      {"--window=540x-960", window},
+      {"--window 540.5x960", window},
+      {"--window \" 540x960\"", window},
+      {"--window 540x960x2", window},
+      {"--window 99999x960", window},
+      {"--render-scale 0.4", scale + "\"0.4\""},
+      {"--render-scale 1.01", scale + "\"1.01\""},
+      {"--render-scale 0", scale},
+      {"--render-scale=-1", scale},
+      {"--render-scale abc", scale + "\"abc\""},
+      {"--render-scale nan", scale},
+      {"--render-scale 0.75x", scale},
+  };
+  for (const Bad& bad : bads) {
+    const RunResult r = RunGame(Flags(bad.flags));
+    EXPECT_EQ(r.status, 2) << bad.flags;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1)
+        << bad.flags << ": " << r.output;
+    EXPECT_NE(r.output.find(bad.says), std::string::npos) << bad.flags << ": " << r.output;
+    EXPECT_FALSE(fs::exists(SaveDir())) << bad.flags;
+  }
+}
+
+// Sizes and scales within what is taken: the headless game only checks them, and runs.
+TEST_F(RunnerTest, GoodWindowAndRenderScaleFlagsAreTaken) {
+  for (const std::string good : {"--window 540x960", "--window 1080x1920 --render-scale 0.5",
+                                 "--render-scale 1", "--render-scale 0.75", "--window 1x1"}) {
+    const RunResult r = RunGame(Flags(good));
+    EXPECT_EQ(r.status, 0) << good << ": " << r.output;
   }
 }
 
