@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the sanitize preset (clang, libFuzzer, address and undefined-behaviour
-# checks) and runs each
-# fuzz target for SECONDS (default 60), one after another, on a copy of its seed corpus and
-# regression inputs. Fails when a target finds a crash, a leak, undefined behaviour, a timeout
+# checks) and runs each for SECONDS (default 60), one after another, on a copy of its seed corpus
+# and regression inputs. Fails when a target finds a crash, a leak, undefined behaviour, a timeout
 # or runs out of memory, and says where the input that does it is.
 #
 #   scripts/fuzz.sh [SECONDS]

@@ -22,6 +22,8 @@ class LifecycleTest : public testing::Test {
 
   nlohmann::json Node(const std::string& name, const std::string& label,
                       nlohmann::json children = nlohmann::json::array(), bool active = true) {
+    // A lone child in braces reaches here as that child itself with some compilers.
+    if (children.is_object()) children = nlohmann::json::array({std::move(children)});
     if (!children.is_array()) children = nlohmann::json::array();
     return {{"name", name},
             {"active", active},

@@ -25,6 +25,8 @@ class ShopPanel : public pc::Component {
 class FancyShopPanel : public ShopPanel {};
 
 json Button(const std::string& name, json onClick, bool interactable = true) {
+  // A lone binding in braces reaches here as that binding itself with some compilers.
+  if (onClick.is_object()) onClick = json::array({std::move(onClick)});
   return {{"name", name},
           {"rect",
            {{"anchorMin", {0, 0}},
@@ -38,6 +40,8 @@ json Button(const std::string& name, json onClick, bool interactable = true) {
 }
 
 json Panel(const std::string& panelType, json buttons) {
+  // A lone button in braces reaches here as that button itself with some compilers.
+  if (buttons.is_object()) buttons = json::array({std::move(buttons)});
   return {{"name", "ShopPanel"},
           {"rect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}},
           {"components", {{{"type", panelType}}}},
