@@ -12,6 +12,8 @@ packages=(
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   # Plots of the designer's balance report (tools/balance_report.py).
   python3-matplotlib
+  # Only bench/bus_bench: the signal libraries the message bus is measured against.
+  libboost-dev libsigc++-3.0-dev
 )
 
 missing=()
