@@ -1,137 +1,202 @@
 #include "game/messaging/MsgDispatcher.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Log.h"
 
 namespace Msg {
 namespace {
 
-using HandlerPtr = std::shared_ptr<MsgDispatcher::LogicMsgHandler>;
-using HandlerList = std::vector<HandlerPtr>;
+using Handler = MsgDispatcher::LogicMsgHandler;
+
+// One name's handlers in registration order. While a send walks them (`delivering` > 0) no
+// entry moves: a removed handler is only flagged, and the flagged ones are swept out when the
+// last send of the name returns. Handlers registered meanwhile go to the end, above where the
+// walk started, so they wait for the next send.
+struct HandlerList {
+  std::vector<Handler> handlers;
+  uint32_t delivering = 0;
+  bool exists = false;  // made by a registration, gone with UnRegisterAllLogicMsg or Reset
+  bool hasRemoved = false;
+};
 
 struct StringHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-std::unordered_map<std::string, HandlerList, StringHash, std::equal_to<>>& Handlers() {
-  static std::unordered_map<std::string, HandlerList, StringHash, std::equal_to<>> handlers;
-  return handlers;
+struct Bus {
+  Bus() {
+    for (uint32_t id = 0; id < kMsgCatalogueSize; ++id) {
+      ids.emplace(std::string(kMsgCatalogue[id]), id);
+      lists.push_back(std::make_unique<HandlerList>());
+    }
+  }
+  // By id; a list never moves, so a send keeps its list while handlers add names.
+  std::vector<std::unique_ptr<HandlerList>> lists;
+  // Names made from text at run time find their list here; the catalogue's names are seeded so
+  // that "AddCoin" typed as text and MsgRegisterName::AddCoin reach the same handlers.
+  std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>> ids;
+};
+
+Bus& TheBus() {
+  static Bus bus;
+  return bus;
 }
 
-HandlerList* Find(std::string_view msgName) {
-  auto& handlers = Handlers();
-  auto it = handlers.find(msgName);
-  return it == handlers.end() ? nullptr : &it->second;
+HandlerList* Find(MsgName name) {
+  Bus& bus = TheBus();
+  uint32_t id = name.Id();
+  if (id == MsgName::kUnresolved) {
+    auto it = bus.ids.find(name.Text());
+    if (it == bus.ids.end()) return nullptr;
+    id = it->second;
+  }
+  return bus.lists[id].get();
 }
 
-bool ReceiverGone(const MsgDispatcher::LogicMsgHandler& h) {
-  return !h.tracksReceiver || !h.Receiver || !h.CallBack.TargetAlive();
+HandlerList& FindOrAdd(MsgName name) {
+  if (HandlerList* list = Find(name)) return *list;
+  Bus& bus = TheBus();
+  const auto id = static_cast<uint32_t>(bus.lists.size());
+  bus.ids.emplace(std::string(name.Text()), id);
+  bus.lists.push_back(std::make_unique<HandlerList>());
+  return *bus.lists.back();
 }
 
-void Erase(HandlerList& list, const HandlerPtr& handler) {
-  handler->removed = true;
-  list.erase(std::remove(list.begin(), list.end(), handler), list.end());
+void Remove(HandlerList& list, Handler& h) {
+  h.removed = true;
+  h.Receiver.Reset();  // a send in progress then skips it on its one life check
+  list.hasRemoved = true;
 }
+
+void SweepRemoved(HandlerList& list) {
+  if (list.delivering > 0 || !list.hasRemoved) return;
+  std::erase_if(list.handlers, [](const Handler& h) { return h.removed; });
+  list.hasRemoved = false;
+}
+
+void RemoveAll(HandlerList& list) {
+  list.exists = false;
+  for (Handler& h : list.handlers) Remove(list, h);
+  SweepRemoved(list);
+}
+
+// Keeps a name's entries in place while its handlers run, even if one throws.
+class Delivery {
+ public:
+  explicit Delivery(HandlerList& list) : list_(list) { ++list_.delivering; }
+  ~Delivery() {
+    --list_.delivering;
+    SweepRemoved(list_);
+  }
+  Delivery(const Delivery&) = delete;
+  Delivery& operator=(const Delivery&) = delete;
+
+ private:
+  HandlerList& list_;
+};
 
 }  // namespace
 
-void MsgDispatcher::RegisterLogicMsg(IMsgReceiver* self, std::string_view msgName,
-                                     MsgCallback callback) {
-  const std::string name(msgName);
-  if (name.empty()) {
-    pc::Log::Info("RegisterMsg:" + name + "is null or empty");
+void MsgDispatcher::RegisterLogicMsg(IMsgReceiver* self, MsgName msgName, MsgCallback callback) {
+  if (msgName.Text().empty()) {
+    pc::Log::Info("RegisterMsg:" + std::string(msgName.Text()) + "is null or empty");
     return;
   }
   if (!callback) {
-    pc::Log::Info("RegisterMsg:" + name + " callback is Null");
+    pc::Log::Info("RegisterMsg:" + std::string(msgName.Text()) + " callback is Null");
     return;
   }
-  HandlerList& list = Handlers()[name];
+  HandlerList& list = FindOrAdd(msgName);
+  list.exists = true;
   auto* receiver = dynamic_cast<pc::Component*>(self);
   // Handlers of destroyed receivers go first: a new receiver may live at a dead one's address
   // and must not be taken for it.
-  for (const HandlerPtr& h : HandlerList(list)) {
-    if (ReceiverGone(*h)) Erase(list, h);
+  for (Handler& h : list.handlers) {
+    if (!h.removed && !h.Live()) Remove(list, h);
   }
-  for (const HandlerPtr& h : list) {
-    if (h->Receiver.Address() == receiver && h->CallBack == callback) {
-      pc::Log::Info("RegisterMsg:" + name + "allready Register");
+  SweepRemoved(list);
+  for (const Handler& h : list.handlers) {
+    if (!h.removed && h.Receiver.Address() == receiver && h.CallBack == callback) {
+      pc::Log::Info("RegisterMsg:" + std::string(msgName.Text()) + "allready Register");
       return;
     }
   }
-  auto handler = std::make_shared<LogicMsgHandler>();
-  handler->Receiver = pc::Ref<pc::Component>(receiver);
-  handler->tracksReceiver = receiver != nullptr;
-  handler->CallBack = std::move(callback);
-  list.push_back(std::move(handler));
+  Handler& handler = list.handlers.emplace_back();
+  handler.Receiver = pc::Ref<pc::Component>(receiver);
+  handler.checksTarget = callback.tracksTarget_ && callback.alive_.Address() != receiver;
+  handler.CallBack = std::move(callback);
 }
 
-void MsgDispatcher::UnRegisterAllLogicMsg(IMsgReceiver* /*self*/, std::string_view msgName) {
-  auto& handlers = Handlers();
-  auto it = handlers.find(msgName);
-  if (it == handlers.end()) return;
-  // A delivery in progress holds its own copy of the list: flag the handlers so it skips them.
-  for (const HandlerPtr& h : it->second) h->removed = true;
-  handlers.erase(it);
+void MsgDispatcher::UnRegisterAllLogicMsg(IMsgReceiver* /*self*/, MsgName msgName) {
+  HandlerList* list = Find(msgName);
+  if (list != nullptr && list->exists) RemoveAll(*list);
 }
 
-void MsgDispatcher::UnRegisterLogicMsg(IMsgReceiver* /*self*/, std::string_view msgName,
+void MsgDispatcher::UnRegisterLogicMsg(IMsgReceiver* /*self*/, MsgName msgName,
                                        const MsgCallback& callback) {
   HandlerList* list = Find(msgName);
   if (list == nullptr) return;
-  for (const HandlerPtr& h : *list) {
-    if (h->CallBack == callback) {
-      Erase(*list, h);
+  for (Handler& h : list->handlers) {
+    if (!h.removed && h.CallBack == callback) {
+      Remove(*list, h);
+      SweepRemoved(*list);
       return;
     }
   }
 }
 
-void MsgDispatcher::SendLogicMsg(IMsgSender* /*sender*/, std::string_view msgName,
-                                 const MsgArgs& args) {
-  if (msgName.empty()) {
-    pc::Log::Info(std::string(msgName) + ":SendMsg is Null or Empty");
+void MsgDispatcher::SendLogicMsg(IMsgSender* /*sender*/, MsgName msgName, const MsgArgs& args) {
+  if (msgName.Text().empty()) {
+    pc::Log::Info(std::string(msgName.Text()) + ":SendMsg is Null or Empty");
     return;
   }
   HandlerList* list = Find(msgName);
-  if (list == nullptr || list->empty()) return;
+  if (list == nullptr || list->handlers.empty()) return;
   // Deliver to the handlers present when the send began, last registered first. Handlers may
-  // register, remove or send while we walk: removed ones are flagged and skipped, new ones
-  // wait for the next send, and nobody is called twice or read past the end.
-  const HandlerList snapshot = *list;
-  const std::string name(msgName);
-  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-    const HandlerPtr& h = *it;
-    if (h->removed) continue;
-    if (ReceiverGone(*h)) {
-      // Its receiver was destroyed without unregistering: calling it would touch freed memory.
-      if (HandlerList* live = Find(name)) Erase(*live, h);
+  // register, remove or send while we walk: entries stay where they are (removed ones read as
+  // dead), new ones sit above the start, and the array is re-read after every call because a
+  // registration may have moved it.
+  Delivery delivery(*list);
+  for (size_t i = list->handlers.size(); i-- > 0;) {
+    Handler& h = list->handlers[i];
+    if (!h.Live()) [[unlikely]] {
+      // Removed, or its receiver was destroyed without unregistering: calling it would touch
+      // freed memory. Dropped when the walk ends.
+      if (!h.removed) Remove(*list, h);
       continue;
     }
-    h->CallBack(args);
+    h.CallBack(args);
   }
 }
 
-size_t MsgDispatcher::HandlerCount(std::string_view msgName) {
+size_t MsgDispatcher::HandlerCount(MsgName msgName) {
   const HandlerList* list = Find(msgName);
-  return list == nullptr ? 0 : list->size();
+  if (list == nullptr) return 0;
+  return static_cast<size_t>(std::count_if(list->handlers.begin(), list->handlers.end(),
+                                           [](const Handler& h) { return !h.removed; }));
 }
 
 size_t MsgDispatcher::TotalHandlerCount() {
   size_t total = 0;
-  for (const auto& [name, list] : Handlers()) total += list.size();
+  for (const auto& list : TheBus().lists) {
+    for (const Handler& h : list->handlers) total += h.removed ? 0 : 1;
+  }
   return total;
 }
 
-bool MsgDispatcher::HasList(std::string_view msgName) { return Find(msgName) != nullptr; }
+bool MsgDispatcher::HasList(MsgName msgName) {
+  const HandlerList* list = Find(msgName);
+  return list != nullptr && list->exists;
+}
 
 void MsgDispatcher::Reset() {
-  for (auto& [name, list] : Handlers()) {
-    for (const HandlerPtr& h : list) h->removed = true;
-  }
-  Handlers().clear();
+  for (const auto& list : TheBus().lists) RemoveAll(*list);
 }
 
 }  // namespace Msg
