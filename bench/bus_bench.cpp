@@ -3,6 +3,7 @@
 // sigc++). Every handler does the same tiny work: it adds the sent float to its own counter.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct Counters {
 
 constexpr float kAmount = 3.0f;
 
+// On a machine shared with other work the fastest repetition is the steadiest figure.
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Arg(10)->Arg(100)->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 void BM_Bus(benchmark::State& state) {
   Msg::MsgDispatcher::Reset();
   Counters counters(state.range(0));
@@ -56,7 +63,7 @@ void BM_Bus(benchmark::State& state) {
   benchmark::DoNotOptimize(counters.Sum());
   Msg::MsgDispatcher::Reset();
 }
-BENCHMARK(BM_Bus)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_Bus)->Apply(Sizes);
 
 // As the game's senders do it: the argument array is built for every send.
 void BM_BusArgsPerSend(benchmark::State& state) {
@@ -73,7 +80,7 @@ void BM_BusArgsPerSend(benchmark::State& state) {
   benchmark::DoNotOptimize(counters.Sum());
   Msg::MsgDispatcher::Reset();
 }
-BENCHMARK(BM_BusArgsPerSend)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_BusArgsPerSend)->Apply(Sizes);
 
 void BM_FunctionLoop(benchmark::State& state) {
   Counters counters(state.range(0));
@@ -84,7 +91,7 @@ void BM_FunctionLoop(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(counters.Sum());
 }
-BENCHMARK(BM_FunctionLoop)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_FunctionLoop)->Apply(Sizes);
 
 #ifdef PEBBLECOVE_BENCH_SIGNALS2
 void BM_Signals2(benchmark::State& state) {
@@ -94,7 +101,7 @@ void BM_Signals2(benchmark::State& state) {
   for (auto _ : state) signal(kAmount);
   benchmark::DoNotOptimize(counters.Sum());
 }
-BENCHMARK(BM_Signals2)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_Signals2)->Apply(Sizes);
 #endif
 
 #ifdef PEBBLECOVE_BENCH_SIGCPP
@@ -105,7 +112,7 @@ void BM_Sigcpp(benchmark::State& state) {
   for (auto _ : state) signal.emit(kAmount);
   benchmark::DoNotOptimize(counters.Sum());
 }
-BENCHMARK(BM_Sigcpp)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_Sigcpp)->Apply(Sizes);
 #endif
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -24,6 +25,26 @@ class MsgArgs {
                              pc::TemplateRef>;
 
   MsgArgs() = default;
+  MsgArgs(const MsgArgs& other) : MsgArgs() {
+    for (size_t i = 0; i < other.size_; ++i) Append(other.At(i));
+  }
+  MsgArgs(MsgArgs&& other) noexcept { Take(other); }
+  MsgArgs& operator=(const MsgArgs& other) {
+    if (this != &other) {
+      Clear();
+      for (size_t i = 0; i < other.size_; ++i) Append(other.At(i));
+    }
+    return *this;
+  }
+  MsgArgs& operator=(MsgArgs&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      Take(other);
+    }
+    return *this;
+  }
+  ~MsgArgs() { Clear(); }
+
   template <class... Ts>
   static MsgArgs Of(Ts&&... values) {
     MsgArgs args;
@@ -79,27 +100,57 @@ class MsgArgs {
  private:
   static constexpr size_t kInline = 4;
 
+  // The inline elements are built only when pushed: an array for a send costs no zeroing.
+  Value* InlineSlots() { return std::launder(reinterpret_cast<Value*>(inline_)); }
+  const Value* InlineSlots() const { return std::launder(reinterpret_cast<const Value*>(inline_)); }
+  Value& At(size_t index) {
+    return index < kInline ? InlineSlots()[index] : overflow_[index - kInline];
+  }
   const Value& At(size_t index) const {
-    return index < kInline ? inline_[index] : overflow_[index - kInline];
+    return index < kInline ? InlineSlots()[index] : overflow_[index - kInline];
   }
   template <class T>
   const T* Peek(size_t index) const {
     return index < size_ ? std::get_if<T>(&At(index)) : nullptr;
   }
-  template <class T, class A>
-  MsgArgs& Add(A&& value) {
+  template <class... A>
+  MsgArgs& Emplace(A&&... value) {
     if (size_ < kInline) {
-      inline_[size_].template emplace<T>(std::forward<A>(value));
+      ::new (static_cast<void*>(InlineSlots() + size_)) Value(std::forward<A>(value)...);
     } else {
-      overflow_.emplace_back(std::in_place_type<T>, std::forward<A>(value));
+      overflow_.emplace_back(std::forward<A>(value)...);
     }
     ++size_;
     return *this;
   }
+  template <class T, class A>
+  MsgArgs& Add(A&& value) {
+    return Emplace(std::in_place_type<T>, std::forward<A>(value));
+  }
+  template <class V>
+  void Append(V&& value) {
+    Emplace(std::forward<V>(value));
+  }
+  // Moves `other`'s elements into this empty array and leaves `other` empty.
+  void Take(MsgArgs& other) noexcept {
+    const size_t built = other.size_ < kInline ? other.size_ : kInline;
+    for (size_t i = 0; i < built; ++i) {
+      ::new (static_cast<void*>(InlineSlots() + i)) Value(std::move(other.InlineSlots()[i]));
+    }
+    overflow_ = std::move(other.overflow_);
+    size_ = other.size_;
+    other.Clear();
+  }
+  void Clear() {
+    const size_t built = size_ < kInline ? size_ : kInline;
+    for (size_t i = 0; i < built; ++i) InlineSlots()[i].~Value();
+    overflow_.clear();
+    size_ = 0;
+  }
   // Logs why element `index` cannot be read as `kind`; kept out of line, off the read path.
   [[gnu::cold]] void Mismatch(size_t index, std::string_view kind) const;
 
-  std::array<Value, kInline> inline_{};
+  alignas(Value) unsigned char inline_[kInline * sizeof(Value)];
   std::vector<Value> overflow_;
   size_t size_ = 0;
 };

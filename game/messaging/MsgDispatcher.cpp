@@ -29,48 +29,63 @@ struct StringHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-struct Bus {
-  Bus() {
-    for (uint32_t id = 0; id < kMsgCatalogueSize; ++id) {
-      ids.emplace(std::string(kMsgCatalogue[id]), id);
-      lists.push_back(std::make_unique<HandlerList>());
-    }
+// The catalogue's lists exist before any code runs, so a send with a constant reaches its list
+// by index, with neither a lookup nor the guard of a function-local static.
+constinit HandlerList g_catalogue[kMsgCatalogueSize];
+
+// Names made from text at run time find their id here. The catalogue's names are seeded, so
+// "AddCoin" typed as text and MsgRegisterName::AddCoin reach the same handlers; other names get
+// lists of their own, after the catalogue's ids.
+struct Extra {
+  Extra() {
+    for (uint32_t id = 0; id < kMsgCatalogueSize; ++id) ids.emplace(kMsgCatalogue[id], id);
   }
-  // By id; a list never moves, so a send keeps its list while handlers add names.
-  std::vector<std::unique_ptr<HandlerList>> lists;
-  // Names made from text at run time find their list here; the catalogue's names are seeded so
-  // that "AddCoin" typed as text and MsgRegisterName::AddCoin reach the same handlers.
   std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>> ids;
+  // A list never moves, so a send keeps its list while its handlers add names.
+  std::vector<std::unique_ptr<HandlerList>> lists;
 };
 
-Bus& TheBus() {
-  static Bus bus;
-  return bus;
+Extra& Extras() {
+  static Extra extra;
+  return extra;
 }
 
-HandlerList* Find(MsgName name) {
-  Bus& bus = TheBus();
-  uint32_t id = name.Id();
-  if (id == MsgName::kUnresolved) {
-    auto it = bus.ids.find(name.Text());
-    if (it == bus.ids.end()) return nullptr;
-    id = it->second;
-  }
-  return bus.lists[id].get();
+HandlerList& ListOf(uint32_t id) {
+  return id < kMsgCatalogueSize ? g_catalogue[id] : *Extras().lists[id - kMsgCatalogueSize];
+}
+
+template <class F>
+void ForEachList(F&& f) {
+  for (HandlerList& list : g_catalogue) f(list);
+  for (const auto& list : Extras().lists) f(*list);
+}
+
+// Names without an id: looked up by text, off the path of a send with a constant.
+[[gnu::noinline]] HandlerList* FindByText(std::string_view text) {
+  Extra& extra = Extras();
+  auto it = extra.ids.find(text);
+  return it == extra.ids.end() ? nullptr : &ListOf(it->second);
+}
+
+inline HandlerList* Find(MsgName name) {
+  if (name.Id() < kMsgCatalogueSize) [[likely]]
+    return &g_catalogue[name.Id()];
+  return FindByText(name.Text());
 }
 
 HandlerList& FindOrAdd(MsgName name) {
   if (HandlerList* list = Find(name)) return *list;
-  Bus& bus = TheBus();
-  const auto id = static_cast<uint32_t>(bus.lists.size());
-  bus.ids.emplace(std::string(name.Text()), id);
-  bus.lists.push_back(std::make_unique<HandlerList>());
-  return *bus.lists.back();
+  Extra& extra = Extras();
+  const auto id = static_cast<uint32_t>(kMsgCatalogueSize + extra.lists.size());
+  extra.ids.emplace(std::string(name.Text()), id);
+  extra.lists.push_back(std::make_unique<HandlerList>());
+  return *extra.lists.back();
 }
 
-void Remove(HandlerList& list, Handler& h) {
+// Out of line: a send only comes here for a handler it skips.
+[[gnu::noinline]] void Remove(HandlerList& list, Handler& h) {
   h.removed = true;
-  h.Receiver.Reset();  // a send in progress then skips it on its one life check
+  h.life.reset();  // a send in progress then skips it on its one life check
   list.hasRemoved = true;
 }
 
@@ -122,13 +137,14 @@ void MsgDispatcher::RegisterLogicMsg(IMsgReceiver* self, MsgName msgName, MsgCal
   }
   SweepRemoved(list);
   for (const Handler& h : list.handlers) {
-    if (!h.removed && h.Receiver.Address() == receiver && h.CallBack == callback) {
+    if (!h.removed && h.receiver == receiver && h.CallBack == callback) {
       pc::Log::Info("RegisterMsg:" + std::string(msgName.Text()) + "allready Register");
       return;
     }
   }
   Handler& handler = list.handlers.emplace_back();
-  handler.Receiver = pc::Ref<pc::Component>(receiver);
+  if (receiver != nullptr) handler.life = receiver->LifetimeToken();
+  handler.receiver = receiver;
   handler.checksTarget = callback.tracksTarget_ && callback.alive_.Address() != receiver;
   handler.CallBack = std::move(callback);
 }
@@ -184,9 +200,9 @@ size_t MsgDispatcher::HandlerCount(MsgName msgName) {
 
 size_t MsgDispatcher::TotalHandlerCount() {
   size_t total = 0;
-  for (const auto& list : TheBus().lists) {
-    for (const Handler& h : list->handlers) total += h.removed ? 0 : 1;
-  }
+  ForEachList([&](const HandlerList& list) {
+    for (const Handler& h : list.handlers) total += h.removed ? 0 : 1;
+  });
   return total;
 }
 
@@ -196,7 +212,7 @@ bool MsgDispatcher::HasList(MsgName msgName) {
 }
 
 void MsgDispatcher::Reset() {
-  for (const auto& list : TheBus().lists) RemoveAll(*list);
+  ForEachList([](HandlerList& list) { RemoveAll(list); });
 }
 
 }  // namespace Msg

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
@@ -84,18 +85,19 @@ class MsgCallback {
 // sit in one array found by the name's id; a send walks it in place, from the end down.
 class MsgDispatcher {
  public:
-  struct LogicMsgHandler {
+  // One registration. What a send reads sits in the first cache line: the receiver's life
+  // token and the callback's function, target and method.
+  struct alignas(64) LogicMsgHandler {
     // Empty for a receiver that is no component, and emptied when the handler is removed:
-    // a send reads this one life token to know whether to call.
-    pc::Ref<pc::Component> Receiver;
-    MsgCallback CallBack;
+    // a send reads this one token to know whether to call.
+    std::weak_ptr<const void> life;
     // The callback's target is another component than the receiver and dies on its own.
     bool checksTarget = false;
     bool removed = false;
+    MsgCallback CallBack;
+    const void* receiver = nullptr;  // identity only, for duplicates
 
-    bool Live() const {
-      return !Receiver.Token().expired() && (!checksTarget || CallBack.TargetAlive());
-    }
+    bool Live() const { return !life.expired() && (!checksTarget || CallBack.TargetAlive()); }
   };
 
   static void RegisterLogicMsg(IMsgReceiver* self, MsgName msgName, MsgCallback callback);

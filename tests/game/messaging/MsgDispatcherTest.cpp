@@ -334,7 +334,14 @@ TEST(MsgArgs, MoreElementsThanTheInlineOnesReadBackAndCopy) {
   const MsgArgs args =
       MsgArgs::Of(&shop, coin, static_cast<pc::Component*>(&seller), 15, 2.5f, -7, &shop);
   const MsgArgs copy = args;  // NOLINT(performance-unnecessary-copy-initialization)
-  for (const MsgArgs* a : {&args, &copy}) {
+  MsgArgs source = args;
+  const MsgArgs moved = std::move(source);
+  MsgArgs assigned = MsgArgs::Of(1);
+  assigned = copy;
+  MsgArgs moveAssigned = MsgArgs::Of(1, 2, 3, 4, 5, 6, 7, 8);
+  moveAssigned = MsgArgs(moved);
+  for (const MsgArgs* a :
+       std::initializer_list<const MsgArgs*>{&args, &copy, &moved, &assigned, &moveAssigned}) {
     ASSERT_EQ(a->Size(), 7u);
     EXPECT_EQ(a->Object(0), &shop);
     EXPECT_EQ(a->Template(1).Path(), "Prefabs/Prop/Money");
