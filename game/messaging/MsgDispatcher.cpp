@@ -1,6 +1,7 @@
 #include "game/messaging/MsgDispatcher.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,69 +30,97 @@ struct StringHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// The catalogue's lists exist before any code runs, so a send with a constant reaches its list
-// by index, with neither a lookup nor the guard of a function-local static.
-constinit HandlerList g_catalogue[kMsgCatalogueSize];
-
-// Names made from text at run time find their id here. The catalogue's names are seeded, so
-// "AddCoin" typed as text and MsgRegisterName::AddCoin reach the same handlers; other names get
-// lists of their own, after the catalogue's ids.
-struct Extra {
-  Extra() {
-    for (uint32_t id = 0; id < kMsgCatalogueSize; ++id) ids.emplace(kMsgCatalogue[id], id);
-  }
-  std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>> ids;
-  // A list never moves, so a send keeps its list while its handlers add names.
-  std::vector<std::unique_ptr<HandlerList>> lists;
+// Kept alive until the process ends: receivers destroyed during exit still take their handlers
+// off the lists, whichever file's statics go first.
+template <class T>
+union Immortal {
+  constexpr Immortal() : value() {}
+  ~Immortal() {}  // NOLINT(modernize-use-equals-default): must not destroy `value`
+  T value;
 };
 
-Extra& Extras() {
-  static Extra extra;
-  return extra;
+// The catalogue's lists exist before any code runs, so a send with a constant reaches its list
+// by index, with neither a lookup nor the guard of a function-local static.
+constinit Immortal<std::array<HandlerList, kMsgCatalogueSize>> g_catalogue;
+
+// Lists of names outside the catalogue, after the catalogue's ids. A list never moves, so a
+// send keeps its list while its handlers add names.
+constinit Immortal<std::vector<std::unique_ptr<HandlerList>>> g_extraLists;
+
+// Names made from text at run time find their id here. The catalogue's names are seeded, so
+// "AddCoin" typed as text and MsgRegisterName::AddCoin reach the same handlers.
+using IdMap = std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>>;
+IdMap& Ids() {
+  static IdMap ids = [] {
+    IdMap seeded;
+    for (uint32_t id = 0; id < kMsgCatalogueSize; ++id) seeded.emplace(kMsgCatalogue[id], id);
+    return seeded;
+  }();
+  return ids;
 }
 
 HandlerList& ListOf(uint32_t id) {
-  return id < kMsgCatalogueSize ? g_catalogue[id] : *Extras().lists[id - kMsgCatalogueSize];
+  return id < kMsgCatalogueSize ? g_catalogue.value[id]
+                                : *g_extraLists.value[id - kMsgCatalogueSize];
 }
 
 template <class F>
 void ForEachList(F&& f) {
-  for (HandlerList& list : g_catalogue) f(list);
-  for (const auto& list : Extras().lists) f(*list);
+  for (HandlerList& list : g_catalogue.value) f(list);
+  for (const auto& list : g_extraLists.value) f(*list);
 }
 
 // Names without an id: looked up by text, off the path of a send with a constant.
 [[gnu::noinline]] HandlerList* FindByText(std::string_view text) {
-  Extra& extra = Extras();
-  auto it = extra.ids.find(text);
-  return it == extra.ids.end() ? nullptr : &ListOf(it->second);
+  const IdMap& ids = Ids();
+  auto it = ids.find(text);
+  return it == ids.end() ? nullptr : &ListOf(it->second);
 }
 
 inline HandlerList* Find(MsgName name) {
   if (name.Id() < kMsgCatalogueSize) [[likely]]
-    return &g_catalogue[name.Id()];
+    return &g_catalogue.value[name.Id()];
   return FindByText(name.Text());
 }
 
 HandlerList& FindOrAdd(MsgName name) {
   if (HandlerList* list = Find(name)) return *list;
-  Extra& extra = Extras();
-  const auto id = static_cast<uint32_t>(kMsgCatalogueSize + extra.lists.size());
-  extra.ids.emplace(std::string(name.Text()), id);
-  extra.lists.push_back(std::make_unique<HandlerList>());
-  return *extra.lists.back();
+  const auto id = static_cast<uint32_t>(kMsgCatalogueSize + g_extraLists.value.size());
+  Ids().emplace(std::string(name.Text()), id);
+  g_extraLists.value.push_back(std::make_unique<HandlerList>());
+  return *g_extraLists.value.back();
 }
 
 // Out of line: a send only comes here for a handler it skips.
 [[gnu::noinline]] void Remove(HandlerList& list, Handler& h) {
-  h.removed = true;
-  h.life.reset();  // a send in progress then skips it on its one life check
+  h.state = Handler::State::kRemoved;  // a send in progress skips it
   list.hasRemoved = true;
+}
+
+bool Removed(const Handler& h) { return h.state == Handler::State::kRemoved; }
+
+// For a handler not plainly live: whether to call it now; drops it when it cannot be called.
+[[gnu::noinline]] bool StillCallable(HandlerList& list, Handler& h) {
+  switch (h.state) {
+    case Handler::State::kLive:
+      return true;
+    case Handler::State::kCheckTarget:
+      if (h.CallBack.TargetAlive()) return true;
+      break;
+    case Handler::State::kOrphan:
+    case Handler::State::kReceiverGone:
+      break;
+    case Handler::State::kRemoved:
+      return false;
+  }
+  // A destroyed receiver or target would be freed memory; an orphan is never called.
+  Remove(list, h);
+  return false;
 }
 
 void SweepRemoved(HandlerList& list) {
   if (list.delivering > 0 || !list.hasRemoved) return;
-  std::erase_if(list.handlers, [](const Handler& h) { return h.removed; });
+  std::erase_if(list.handlers, Removed);
   list.hasRemoved = false;
 }
 
@@ -129,24 +158,28 @@ void MsgDispatcher::RegisterLogicMsg(IMsgReceiver* self, MsgName msgName, MsgCal
   }
   HandlerList& list = FindOrAdd(msgName);
   list.exists = true;
-  auto* receiver = dynamic_cast<pc::Component*>(self);
   // Handlers of destroyed receivers go first: a new receiver may live at a dead one's address
-  // and must not be taken for it.
+  // and must not be taken for it. Orphans and handlers whose target died go too.
   for (Handler& h : list.handlers) {
-    if (!h.removed && !h.Live()) Remove(list, h);
+    if (h.state != Handler::State::kLive) StillCallable(list, h);
   }
   SweepRemoved(list);
   for (const Handler& h : list.handlers) {
-    if (!h.removed && h.receiver == receiver && h.CallBack == callback) {
+    if (!Removed(h) && h.Receiver == self && h.CallBack == callback) {
       pc::Log::Info("RegisterMsg:" + std::string(msgName.Text()) + "allready Register");
       return;
     }
   }
+  auto* component = dynamic_cast<pc::Component*>(self);
   Handler& handler = list.handlers.emplace_back();
-  if (receiver != nullptr) handler.life = receiver->LifetimeToken();
-  handler.receiver = receiver;
-  handler.checksTarget = callback.tracksTarget_ && callback.alive_.Address() != receiver;
+  handler.Receiver = self;
+  if (component == nullptr) {
+    handler.state = Handler::State::kOrphan;
+  } else if (callback.tracksTarget_ && callback.alive_.Address() != component) {
+    handler.state = Handler::State::kCheckTarget;
+  }
   handler.CallBack = std::move(callback);
+  if (self != nullptr) self->registered_ = true;
 }
 
 void MsgDispatcher::UnRegisterAllLogicMsg(IMsgReceiver* /*self*/, MsgName msgName) {
@@ -159,7 +192,7 @@ void MsgDispatcher::UnRegisterLogicMsg(IMsgReceiver* /*self*/, MsgName msgName,
   HandlerList* list = Find(msgName);
   if (list == nullptr) return;
   for (Handler& h : list->handlers) {
-    if (!h.removed && h.CallBack == callback) {
+    if (!Removed(h) && h.CallBack == callback) {
       Remove(*list, h);
       SweepRemoved(*list);
       return;
@@ -175,17 +208,14 @@ void MsgDispatcher::SendLogicMsg(IMsgSender* /*sender*/, MsgName msgName, const 
   HandlerList* list = Find(msgName);
   if (list == nullptr || list->handlers.empty()) return;
   // Deliver to the handlers present when the send began, last registered first. Handlers may
-  // register, remove or send while we walk: entries stay where they are (removed ones read as
-  // dead), new ones sit above the start, and the array is re-read after every call because a
-  // registration may have moved it.
+  // register, remove, destroy receivers or send while we walk: entries stay where they are
+  // (removed ones are flagged), new ones sit above the start, and the array is re-read after
+  // every call because a registration may have moved it. One state check per handler.
   Delivery delivery(*list);
   for (size_t i = list->handlers.size(); i-- > 0;) {
     Handler& h = list->handlers[i];
-    if (!h.Live()) [[unlikely]] {
-      // Removed, or its receiver was destroyed without unregistering: calling it would touch
-      // freed memory. Dropped when the walk ends.
-      if (!h.removed) Remove(*list, h);
-      continue;
+    if (h.state != Handler::State::kLive) [[unlikely]] {
+      if (!StillCallable(*list, h)) continue;
     }
     h.CallBack(args);
   }
@@ -195,13 +225,13 @@ size_t MsgDispatcher::HandlerCount(MsgName msgName) {
   const HandlerList* list = Find(msgName);
   if (list == nullptr) return 0;
   return static_cast<size_t>(std::count_if(list->handlers.begin(), list->handlers.end(),
-                                           [](const Handler& h) { return !h.removed; }));
+                                           [](const Handler& h) { return !Removed(h); }));
 }
 
 size_t MsgDispatcher::TotalHandlerCount() {
   size_t total = 0;
   ForEachList([&](const HandlerList& list) {
-    for (const Handler& h : list.handlers) total += h.removed ? 0 : 1;
+    for (const Handler& h : list.handlers) total += Removed(h) ? 0 : 1;
   });
   return total;
 }
@@ -209,6 +239,18 @@ size_t MsgDispatcher::TotalHandlerCount() {
 bool MsgDispatcher::HasList(MsgName msgName) {
   const HandlerList* list = Find(msgName);
   return list != nullptr && list->exists;
+}
+
+void MsgDispatcher::ForgetReceiver(const IMsgReceiver* receiver) {
+  ForEachList([receiver](HandlerList& list) {
+    for (Handler& h : list.handlers) {
+      if (h.Receiver == receiver && !Removed(h)) h.state = Handler::State::kReceiverGone;
+    }
+  });
+}
+
+IMsgReceiver::~IMsgReceiver() {
+  if (registered_) MsgDispatcher::ForgetReceiver(this);
 }
 
 void MsgDispatcher::Reset() {

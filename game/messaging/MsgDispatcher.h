@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
@@ -15,10 +15,18 @@
 namespace Msg {
 
 // Marker interfaces: a component that registers handlers is a receiver, one that sends is a
-// sender.
+// sender. A receiver that registered marks its handlers when it is destroyed, so a send never
+// has to ask whether a receiver still lives.
 class IMsgReceiver {
  public:
-  virtual ~IMsgReceiver() = default;
+  IMsgReceiver() = default;
+  IMsgReceiver(const IMsgReceiver&) = default;
+  IMsgReceiver& operator=(const IMsgReceiver&) = default;
+  virtual ~IMsgReceiver();
+
+ private:
+  friend class MsgDispatcher;
+  bool registered_ = false;
 };
 class IMsgSender {
  public:
@@ -85,19 +93,19 @@ class MsgCallback {
 // sit in one array found by the name's id; a send walks it in place, from the end down.
 class MsgDispatcher {
  public:
-  // One registration. What a send reads sits in the first cache line: the receiver's life
-  // token and the callback's function, target and method.
+  // One registration. What a send reads sits in the first cache line: the handler's state and
+  // the callback's function, target and method.
   struct alignas(64) LogicMsgHandler {
-    // Empty for a receiver that is no component, and emptied when the handler is removed:
-    // a send reads this one token to know whether to call.
-    std::weak_ptr<const void> life;
-    // The callback's target is another component than the receiver and dies on its own.
-    bool checksTarget = false;
-    bool removed = false;
+    enum class State : uint8_t {
+      kLive,          // called by every send
+      kCheckTarget,   // the callback's target is another component, which may die on its own
+      kOrphan,        // registered without a component receiver: dropped at the next send
+      kReceiverGone,  // its receiver was destroyed: never called, dropped at the next send
+      kRemoved,       // unregistered; swept when no send of its name is running
+    };
+    State state = State::kLive;
     MsgCallback CallBack;
-    const void* receiver = nullptr;  // identity only, for duplicates
-
-    bool Live() const { return !life.expired() && (!checksTarget || CallBack.TargetAlive()); }
+    const IMsgReceiver* Receiver = nullptr;
   };
 
   static void RegisterLogicMsg(IMsgReceiver* self, MsgName msgName, MsgCallback callback);
@@ -114,6 +122,10 @@ class MsgDispatcher {
   static bool HasList(MsgName msgName);
   // Forgets every handler; for a new game in the same process (tests, the runner's restart).
   static void Reset();
+
+ private:
+  friend class IMsgReceiver;
+  static void ForgetReceiver(const IMsgReceiver* receiver);
 };
 
 }  // namespace Msg

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <utility>
 
 #include "engine/content/ComponentRegistry.h"
@@ -150,6 +151,45 @@ TEST_F(MsgDispatcherTest, DestroyedReceiverDoesNotBlockANewRegistration) {
   EXPECT_EQ(MsgDispatcher::HandlerCount(kName), 1u);
   MsgDispatcher::SendLogicMsg(&fresh, kName);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"Fresh.first"}));
+}
+
+// A destroyed receiver's handlers under several names: each is counted until a send or a
+// registration of its own name drops it, and none is ever called.
+TEST_F(MsgDispatcherTest, DestroyedReceiverHandlersGoNameByName) {
+  Listener& stays = Make("Stays");
+  Listener& goes = Make("Goes");
+  for (std::string_view name : {kName, std::string_view(MsgRegisterName::UnlockArea)}) {
+    MsgDispatcher::RegisterLogicMsg(&stays, name, stays.FirstCb());
+    MsgDispatcher::RegisterLogicMsg(&goes, name, goes.FirstCb());
+    MsgDispatcher::RegisterLogicMsg(&goes, name, goes.SecondCb());
+  }
+  MsgDispatcher::RegisterLogicMsg(&goes, "ShellFound", goes.FirstCb());
+  world_.Destroy(goes.Object());
+  world_.Frame(1.0f / 60.0f);
+  EXPECT_EQ(MsgDispatcher::TotalHandlerCount(), 7u);
+  MsgDispatcher::SendLogicMsg(&stays, kName);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Stays.first"}));
+  EXPECT_EQ(MsgDispatcher::HandlerCount(kName), 1u);
+  EXPECT_EQ(MsgDispatcher::HandlerCount(MsgRegisterName::UnlockArea), 3u);
+  MsgDispatcher::RegisterLogicMsg(&stays, MsgRegisterName::UnlockArea, stays.SecondCb());
+  EXPECT_EQ(MsgDispatcher::HandlerCount(MsgRegisterName::UnlockArea), 2u);
+  EXPECT_EQ(MsgDispatcher::HandlerCount("ShellFound"), 1u);
+  MsgDispatcher::SendLogicMsg(&stays, "ShellFound");
+  EXPECT_EQ(MsgDispatcher::HandlerCount("ShellFound"), 0u);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Stays.first"}));
+}
+
+// A receiver destroyed by a handler in the middle of a send is not called afterwards.
+TEST_F(MsgDispatcherTest, ReceiverDestroyedDuringDeliveryIsNotCalled) {
+  auto doomed = std::make_unique<Listener>();
+  doomed->label = "Doomed";
+  Listener& killer = Make("Killer");
+  MsgDispatcher::RegisterLogicMsg(doomed.get(), kName, doomed->FirstCb());
+  MsgDispatcher::RegisterLogicMsg(&killer, kName, killer.FirstCb());
+  killer.onFirst = [&] { doomed.reset(); };
+  MsgDispatcher::SendLogicMsg(&killer, kName);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Killer.first"}));
+  EXPECT_EQ(MsgDispatcher::HandlerCount(kName), 1u);
 }
 
 // A handler that removes other handlers of the message being delivered.
