@@ -12,8 +12,11 @@ packages=(
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   # Plots of the designer's balance report (tools/balance_report.py).
   python3-matplotlib
-  # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
+  # The sanitizer build and the fuzz targets (scripts/sanitize.sh, scripts/fuzz.sh): clang with
+  # libFuzzer and the sanitizer runtimes.
   clang-14 libclang-rt-14-dev
+  # Only bench/bus_bench: the signal libraries the message bus is measured against.
+  libboost-dev libsigc++-3.0-dev
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,13 +16,35 @@ namespace Msg {
 
 // The argument array of a message: 32-bit ints, 32-bit floats, references to scene objects
 // or components, and templates (the coin a shop hands to the status panel). Receivers read
-// each element by position through the accessor of the kind they expect.
+// each element by position through the accessor of the kind they expect. Reads are inline (a
+// bounds check and a kind check); the first four elements, as many as any message has, live in
+// the array itself so building one for a send allocates nothing.
 class MsgArgs {
  public:
   using Value = std::variant<int32_t, float, pc::Ref<pc::SceneObject>, pc::Ref<pc::Component>,
                              pc::TemplateRef>;
 
   MsgArgs() = default;
+  MsgArgs(const MsgArgs& other) : MsgArgs() {
+    for (size_t i = 0; i < other.size_; ++i) Append(other.At(i));
+  }
+  MsgArgs(MsgArgs&& other) noexcept { Take(other); }
+  MsgArgs& operator=(const MsgArgs& other) {
+    if (this != &other) {
+      Clear();
+      for (size_t i = 0; i < other.size_; ++i) Append(other.At(i));
+    }
+    return *this;
+  }
+  MsgArgs& operator=(MsgArgs&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      Take(other);
+    }
+    return *this;
+  }
+  ~MsgArgs() { Clear(); }
+
   template <class... Ts>
   static MsgArgs Of(Ts&&... values) {
     MsgArgs args;
@@ -28,31 +52,107 @@ class MsgArgs {
     return args;
   }
 
-  size_t Size() const { return values_.size(); }
-  bool Empty() const { return values_.empty(); }
+  size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
 
-  MsgArgs& Push(int32_t v);
-  MsgArgs& Push(float v);
-  MsgArgs& Push(pc::SceneObject* v);
-  MsgArgs& Push(pc::Component* v);
-  MsgArgs& Push(pc::TemplateRef v);
+  MsgArgs& Push(int32_t v) { return Add<int32_t>(v); }
+  MsgArgs& Push(float v) { return Add<float>(v); }
+  MsgArgs& Push(pc::SceneObject* v) { return Add<pc::Ref<pc::SceneObject>>(v); }
+  MsgArgs& Push(pc::Component* v) { return Add<pc::Ref<pc::Component>>(v); }
+  MsgArgs& Push(pc::TemplateRef v) { return Add<pc::TemplateRef>(std::move(v)); }
 
   // A missing element or one of another kind logs a warning and reads as 0 / none.
-  int32_t Int(size_t index) const;
-  float Float(size_t index) const;
-  pc::SceneObject* Object(size_t index) const;
-  pc::Component* ComponentAt(size_t index) const;
+  int32_t Int(size_t index) const {
+    if (const auto* v = Peek<int32_t>(index)) [[likely]]
+      return *v;
+    Mismatch(index, "an int");
+    return 0;
+  }
+  float Float(size_t index) const {
+    if (const auto* v = Peek<float>(index)) [[likely]]
+      return *v;
+    Mismatch(index, "a float");
+    return 0.0f;
+  }
+  pc::SceneObject* Object(size_t index) const {
+    if (const auto* v = Peek<pc::Ref<pc::SceneObject>>(index)) [[likely]]
+      return v->Get();
+    Mismatch(index, "a scene object");
+    return nullptr;
+  }
+  pc::Component* ComponentAt(size_t index) const {
+    if (const auto* v = Peek<pc::Ref<pc::Component>>(index)) [[likely]]
+      return v->Get();
+    Mismatch(index, "a component");
+    return nullptr;
+  }
   template <class T>
   T* Get(size_t index) const {
     return dynamic_cast<T*>(ComponentAt(index));
   }
-  pc::TemplateRef Template(size_t index) const;
+  pc::TemplateRef Template(size_t index) const {
+    if (const auto* v = Peek<pc::TemplateRef>(index)) [[likely]]
+      return *v;
+    Mismatch(index, "a template");
+    return pc::TemplateRef();
+  }
 
  private:
-  template <class T>
-  const T* Typed(size_t index, std::string_view kind) const;
+  static constexpr size_t kInline = 4;
 
-  std::vector<Value> values_;
+  // The inline elements are built only when pushed: an array for a send costs no zeroing.
+  Value* InlineSlots() { return std::launder(reinterpret_cast<Value*>(inline_)); }
+  const Value* InlineSlots() const { return std::launder(reinterpret_cast<const Value*>(inline_)); }
+  Value& At(size_t index) {
+    return index < kInline ? InlineSlots()[index] : overflow_[index - kInline];
+  }
+  const Value& At(size_t index) const {
+    return index < kInline ? InlineSlots()[index] : overflow_[index - kInline];
+  }
+  template <class T>
+  const T* Peek(size_t index) const {
+    return index < size_ ? std::get_if<T>(&At(index)) : nullptr;
+  }
+  template <class... A>
+  MsgArgs& Emplace(A&&... value) {
+    if (size_ < kInline) {
+      ::new (static_cast<void*>(InlineSlots() + size_)) Value(std::forward<A>(value)...);
+    } else {
+      overflow_.emplace_back(std::forward<A>(value)...);
+    }
+    ++size_;
+    return *this;
+  }
+  template <class T, class A>
+  MsgArgs& Add(A&& value) {
+    return Emplace(std::in_place_type<T>, std::forward<A>(value));
+  }
+  template <class V>
+  void Append(V&& value) {
+    Emplace(std::forward<V>(value));
+  }
+  // Moves `other`'s elements into this empty array and leaves `other` empty.
+  void Take(MsgArgs& other) noexcept {
+    const size_t built = other.size_ < kInline ? other.size_ : kInline;
+    for (size_t i = 0; i < built; ++i) {
+      ::new (static_cast<void*>(InlineSlots() + i)) Value(std::move(other.InlineSlots()[i]));
+    }
+    overflow_ = std::move(other.overflow_);
+    size_ = other.size_;
+    other.Clear();
+  }
+  void Clear() {
+    const size_t built = size_ < kInline ? size_ : kInline;
+    for (size_t i = 0; i < built; ++i) InlineSlots()[i].~Value();
+    overflow_.clear();
+    size_ = 0;
+  }
+  // Logs why element `index` cannot be read as `kind`; kept out of line, off the read path.
+  [[gnu::cold]] void Mismatch(size_t index, std::string_view kind) const;
+
+  alignas(Value) unsigned char inline_[kInline * sizeof(Value)];
+  std::vector<Value> overflow_;
+  size_t size_ = 0;
 };
 
 }  // namespace Msg

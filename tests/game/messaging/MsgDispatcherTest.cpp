@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
+#include <utility>
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentLibrary.h"
@@ -151,6 +153,45 @@ TEST_F(MsgDispatcherTest, DestroyedReceiverDoesNotBlockANewRegistration) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"Fresh.first"}));
 }
 
+// A destroyed receiver's handlers under several names: each is counted until a send or a
+// registration of its own name drops it, and none is ever called.
+TEST_F(MsgDispatcherTest, DestroyedReceiverHandlersGoNameByName) {
+  Listener& stays = Make("Stays");
+  Listener& goes = Make("Goes");
+  for (std::string_view name : {kName, std::string_view(MsgRegisterName::UnlockArea)}) {
+    MsgDispatcher::RegisterLogicMsg(&stays, name, stays.FirstCb());
+    MsgDispatcher::RegisterLogicMsg(&goes, name, goes.FirstCb());
+    MsgDispatcher::RegisterLogicMsg(&goes, name, goes.SecondCb());
+  }
+  MsgDispatcher::RegisterLogicMsg(&goes, "ShellFound", goes.FirstCb());
+  world_.Destroy(goes.Object());
+  world_.Frame(1.0f / 60.0f);
+  EXPECT_EQ(MsgDispatcher::TotalHandlerCount(), 7u);
+  MsgDispatcher::SendLogicMsg(&stays, kName);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Stays.first"}));
+  EXPECT_EQ(MsgDispatcher::HandlerCount(kName), 1u);
+  EXPECT_EQ(MsgDispatcher::HandlerCount(MsgRegisterName::UnlockArea), 3u);
+  MsgDispatcher::RegisterLogicMsg(&stays, MsgRegisterName::UnlockArea, stays.SecondCb());
+  EXPECT_EQ(MsgDispatcher::HandlerCount(MsgRegisterName::UnlockArea), 2u);
+  EXPECT_EQ(MsgDispatcher::HandlerCount("ShellFound"), 1u);
+  MsgDispatcher::SendLogicMsg(&stays, "ShellFound");
+  EXPECT_EQ(MsgDispatcher::HandlerCount("ShellFound"), 0u);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Stays.first"}));
+}
+
+// A receiver destroyed by a handler in the middle of a send is not called afterwards.
+TEST_F(MsgDispatcherTest, ReceiverDestroyedDuringDeliveryIsNotCalled) {
+  auto doomed = std::make_unique<Listener>();
+  doomed->label = "Doomed";
+  Listener& killer = Make("Killer");
+  MsgDispatcher::RegisterLogicMsg(doomed.get(), kName, doomed->FirstCb());
+  MsgDispatcher::RegisterLogicMsg(&killer, kName, killer.FirstCb());
+  killer.onFirst = [&] { doomed.reset(); };
+  MsgDispatcher::SendLogicMsg(&killer, kName);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Killer.first"}));
+  EXPECT_EQ(MsgDispatcher::HandlerCount(kName), 1u);
+}
+
 // A handler that removes other handlers of the message being delivered.
 struct RemovalCase {
   const char* what;
@@ -220,6 +261,97 @@ TEST_F(MsgDispatcherTest, NestedSendCompletesBeforeTheOuterContinues) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"B.first", "A:3", "A.first"}));
 }
 
+TEST_F(MsgDispatcherTest, RegistrationsThatGrowTheListDuringDeliveryWaitForTheNextSend) {
+  Listener& a = Make("A");
+  std::vector<Listener*> late;
+  for (int i = 0; i < 40; ++i) late.push_back(&Make("N" + std::to_string(i)));
+  MsgDispatcher::RegisterLogicMsg(&a, kName, a.FirstCb());
+  // Forty registrations from inside the handler move the list's storage several times.
+  bool grown = false;
+  a.onFirst = [&] {
+    if (std::exchange(grown, true)) return;
+    for (Listener* l : late) MsgDispatcher::RegisterLogicMsg(l, kName, l->SecondCb());
+  };
+  MsgDispatcher::SendLogicMsg(&a, kName);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A.first"}));
+  EXPECT_EQ(MsgDispatcher::HandlerCount(kName), 41u);
+  g_calls.clear();
+  MsgDispatcher::SendLogicMsg(&a, kName);
+  ASSERT_EQ(g_calls.size(), 41u);
+  EXPECT_EQ(g_calls.front(), "N39.second");
+  EXPECT_EQ(g_calls.back(), "A.first");
+}
+
+// A nested send of the same message sees what the outer handlers changed before it: removals,
+// and registrations made before it began.
+TEST_F(MsgDispatcherTest, NestedSendOfTheSameMessageSeesRemovalsAndEarlierRegistrations) {
+  Listener& a = Make("A");
+  Listener& b = Make("B");
+  Listener& c = Make("C");
+  Listener& late = Make("Late");
+  for (Listener* l : {&a, &b, &c}) MsgDispatcher::RegisterLogicMsg(l, kName, l->FirstCb());
+  bool nested = false;
+  c.onFirst = [&] {
+    if (std::exchange(nested, true)) return;
+    MsgDispatcher::UnRegisterLogicMsg(&a, kName, a.FirstCb());
+    MsgDispatcher::RegisterLogicMsg(&late, kName, late.SecondCb());
+    MsgDispatcher::SendLogicMsg(&c, kName);
+  };
+  MsgDispatcher::SendLogicMsg(&a, kName);
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"C.first", "Late.second", "C.first", "B.first", "B.first"}));
+  EXPECT_EQ(MsgDispatcher::HandlerCount(kName), 3u);
+}
+
+TEST_F(MsgDispatcherTest, ResetDuringDeliveryStopsTheRestAndLeavesNoHandler) {
+  Listener& a = Make("A");
+  Listener& b = Make("B");
+  MsgDispatcher::RegisterLogicMsg(&a, kName, a.FirstCb());
+  MsgDispatcher::RegisterLogicMsg(&b, kName, b.FirstCb());
+  b.onFirst = [] { MsgDispatcher::Reset(); };
+  MsgDispatcher::SendLogicMsg(&a, kName);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"B.first"}));
+  EXPECT_FALSE(MsgDispatcher::HasList(kName));
+  EXPECT_EQ(MsgDispatcher::TotalHandlerCount(), 0u);
+}
+
+// Names typed as text reach the same handlers as the constants, and names outside the
+// catalogue get lists of their own.
+TEST_F(MsgDispatcherTest, NamesMadeFromTextMeetTheConstantsByValue) {
+  Listener& a = Make("A");
+  Listener& b = Make("B");
+  const std::string typed = "MinusCoin";
+  MsgDispatcher::RegisterLogicMsg(&a, std::string_view(typed), a.FirstCb());
+  MsgDispatcher::RegisterLogicMsg(&b, "ShellFound", b.FirstCb());
+  MsgDispatcher::SendLogicMsg(&a, MsgRegisterName::ShowCoin);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A.first"}));
+  EXPECT_EQ(MsgDispatcher::HandlerCount(MsgRegisterName::ShowCoin), 1u);
+  const std::string other = "ShellFound";
+  MsgDispatcher::SendLogicMsg(&a, std::string_view(other));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A.first", "B.first"}));
+  MsgDispatcher::UnRegisterAllLogicMsg(&b, "ShellFound");
+  EXPECT_FALSE(MsgDispatcher::HasList("ShellFound"));
+  EXPECT_TRUE(MsgDispatcher::HasList(MsgRegisterName::ShowCoin));
+  MsgDispatcher::SendLogicMsg(&a, "NeverRegistered");
+  EXPECT_FALSE(MsgDispatcher::HasList("NeverRegistered"));
+}
+
+// A callback aimed at another component than the receiver dies with either of them.
+TEST_F(MsgDispatcherTest, CallbackOnAnotherComponentIsDroppedWhenThatComponentDies) {
+  Listener& receiver = Make("R");
+  Listener& target = Make("T");
+  MsgDispatcher::RegisterLogicMsg(&receiver, kName, target.FirstCb());
+  MsgDispatcher::RegisterLogicMsg(&receiver, kName, receiver.SecondCb());
+  MsgDispatcher::SendLogicMsg(&receiver, kName);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"R.second", "T.first"}));
+  world_.Destroy(target.Object());
+  world_.Frame(1.0f / 60.0f);
+  g_calls.clear();
+  MsgDispatcher::SendLogicMsg(&receiver, kName);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"R.second"}));
+  EXPECT_EQ(MsgDispatcher::HandlerCount(kName), 1u);
+}
+
 TEST(MsgArgs, TypedAccessorsCheckTheKind) {
   pc::World world;
   pc::SceneObject& shop = world.CreateObject("Shop");
@@ -234,9 +366,56 @@ TEST(MsgArgs, TypedAccessorsCheckTheKind) {
   EXPECT_EQ(log.Lines().size(), 2u);
 }
 
+TEST(MsgArgs, MoreElementsThanTheInlineOnesReadBackAndCopy) {
+  pc::World world;
+  pc::SceneObject& shop = world.CreateObject("Shop");
+  auto& seller = world.CreateObject("Seller").AddComponent<Listener>();
+  const pc::TemplateRef coin("Prefabs/Prop/Money", nullptr);
+  const MsgArgs args =
+      MsgArgs::Of(&shop, coin, static_cast<pc::Component*>(&seller), 15, 2.5f, -7, &shop);
+  const MsgArgs copy = args;  // NOLINT(performance-unnecessary-copy-initialization)
+  MsgArgs source = args;
+  const MsgArgs moved = std::move(source);
+  MsgArgs assigned = MsgArgs::Of(1);
+  assigned = copy;
+  MsgArgs moveAssigned = MsgArgs::Of(1, 2, 3, 4, 5, 6, 7, 8);
+  moveAssigned = MsgArgs(moved);
+  for (const MsgArgs* a :
+       std::initializer_list<const MsgArgs*>{&args, &copy, &moved, &assigned, &moveAssigned}) {
+    ASSERT_EQ(a->Size(), 7u);
+    EXPECT_EQ(a->Object(0), &shop);
+    EXPECT_EQ(a->Template(1).Path(), "Prefabs/Prop/Money");
+    EXPECT_EQ(a->Get<Listener>(2), &seller);
+    EXPECT_EQ(a->Int(3), 15);
+    EXPECT_FLOAT_EQ(a->Float(4), 2.5f);
+    EXPECT_EQ(a->Int(5), -7);
+    EXPECT_EQ(a->Object(6), &shop);
+  }
+  pc::LogCapture log;
+  EXPECT_EQ(args.ComponentAt(5), nullptr);
+  EXPECT_FLOAT_EQ(args.Float(7), 0.0f);
+  EXPECT_TRUE(log.Contains("Message argument 5 is an int, not a component; reading it as empty"));
+  EXPECT_TRUE(log.Contains("Message argument 7 is missing (7 given); reading it as empty"));
+}
+
+// A receiver's reference reads as empty once it is destroyed, inline or not.
+TEST(MsgArgs, ReferencesReadEmptyOnceTheirTargetIsDestroyed) {
+  pc::World world;
+  pc::SceneObject& shop = world.CreateObject("Shop");
+  const MsgArgs args = MsgArgs::Of(1, 2, 3, 4, &shop);
+  const MsgArgs first = MsgArgs::Of(&shop);
+  world.Destroy(shop);
+  world.Frame(1.0f / 60.0f);
+  EXPECT_EQ(args.Object(4), nullptr);
+  EXPECT_EQ(first.Object(0), nullptr);
+}
+
 TEST(MsgRegisterNameTest, ShowCoinIsSentAsMinusCoin) {
   EXPECT_EQ(MsgRegisterName::ShowCoin, "MinusCoin");
   EXPECT_EQ(MsgRegisterName::AddInsect, "AddInsect");
+  // Every constant's id is its own place in the catalogue.
+  static_assert(MsgRegisterName::ShowCoin.Id() == 2 && Msg::kMsgCatalogue[2] == "MinusCoin");
+  static_assert(MsgRegisterName::GameStart.Id() + 1 == Msg::kMsgCatalogueSize);
 }
 
 }  // namespace
