@@ -502,7 +502,7 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
       // The top three rows of the model matrix and the colour.
       const Mat4 rows = glm::transpose(items_[i].model);
       const Color& c = items_[i].renderer->color;
-      instances_.push_back({rows[0], rows[1], rows[2], Vec4(c.r, c.g, c.b, c.a)});
+      instances_.push_back(MeshInstance{{rows[0], rows[1], rows[2]}, Vec4(c.r, c.g, c.b, c.a)});
     }
   }
   if (!instances_.empty()) {
