@@ -458,13 +458,18 @@ void Scene::Sync() {
   if (!sorted_) SortEntries();
   changed_.clear();
   // Only queued entries may have moved; the others can only have had their own fields written.
-  // Memory-bound: the entries and their colliders are fetched a few ahead.
-  constexpr size_t kEntryAhead = 8;
-  constexpr size_t kFieldsAhead = 4;
+  // Memory-bound: the entries and their colliders (whose fields span two lines) are fetched
+  // well ahead.
+  constexpr size_t kEntryAhead = 16;
+  constexpr size_t kFieldsAhead = 8;
   const size_t count = standing_.size();
   for (size_t i = 0; i < count; ++i) {
     if (i + kEntryAhead < count) __builtin_prefetch(standing_[i + kEntryAhead]);
-    if (i + kFieldsAhead < count) __builtin_prefetch(standing_[i + kFieldsAhead]->collider);
+    if (i + kFieldsAhead < count) {
+      const char* fields = reinterpret_cast<const char*>(standing_[i + kFieldsAhead]->collider);
+      __builtin_prefetch(fields);
+      __builtin_prefetch(fields + 64);
+    }
     ColliderEntry* e = standing_[i];
     if (!e->queued) {
       if (FieldsDiffer(*e)) changed_.push_back(e);
