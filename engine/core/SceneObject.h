@@ -34,7 +34,11 @@ class SceneObject : public RefTarget {
   void SetTag(std::string tag);
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int Layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    transform_.TellWatcher();
+  }
   int SceneIndex() const;
   // Absolute path from the scene root, "UIRoot/Panel(Clone)/Title".
   std::string Path() const;

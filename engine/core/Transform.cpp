@@ -17,6 +17,7 @@ Mat4 Transform::LocalMatrix() const {
 
 void Transform::MarkStaleBelow() {
   stale_ = kAllStale;
+  TellWatcher();
   for (const auto& child : owner_->Children()) child->GetTransform().MarkWorldStale();
 }
 

@@ -90,6 +90,29 @@ class Transform {
     if (stale_ != kAllStale) MarkStaleBelow();
   }
 
+  // --- change watch
+  // Something that keeps what it made of an object's pose (the physics keeps Bullet objects of
+  // colliders that stand still) and wants to hear when that may no longer hold, instead of
+  // comparing every object it keeps on every step.
+  class Watcher {
+   public:
+    // The world pose of `t` may have changed: it or a parent moved, turned, scaled or changed
+    // parent, or the object's layer changed. A move is told when it makes the kept world pose
+    // stale; once told, further moves are told again only after a world pose of `t` (any of
+    // the world queries above) has been read, so a watcher reads one whenever it is told.
+    virtual void OnWatchedChange(Transform& t) = 0;
+
+   protected:
+    ~Watcher() = default;
+  };
+  // One watcher per transform; nullptr stops the watch. The watcher must stop it before it goes.
+  void SetWatcher(Watcher* watcher) { watcher_ = watcher; }
+  Watcher* GetWatcher() const { return watcher_; }
+  // A change the pose does not show (the object's layer).
+  void TellWatcher() {
+    if (watcher_ != nullptr) watcher_->OnWatchedChange(*this);
+  }
+
  private:
   // What is to be worked out afresh. A value is only kept while the parent keeps the values it
   // was worked out from; so below a transform with everything stale everything is stale, and
@@ -106,6 +129,7 @@ class Transform {
   const Mat4& WorldMatrix() const;
 
   SceneObject* owner_;
+  Watcher* watcher_ = nullptr;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};

@@ -2,6 +2,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/motion/TurnToWalkDirection.h"
+#include "engine/motion/TurnTowardsPoint.h"
 #include "engine/motion/Walker.h"
 #include "engine/motion/WalkerInput.h"
 #include "engine/motion/WalkerMover.h"
@@ -25,6 +26,7 @@ void RegisterMotionComponents(ComponentRegistry& r) {
   r.Register<TurnToWalkDirection>("TurnToWalkDirection")
       .Field("model", &TurnToWalkDirection::model)
       .Field("turnSpeed", &TurnToWalkDirection::turnSpeed);
+  r.Register<TurnTowardsPoint>("TurnTowardsPoint").Field("point", &TurnTowardsPoint::point);
 }
 
 }  // namespace pc

@@ -220,6 +220,7 @@ ColliderEntry& Scene::Add(Collider& collider) {
   entry->order = nextOrder_++;
   // Standing until its first build says otherwise; the latest order keeps the list sorted.
   standing_.push_back(entry.get());
+  Queue(*entry);
   entries_.push_back(std::move(entry));
   return *entries_.back();
 }
@@ -413,6 +414,12 @@ bool Differs(const Transform& t, const ColliderEntry::PoseStamp& stamp) {
 
 }  // namespace
 
+bool Scene::FieldsDiffer(const ColliderEntry& e) {
+  const Collider& c = *e.collider;
+  return c.isTrigger != e.stampedTrigger || c.center != e.stampedCenter ||
+         c.SizeFields() != e.stampedSize;
+}
+
 Scene::StampCheck Scene::CheckStamp(const ColliderEntry& e) {
   const Collider& c = *e.collider;
   StampCheck result = StampCheck::Holds;
@@ -446,33 +453,37 @@ void Scene::Bring(ColliderEntry& e) {
 }
 
 void Scene::Sync() {
+  // Entries that left since the last sync are freed by the sort: off the queue first.
+  std::erase_if(queued_, [](const ColliderEntry* e) { return e->removed; });
   if (!sorted_) SortEntries();
   changed_.clear();
-  // Memory-bound: the entries, their objects and colliders are fetched a few ahead.
-  constexpr size_t kEntryAhead = 8;
-  constexpr size_t kFieldsAhead = 4;
+  // Only queued entries may have moved; the others can only have had their own fields written.
+  // Memory-bound: the entries and their colliders (whose fields span two lines) are fetched
+  // well ahead.
+  constexpr size_t kEntryAhead = 16;
+  constexpr size_t kFieldsAhead = 8;
   const size_t count = standing_.size();
   for (size_t i = 0; i < count; ++i) {
-    if (i + kEntryAhead < count) {
-      const char* ahead = reinterpret_cast<const char*>(standing_[i + kEntryAhead]);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + 64);
-    }
+    if (i + kEntryAhead < count) __builtin_prefetch(standing_[i + kEntryAhead]);
     if (i + kFieldsAhead < count) {
-      const ColliderEntry& ahead = *standing_[i + kFieldsAhead];
-      const char* own = reinterpret_cast<const char*>(&ahead.owner->GetTransform());
-      __builtin_prefetch(own);
-      __builtin_prefetch(own + 48);
-      __builtin_prefetch(ahead.collider);
-      __builtin_prefetch(ahead.ancestors.data());
+      const char* fields = reinterpret_cast<const char*>(standing_[i + kFieldsAhead]->collider);
+      __builtin_prefetch(fields);
+      __builtin_prefetch(fields + 64);
     }
     ColliderEntry* e = standing_[i];
+    if (!e->queued) {
+      if (FieldsDiffer(*e)) changed_.push_back(e);
+      continue;
+    }
     if (e->dirty || !e->object) {
       changed_.push_back(e);
       continue;
     }
     switch (CheckStamp(*e)) {
       case StampCheck::Holds:
+        // Moved and back, or told of a change that is none: reading the world pose is what
+        // has the transform tell of the next one.
+        e->owner->GetTransform().Rotation();
         break;
       case StampCheck::Reparented:
         // Under a new parent a rigid body may carry it now.
@@ -484,6 +495,9 @@ void Scene::Sync() {
         break;
     }
   }
+  // Moving entries are brought every step anyway.
+  for (ColliderEntry* e : queued_) e->queued = false;
+  queued_.clear();
   // In joining order, as Bullet was always handed them.
   const std::vector<ColliderEntry*>* due = &moving_;
   if (!changed_.empty()) {

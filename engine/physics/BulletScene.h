@@ -5,12 +5,15 @@
 //
 // What a step costs follows what moves. Colliders with a rigid body (the body's shape and the
 // colliders riding on it) are brought up to date every step. A standing collider (no rigid
-// body on its object or above it) is compared with a stamp of what its Bullet object was made
-// from: its own fields, its object's layer and the local poses along its parent chain, plain
-// values read without matrix work. Only when the stamp no longer holds is its world pose or
-// shape worked out and handed to Bullet. Standing triggers live in a collision world of their
-// own that the solver never walks; after each step every collider with a rigid body looks
-// up the triggers its volume reaches there.
+// body on its object or above it) keeps a stamp of what its Bullet object was made from: its
+// own fields, its object's layer and the local poses along its parent chain. Its transform
+// tells the physics when it or a parent moves, changes parent or layer (Transform::Watcher),
+// which queues the entry; only queued entries have their stamp checked in full, the others
+// only compare their own size, centre and trigger fields, which content and game code write
+// directly. Only when the stamp no longer holds is its world pose or shape worked out and
+// handed to Bullet. Standing triggers live in a collision world of their own that the solver
+// never walks; after each step every collider with a rigid body looks up the triggers its
+// volume reaches there.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -56,6 +59,7 @@ struct alignas(64) ColliderEntry {
   bool dirty = true;          // (re)build before the next use
   bool removed = false;       // left the physics; freed at the next sync
   bool listedMoving = false;  // which of the scene's lists holds it
+  bool queued = false;        // on the scene's list of entries to check in full at the next sync
   // Standing colliders: the stamp that tells whether anything it was built from changed.
   bool stampedTrigger = false;
   int stampedLayer = 0;
@@ -120,6 +124,18 @@ class Scene {
   void Remove(ColliderEntry& entry);
   // The body is going away: nothing may touch it after this call.
   void DropBody(const RigidBody& body);
+  // Something it was built from may have changed (its transform said so, or a body came or
+  // went): checked in full at the next sync.
+  void Queue(ColliderEntry& entry) {
+    if (entry.queued) return;
+    entry.queued = true;
+    queued_.push_back(&entry);
+  }
+  // Rebuilt at the next sync.
+  void MarkDirty(ColliderEntry& entry) {
+    entry.dirty = true;
+    Queue(entry);
+  }
   // Every entry still in the physics.
   template <class F>
   void ForEachEntry(F&& f) const {
@@ -159,6 +175,8 @@ class Scene {
   void ReadBackBody(ColliderEntry& e);
   static void Stamp(ColliderEntry& e);
   static StampCheck CheckStamp(const ColliderEntry& e);
+  // The collider's own fields, the only part of the stamp no one tells of.
+  static bool FieldsDiffer(const ColliderEntry& e);
   // Frees removed entries and sorts the rest into moving and standing, in joining order.
   void SortEntries();
   void AddStandingTriggerOverlaps(ColliderEntry& moving, std::vector<OverlapPair>& out);
@@ -170,6 +188,7 @@ class Scene {
   std::vector<ColliderEntry*> moving_;    // with a rigid body
   std::vector<ColliderEntry*> standing_;  // without one
   bool sorted_ = true;
+  std::vector<ColliderEntry*> queued_;          // see Queue; emptied by every sync
   std::vector<ColliderEntry*> changed_;         // reused by every sync
   std::vector<ColliderEntry*> due_;             // reused by every sync
   std::vector<btBroadphaseProxy*> candidates_;  // reused by the trigger look-ups

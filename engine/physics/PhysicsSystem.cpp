@@ -38,8 +38,10 @@ PhysicsSystem::PhysicsSystem(World& world)
 }
 
 PhysicsSystem::~PhysicsSystem() {
-  state_->scene.ForEachEntry(
-      [](physics_detail::ColliderEntry& e) { e.collider->entry_ = nullptr; });
+  state_->scene.ForEachEntry([](physics_detail::ColliderEntry& e) {
+    e.collider->entry_ = nullptr;
+    e.owner->GetTransform().SetWatcher(nullptr);
+  });
 }
 
 // ---------------------------------------------------------------- settings
@@ -67,6 +69,7 @@ bool PhysicsSystem::LayersCollide(int a, int b) const {
 void PhysicsSystem::AddCollider(Collider& collider) {
   if (collider.entry_ != nullptr) return;
   collider.entry_ = &state_->scene.Add(collider);
+  collider.Object().GetTransform().SetWatcher(this);
   // A new solid collider may become its rigid body's shape.
   if (RigidBody* body = collider.GetAttachedRigidBody()) MarkSubtreeDirty(body->Object());
 }
@@ -76,6 +79,15 @@ void PhysicsSystem::RemoveCollider(Collider& collider) {
   state_->contacts.Forget(collider.entry_->order);
   state_->scene.Remove(*collider.entry_);
   collider.entry_ = nullptr;
+  // The watch stays while another collider of the object is in the physics.
+  SceneObject& object = collider.Object();
+  bool watched = false;
+  for (const auto& c : object.Components()) {
+    if (auto* other = dynamic_cast<Collider*>(c.get()); other && other->entry_) watched = true;
+  }
+  if (!watched && object.GetTransform().GetWatcher() == this) {
+    object.GetTransform().SetWatcher(nullptr);
+  }
   if (RigidBody* body = collider.GetAttachedRigidBody()) MarkSubtreeDirty(body->Object());
 }
 
@@ -89,10 +101,18 @@ void PhysicsSystem::BodyRemoved(RigidBody& body) {
 void PhysicsSystem::MarkSubtreeDirty(const SceneObject& object) {
   for (const auto& c : object.Components()) {
     if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->entry_) {
-      collider->entry_->dirty = true;
+      state_->scene.MarkDirty(*collider->entry_);
     }
   }
   for (const auto& child : object.Children()) MarkSubtreeDirty(*child);
+}
+
+void PhysicsSystem::OnWatchedChange(Transform& t) {
+  for (const auto& c : t.Object().Components()) {
+    if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->entry_) {
+      state_->scene.Queue(*collider->entry_);
+    }
+  }
 }
 
 void PhysicsSystem::OnObjectDeleted(SceneObject& object) {

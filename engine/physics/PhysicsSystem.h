@@ -31,14 +31,15 @@ struct RaycastHit {
 // the last step to their transforms, simulates 0.02 s, writes the poses of dynamic bodies back
 // to their transforms, and then reports trigger contacts to every component on both objects,
 // in the order the colliders joined the physics. A standing collider that did not change costs
-// a comparison of plain values per step and nothing in Bullet.
+// a comparison of its own size, centre and trigger fields per step and nothing in Bullet: its
+// transform tells the physics when it or a parent moves or changes parent or layer.
 //
 // A trigger contact exists between a trigger collider and another collider when at least one
 // of the two objects has a rigid body, both colliders are enabled, both objects are active
 // and their layers collide. It begins on the first step of an overlap, persists on every later
 // step and ends on the first step without it. Disabling a collider, deactivating or destroying
 // its object ends its contacts without a report.
-class PhysicsSystem : public EngineSystem {
+class PhysicsSystem : public EngineSystem, private Transform::Watcher {
  public:
   static constexpr int kLayerCount = 32;
 
@@ -90,7 +91,10 @@ class PhysicsSystem : public EngineSystem {
 
   // A rigid body or collider came or went: the colliders of the object and below it may
   // change role at the next sync.
-  static void MarkSubtreeDirty(const SceneObject& object);
+  void MarkSubtreeDirty(const SceneObject& object);
+  // A collider's object (or a parent) moved, or its layer changed: its entries are checked
+  // in full at the next sync.
+  void OnWatchedChange(Transform& t) override;
   void ReportContacts();
   // A report is still due while both colliders are in the physics as the entries it was made
   // for: a handler may have disabled, deactivated or re-enabled either of them.

@@ -7,7 +7,6 @@
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
 #include "engine/input/Screen.h"
-#include "engine/motion/TurnTowardsPoint.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/Joystick.h"
@@ -74,7 +73,6 @@ void RegisterUiComponents(ComponentRegistry& registry) {
       .Field("text", &TextLabel3D::text)
       .Field("color", &TextLabel3D::color)
       .Field("fontSize", &TextLabel3D::fontSize);
-  registry.Register<TurnTowardsPoint>("TurnTowardsPoint").Field("point", &TurnTowardsPoint::point);
   // Made now so that content is checked against it even before the game adds operations.
   ClickRegistry::Of(registry);
 }

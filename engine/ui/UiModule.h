@@ -6,7 +6,7 @@ class ComponentRegistry;
 class World;
 
 // Component types of the UI module that content may name: Canvas, UIRect (a template's
-// "rect"), UIImage, UIText, UIButton, Joystick, TextLabel3D, TurnTowardsPoint.
+// "rect"), UIImage, UIText, UIButton, Joystick, TextLabel3D.
 void RegisterUiComponents(ComponentRegistry& registry);
 
 // The screen, the input state and the UI event system, in the order the input phase needs

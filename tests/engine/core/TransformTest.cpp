@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -182,6 +185,84 @@ TEST_F(TransformTest, KeptWorldPosesAreExactlyWhatTheParentsGiveAfterEveryChange
     EXPECT_EQ(g.InverseTransformPoint(point),
               pc::Vec3(glm::inverse(FreshMatrix(g)) * pc::Vec4(point, 1.0f)));
   }
+}
+
+// Counts what a watcher hears, per transform.
+struct CountingWatcher final : pc::Transform::Watcher {
+  std::vector<const pc::Transform*> told;
+  void OnWatchedChange(pc::Transform& t) override { told.push_back(&t); }
+  int Count(const pc::Transform& t) const {
+    return static_cast<int>(std::count(told.begin(), told.end(), &t));
+  }
+};
+
+// A watched transform deep in a chain hears of every change of its world pose, whichever
+// world query was last read, and of a change of its layer; what changes nothing says nothing.
+TEST_F(TransformTest, WatcherHearsOfEveryChangeOfTheWorldPoseOrLayer) {
+  pc::SceneObject& grand = world_.CreateObject("Grand", &child_);
+  pc::SceneObject& other = world_.CreateObject("Other");
+  pc::Transform& g = grand.GetTransform();
+  pc::Transform& o = other.GetTransform();
+  CountingWatcher watcher;
+  g.SetWatcher(&watcher);
+  EXPECT_EQ(g.GetWatcher(), &watcher);
+  const std::function<void()> reads[] = {
+      [&] { (void)g.Position(); },     [&] { (void)g.Rotation(); },
+      [&] { (void)g.LossyScale(); },   [&] { (void)g.WorldToLocal(); },
+      [&] { (void)g.LocalToWorld(); }, [&] { (void)g.TransformPoint({1, 2, 3}); },
+  };
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } changes[] = {
+      {"it moves",
+       [&] {
+         g.SetLocalPosition({1, 0, 0});
+       }},
+      {"its parent moves",
+       [&] {
+         c_.SetLocalPosition({0, 2, 0});
+       }},
+      {"its grandparent moves",
+       [&] {
+         p_.SetPosition({3, 0, 0});
+       }},
+      {"its grandparent moves again",
+       [&] {
+         p_.Translate({0, 0, 1});
+       }},
+      {"its grandparent turns",
+       [&] {
+         p_.SetLocalEulerAngles({0, 30, 0});
+       }},
+      {"its parent turns in the world",
+       [&] {
+         c_.SetRotation(pc::QuatFromEuler({10, 0, 0}));
+       }},
+      {"its grandparent scales", [&] { p_.SetLocalScale(pc::Vec3(2.0f)); }},
+      {"its parent goes under another", [&] { c_.SetParent(&o, false); }},
+      {"it goes to the root, keeping its pose", [&] { g.SetParent(nullptr, true); }},
+      {"it comes back", [&] { g.SetParent(&c_, true); }},
+      {"its layer changes", [&] { grand.SetLayer(4); }},
+  };
+  size_t read = 0;
+  for (const auto& k : changes) {
+    SCOPED_TRACE(k.change);
+    reads[read++ % std::size(reads)]();
+    watcher.told.clear();
+    k.apply();
+    EXPECT_GE(watcher.Count(g), 1);
+  }
+  (void)g.Position();
+  watcher.told.clear();
+  grand.SetLayer(4);  // the layer it already has
+  world_.CreateObject("Stranger").GetTransform().SetPosition({9, 9, 9});
+  g.SetSiblingIndex(0);
+  (void)g.Rotation(), (void)c_.Position();
+  EXPECT_EQ(watcher.Count(g), 0);
+  g.SetWatcher(nullptr);
+  p_.SetPosition({-1, 0, 0});
+  EXPECT_TRUE(watcher.told.empty());
 }
 
 TEST(RandomTest, SameSeedSameSequenceAndRangesHold) {

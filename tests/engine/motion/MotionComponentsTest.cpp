@@ -6,6 +6,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/motion/MotionComponents.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/ui/UiModule.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ struct TypeFields {
   std::vector<std::string> fields;
 };
 
-// The movement controller's components come from engine/motion with the fields content names;
-// the physics registers only its colliders and bodies.
+// The movement controller's components and the point turner come from engine/motion with the
+// fields content names; the physics registers only its colliders and bodies, the UI none of them.
 TEST(MotionComponentsTest, MotionRegistersTheWalkerComponentsAndPhysicsOnlyItsOwn) {
   const std::vector<TypeFields> motion = {
       {"Walker",
@@ -24,13 +25,17 @@ TEST(MotionComponentsTest, MotionRegistersTheWalkerComponentsAndPhysicsOnlyItsOw
       {"WalkerInput", {"deadZone", "joystick"}},
       {"WalkerMover", {}},
       {"TurnToWalkDirection", {"model", "turnSpeed"}},
+      {"TurnTowardsPoint", {"point"}},
   };
   pc::ComponentRegistry physicsOnly;
   pc::RegisterPhysicsComponents(physicsOnly);
+  pc::ComponentRegistry uiOnly;
+  pc::RegisterUiComponents(uiOnly);
   pc::ComponentRegistry motionOnly;
   pc::RegisterMotionComponents(motionOnly);
   for (const TypeFields& t : motion) {
     EXPECT_EQ(physicsOnly.Find(t.type), nullptr) << t.type;
+    EXPECT_EQ(uiOnly.Find(t.type), nullptr) << t.type;
     const pc::ComponentTypeInfo* info = motionOnly.Find(t.type);
     ASSERT_NE(info, nullptr) << t.type;
     std::vector<std::string> names;

@@ -417,6 +417,37 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The physics hears of a standing trigger's moves from its transform: a grandparent moved and
+// back between two steps changes nothing, and does not keep the next move from being heard,
+// nor do several moves between two steps; a standing trigger's new layer is heard too.
+TEST_F(StandingTriggerTest, MovesAndLayersOfAStandingTriggerAreHeardAfterAnyPattern) {
+  pc::SphereCollider& ball = Ball("Ball", {0, 0, 0});
+  Listen(ball, "ball");
+  pc::SceneObject& level = Object("Level", {0, 5, 0});
+  pc::SceneObject& areas = world_.CreateObject("Areas", &level);
+  pc::BoxCollider& trigger = StandingTriggerTest::TriggerBox(world_, "Trigger", &areas, {0, 0, 0});
+  Steps(2);
+  level.GetTransform().SetPosition({0, 0, 0});
+  level.GetTransform().SetPosition({0, 5, 0});
+  Steps(2);
+  EXPECT_TRUE(TakeJournal().empty());
+  level.GetTransform().SetPosition({0, 3, 0});
+  level.GetTransform().SetPosition({0, 0, 0});
+  Steps(1);
+  EXPECT_EQ(TakeJournal(), (Strings{"ball.begin:Trigger"}));
+  areas.GetTransform().SetLocalPosition({0, 4, 0});
+  Steps(1);
+  EXPECT_EQ(TakeJournal(), (Strings{"ball.end:Trigger"}));
+  areas.GetTransform().SetLocalPosition({0, 0, 0});
+  physics_->SetLayerCollision(0, 6, false);
+  trigger.Object().SetLayer(6);
+  Steps(2);
+  EXPECT_TRUE(TakeJournal().empty());
+  trigger.Object().SetLayer(0);
+  Steps(1);
+  EXPECT_EQ(TakeJournal(), (Strings{"ball.begin:Trigger"}));
+}
+
 // A standing trigger whose parent is put under a rigid body rides on that body from then on:
 // it meets standing solids, which a standing trigger never does.
 TEST_F(StandingTriggerTest, TriggerWhoseParentGoesUnderABodyMeetsStandingSolids) {
