@@ -58,11 +58,19 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
   if (!session->save_) return nullptr;
   session->save_->HoldWritesForCheckpoint();
   if (!options.saveLog.empty()) {
+    bool endsUnfinished = false;
+    if (std::ifstream before(options.saveLog, std::ios::binary | std::ios::ate);
+        before && before.tellg() > 0) {
+      before.seekg(-1, std::ios::end);
+      endsUnfinished = before.get() != '\n';
+    }
     session->saveLog_ = std::make_unique<std::ofstream>(options.saveLog, std::ios::app);
     if (!*session->saveLog_) {
       error = "cannot write the save log " + options.saveLog.string();
       return nullptr;
     }
+    // A run killed while writing a line left it unfinished: this run's lines start on their own.
+    if (endsUnfinished) *session->saveLog_ << '\n' << std::flush;
   }
   session->world_ = std::make_unique<World>(WorldSettings{
       .content = session->content_.get(), .save = session->save_.get(), .seed = options.seed});
@@ -180,21 +188,28 @@ bool GameSession::CommitLogged(bool inBackground) {
   }
   SettleLoggedCommit(/*wait=*/true);
   // Told before and after, so that a kill in between leaves either save as a whole one.
-  *saveLog_ << "pending " << save_->Digest() << "\n" << std::flush;
+  WriteSaveLogLine("pending " + save_->Digest());
   if (inBackground) {
     save_->CommitBatchInBackground();
     loggedCommitRunning_ = true;
     return true;
   }
   const bool saved = save_->CommitBatch();
-  *saveLog_ << (saved ? "done" : "failed") << "\n" << std::flush;
+  WriteSaveLogLine(saved ? "done" : "failed");
   return saved;
 }
 
 void GameSession::SettleLoggedCommit(bool wait) {
   if (!loggedCommitRunning_ || (!wait && save_->CommitRunning())) return;
   loggedCommitRunning_ = false;
-  *saveLog_ << (save_->Flush() ? "done" : "failed") << "\n" << std::flush;
+  WriteSaveLogLine(save_->Flush() ? "done" : "failed");
+}
+
+void GameSession::WriteSaveLogLine(std::string line) {
+  // One write per line with its end, so that a kill leaves at most one unfinished last line.
+  line += '\n';
+  saveLog_->write(line.data(), static_cast<std::streamsize>(line.size()));
+  saveLog_->flush();
 }
 
 std::string GameSession::ProgressText() {

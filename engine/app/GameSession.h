@@ -116,6 +116,7 @@ class GameSession {
   bool CommitLogged(bool inBackground);
   // Tells the save log how a commit in the background ended, once it has (or now, waiting).
   void SettleLoggedCommit(bool wait);
+  void WriteSaveLogLine(std::string line);
 };
 
 }  // namespace pc

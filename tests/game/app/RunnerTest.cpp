@@ -5,6 +5,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "engine/save/SaveStore.h"
@@ -148,6 +150,25 @@ TEST_F(RunnerTest, HangupQuitsOrderlyAndSaves) {
   auto save = pc::SaveStore::Open(SaveDir(), &error);
   ASSERT_TRUE(save) << error;
   EXPECT_EQ(save->GetInt("CurrentLevelIndex"), 0) << "the quit pass ran";
+}
+
+// A run killed while it wrote a save log line left that line unfinished; the next run's lines
+// start on their own, each whole.
+TEST_F(RunnerTest, SaveLogAfterAnUnfinishedLineStartsOnItsOwn) {
+  const fs::path log = dir_.Path() / "save.log";
+  std::ofstream(log) << "done\npending Coin=int=1";
+  const RunResult r = RunGame(Flags("--save-log " + log.string()));
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "pending Coin=int=1");
+  for (size_t i = 2; i < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i] == "done" || lines[i].rfind("pending ", 0) == 0) << lines[i];
+    EXPECT_EQ(lines[i].find("pending ", 1), std::string::npos) << lines[i];
+  }
+  EXPECT_EQ(lines.back(), "done") << "the quit landed";
 }
 
 // Another program reading the save for as long as the game tries to quit: the quit waits,
