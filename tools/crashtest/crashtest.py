@@ -35,11 +35,16 @@ DIGEST = ("SELECT coalesce(group_concat(key || '=' || type || '=' || quote(value
           "FROM (SELECT key, type, value FROM kv ORDER BY key)")
 
 
-def read_log(path):
-    """The last save that landed and the one pending after it, if any."""
-    landed, pending = None, None
+def read_log(path, start, landed):
+    """The last save that landed and the one pending after it, if any, from the lines the log
+    gained since START. LANDED is what the file held when it was last examined: a commit that
+    landed just before a kill has no "done" after it, and the next run's lines follow it."""
+    pending = None
     if path.exists():
-        for line in path.read_text().splitlines():
+        with open(path, "rb") as log:
+            log.seek(start)
+            text = log.read().decode()
+        for line in text.splitlines():
             if line.startswith("pending "):
                 pending = line[len("pending "):]
             elif line == "done":
@@ -49,8 +54,9 @@ def read_log(path):
     return landed, pending
 
 
-def examine(save_file, log):
-    """What is wrong with the save a kill left; empty when it is sound."""
+def examine(save_file, log, seen):
+    """What is wrong with the save a kill left; empty when it is sound. SEEN holds where the
+    log stood and what the file held at the last examination, and is brought up to date."""
     if not save_file.exists():
         return []  # killed before the first save: nothing to lose yet
     # A kill mid-commit leaves a hot journal that the next opener plays back; play it back on
@@ -74,9 +80,9 @@ def examine(save_file, log):
         db.close()
         for suffix in ("", "-journal"):
             pathlib.Path(str(check) + suffix).unlink(missing_ok=True)
-    landed, pending = read_log(log)
-    # Before the first save lands the file holds none: an empty one is the save that stands.
-    landed = landed if landed is not None else ""
+    landed, pending = read_log(log, seen["offset"], seen["landed"])
+    seen["offset"] = log.stat().st_size if log.exists() else 0
+    seen["landed"] = digest
     if digest == landed:
         return []
     if pending is not None and digest == pending:
@@ -96,6 +102,8 @@ def worker(game, folder, kills, rng_seed):
     faults = []
     save_dir = folder / "save"
     log = folder / "save.log"
+    # Before the first save lands the file holds none: an empty one is the save that stands.
+    seen = {"offset": 0, "landed": ""}
     for _ in range(kills):
         seed = rng.randrange(1, 1_000_000)
         run = subprocess.Popen(
@@ -112,7 +120,7 @@ def worker(game, folder, kills, rng_seed):
         run.wait()
         run.stderr.close()
         counts["kills"] += 1
-        for problem in examine(save_dir / "Pebblecove.db", log):
+        for problem in examine(save_dir / "Pebblecove.db", log, seen):
             if problem == "landed while killed":
                 counts["mid_commit"] += 1
                 continue
