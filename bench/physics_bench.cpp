@@ -45,7 +45,7 @@ struct Island {
     const float half = 2.0f * static_cast<float>(side);  // the grid is centred on the origin
     pc::SceneObject& ground = world.CreateObject("Ground");
     ground.GetTransform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<pc::BoxCollider>().size = {2.0f * half + 30.0f, 1, 2.0f * half + 30.0f};
+    ground.AddComponent<pc::BoxCollider>().SetSize({2.0f * half + 30.0f, 1, 2.0f * half + 30.0f});
     pc::SceneObject& level = world.CreateObject("Level");
     pc::SceneObject& group = world.CreateObject("Areas", &level);
     for (int i = 0; i < areaCount; ++i) {
@@ -54,14 +54,14 @@ struct Island {
       area.GetTransform().SetPosition({-half + 2.0f + 4.0f * static_cast<float>(i % side), 1.0f,
                                        -half + 2.0f + 4.0f * static_cast<float>(i / side)});
       auto& box = area.AddComponent<pc::BoxCollider>();
-      box.size = {2.5f, 2, 2.5f};
-      box.isTrigger = true;
+      box.SetSize({2.5f, 2, 2.5f});
+      box.SetIsTrigger(true);
       areas.push_back(&area.GetTransform());
     }
     pc::SceneObject& player = world.CreateObject("Player");
     player.SetTag("Player");
     player.AddComponent<pc::RigidBody>();
-    player.AddComponent<pc::CapsuleCollider>().center = {0, 1, 0};
+    player.AddComponent<pc::CapsuleCollider>().SetCenter({0, 1, 0});
     input = &player.AddComponent<pc::WalkerInput>();
     player.AddComponent<pc::WalkerMover>();
     // Steering by the world axes keeps the camera lookup, which is not physics, out of the figure.
