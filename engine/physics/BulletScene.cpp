@@ -479,7 +479,10 @@ void Scene::Sync() {
   // In joining order, as Bullet was always handed them.
   const std::vector<ColliderEntry*>* due = &moving_;
   if (!changed_.empty()) {
-    std::sort(changed_.begin(), changed_.end(), ByOrder);
+    // Mostly queued in joining order already (a group of areas moved in a loop).
+    if (!std::is_sorted(changed_.begin(), changed_.end(), ByOrder)) {
+      std::sort(changed_.begin(), changed_.end(), ByOrder);
+    }
     due_.clear();
     std::merge(moving_.begin(), moving_.end(), changed_.begin(), changed_.end(),
                std::back_inserter(due_), ByOrder);

@@ -47,8 +47,8 @@ class Collider : public Component {
   Vec3 WorldCenter() const;
   virtual ColliderShape WorldShape() const = 0;
   // The collider's own size fields as one vector, unscaled (box: size; sphere: radius, 0, 0;
-  // capsule: radius, height, 0): the physics compares it each step to see a standing collider
-  // resized without working out its world shape.
+  // capsule: radius, height, 0): part of what the physics keeps of a standing collider, to tell
+  // a change that is none (written and put back) from a real one.
   virtual Vec3 SizeFields() const = 0;
 
  protected:
