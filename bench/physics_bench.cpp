@@ -6,6 +6,8 @@
 // step should cost what the walker costs, whatever N is.
 // BM_PhysicsStepAllTriggersMoving/N: the same with every area bobbing by code each step, the
 // other end: every area is brought to its transform every step.
+// BM_PhysicsStepOneTriggerResized/N: the standing case with one area's box resized by code
+// each step (a ladder's trigger grows): the step should cost one rebuild more, whatever N is.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,6 +38,7 @@ class ContactCounter : public pc::Component {
 struct Island {
   pc::World world;
   std::vector<pc::Transform*> areas;
+  std::vector<pc::BoxCollider*> boxes;
   pc::WalkerInput* input = nullptr;
   ContactCounter* counter = nullptr;
 
@@ -45,7 +48,7 @@ struct Island {
     const float half = 2.0f * static_cast<float>(side);  // the grid is centred on the origin
     pc::SceneObject& ground = world.CreateObject("Ground");
     ground.GetTransform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<pc::BoxCollider>().size = {2.0f * half + 30.0f, 1, 2.0f * half + 30.0f};
+    ground.AddComponent<pc::BoxCollider>().SetSize({2.0f * half + 30.0f, 1, 2.0f * half + 30.0f});
     pc::SceneObject& level = world.CreateObject("Level");
     pc::SceneObject& group = world.CreateObject("Areas", &level);
     for (int i = 0; i < areaCount; ++i) {
@@ -54,14 +57,15 @@ struct Island {
       area.GetTransform().SetPosition({-half + 2.0f + 4.0f * static_cast<float>(i % side), 1.0f,
                                        -half + 2.0f + 4.0f * static_cast<float>(i / side)});
       auto& box = area.AddComponent<pc::BoxCollider>();
-      box.size = {2.5f, 2, 2.5f};
-      box.isTrigger = true;
+      box.SetSize({2.5f, 2, 2.5f});
+      box.SetIsTrigger(true);
       areas.push_back(&area.GetTransform());
+      boxes.push_back(&box);
     }
     pc::SceneObject& player = world.CreateObject("Player");
     player.SetTag("Player");
     player.AddComponent<pc::RigidBody>();
-    player.AddComponent<pc::CapsuleCollider>().center = {0, 1, 0};
+    player.AddComponent<pc::CapsuleCollider>().SetCenter({0, 1, 0});
     input = &player.AddComponent<pc::WalkerInput>();
     player.AddComponent<pc::WalkerMover>();
     // Steering by the world axes keeps the camera lookup, which is not physics, out of the figure.
@@ -111,6 +115,27 @@ void BM_PhysicsStepAllTriggersMoving(benchmark::State& state) {
   Report(state, island);
 }
 BENCHMARK(BM_PhysicsStepAllTriggersMoving)
+    ->Arg(5)
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
+
+// One area's box grows and shrinks a little each step.
+void BM_PhysicsStepOneTriggerResized(benchmark::State& state) {
+  Island island(static_cast<int>(state.range(0)));
+  pc::BoxCollider& box = *island.boxes[island.boxes.size() / 2];
+  float heading = 0.0f;
+  int step = 0;
+  for (auto _ : state) {
+    heading += 0.5f * pc::World::kPhysicsStep;
+    island.input->SetDirection({std::cos(heading), std::sin(heading)});
+    box.SetSize((++step % 2 == 0) ? pc::Vec3(2.5f, 2, 2.5f) : pc::Vec3(2.6f, 2, 2.6f));
+    island.world.Frame(pc::World::kPhysicsStep);
+  }
+  Report(state, island);
+}
+BENCHMARK(BM_PhysicsStepOneTriggerResized)
     ->Arg(5)
     ->Arg(50)
     ->Arg(500)

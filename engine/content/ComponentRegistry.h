@@ -48,6 +48,25 @@ class ComponentTypeBuilder {
     return *this;
   }
 
+  // A field kept behind a getter and a setter, so that the component hears of what content
+  // writes: the value read is handed to the setter, never written past it.
+  template <class G, class B, class S, class BS>
+  ComponentTypeBuilder& Field(std::string name, G (B::*getter)() const, void (BS::*setter)(S)) {
+    static_assert(std::is_base_of_v<B, C> && std::is_base_of_v<BS, C>);
+    using F = std::remove_cvref_t<G>;
+    info_->fields.push_back(
+        {std::move(name),
+         [getter, setter](Component* c, const nlohmann::json& j, BindContext& ctx) {
+           if (c == nullptr) return FieldTraits<F>::Read(j, ctx, nullptr);
+           C& component = *static_cast<C*>(c);
+           F value = (component.*getter)();
+           if (!FieldTraits<F>::Read(j, ctx, &value)) return false;
+           (component.*setter)(std::move(value));
+           return true;
+         }});
+    return *this;
+  }
+
  private:
   ComponentTypeInfo* info_;
 };

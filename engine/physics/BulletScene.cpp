@@ -164,7 +164,7 @@ bool ByOrder(const ColliderEntry* x, const ColliderEntry* y) { return x->order <
 const Collider* FirstSolid(const SceneObject& object) {
   for (const auto& c : object.Components()) {
     const auto* collider = dynamic_cast<const Collider*>(c.get());
-    if (collider != nullptr && !collider->isTrigger && collider->IsActiveAndEnabled()) {
+    if (collider != nullptr && !collider->IsTrigger() && collider->IsActiveAndEnabled()) {
       return collider;
     }
   }
@@ -218,8 +218,7 @@ ColliderEntry& Scene::Add(Collider& collider) {
   entry->collider = &collider;
   entry->owner = &collider.Object();
   entry->order = nextOrder_++;
-  // Standing until its first build says otherwise; the latest order keeps the list sorted.
-  standing_.push_back(entry.get());
+  // Standing until its first build says otherwise.
   Queue(*entry);
   entries_.push_back(std::move(entry));
   return *entries_.back();
@@ -246,10 +245,9 @@ void Scene::DropBody(const RigidBody& body) {
 void Scene::SortEntries() {
   std::erase_if(entries_, [](const auto& e) { return e->removed; });
   moving_.clear();
-  standing_.clear();
   for (auto& e : entries_) {
     e->listedMoving = !e->IsStanding();
-    (e->listedMoving ? moving_ : standing_).push_back(e.get());
+    if (e->listedMoving) moving_.push_back(e.get());
   }
   sorted_ = true;
 }
@@ -276,10 +274,10 @@ void Scene::Build(ColliderEntry& e) {
   if (rb != nullptr && !rb->IsActiveAndEnabled()) rb = nullptr;
 
   e.body = rb;
-  e.trigger = c.isTrigger;
+  e.trigger = c.IsTrigger();
   e.layer = ClampLayer(e.owner->Layer());
   e.builtShape = c.WorldShape();
-  e.builtCenter = c.center;
+  e.builtCenter = c.Center();
   e.builtParent = e.owner->Parent();
   e.kinematic = rb != nullptr && rb->isKinematic;
   if (rb == nullptr) {
@@ -355,9 +353,9 @@ bool Scene::NeedsRebuild(const ColliderEntry& e) const {
   // Moved under or away from a rigid body (only the direct parent is watched).
   if (e.owner->Parent() != e.builtParent) return true;
   const Collider& c = *e.collider;
-  if (c.isTrigger != e.trigger || ClampLayer(e.owner->Layer()) != e.layer) return true;
+  if (c.IsTrigger() != e.trigger || ClampLayer(e.owner->Layer()) != e.layer) return true;
   if (e.body != nullptr && e.body->isKinematic != e.kinematic) return true;
-  if (e.role == ColliderEntry::Role::Body && c.center != e.builtCenter) return true;
+  if (e.role == ColliderEntry::Role::Body && c.Center() != e.builtCenter) return true;
   return !(c.WorldShape() == e.builtShape);
 }
 
@@ -392,9 +390,9 @@ void Scene::CheckTeleport(ColliderEntry& e) {
 
 void Scene::Stamp(ColliderEntry& e) {
   const Collider& c = *e.collider;
-  e.stampedCenter = c.center;
+  e.stampedCenter = c.Center();
   e.stampedSize = c.SizeFields();
-  e.stampedTrigger = c.isTrigger;
+  e.stampedTrigger = c.IsTrigger();
   e.stampedLayer = e.owner->Layer();
   const Transform& own = e.owner->GetTransform();
   e.self = {e.owner, own.LocalPosition(), own.LocalRotation(), own.LocalScale()};
@@ -414,17 +412,11 @@ bool Differs(const Transform& t, const ColliderEntry::PoseStamp& stamp) {
 
 }  // namespace
 
-bool Scene::FieldsDiffer(const ColliderEntry& e) {
-  const Collider& c = *e.collider;
-  return c.isTrigger != e.stampedTrigger || c.center != e.stampedCenter ||
-         c.SizeFields() != e.stampedSize;
-}
-
 Scene::StampCheck Scene::CheckStamp(const ColliderEntry& e) {
   const Collider& c = *e.collider;
   StampCheck result = StampCheck::Holds;
-  if (c.isTrigger != e.stampedTrigger || e.owner->Layer() != e.stampedLayer ||
-      c.center != e.stampedCenter || c.SizeFields() != e.stampedSize) {
+  if (c.IsTrigger() != e.stampedTrigger || e.owner->Layer() != e.stampedLayer ||
+      c.Center() != e.stampedCenter || c.SizeFields() != e.stampedSize) {
     result = StampCheck::Moved;
   }
   // The world pose and scale are made of the local poses along the chain and nothing else.
@@ -457,24 +449,12 @@ void Scene::Sync() {
   std::erase_if(queued_, [](const ColliderEntry* e) { return e->removed; });
   if (!sorted_) SortEntries();
   changed_.clear();
-  // Only queued entries may have moved; the others can only have had their own fields written.
-  // Memory-bound: the entries and their colliders (whose fields span two lines) are fetched
-  // well ahead.
-  constexpr size_t kEntryAhead = 16;
-  constexpr size_t kFieldsAhead = 8;
-  const size_t count = standing_.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (i + kEntryAhead < count) __builtin_prefetch(standing_[i + kEntryAhead]);
-    if (i + kFieldsAhead < count) {
-      const char* fields = reinterpret_cast<const char*>(standing_[i + kFieldsAhead]->collider);
-      __builtin_prefetch(fields);
-      __builtin_prefetch(fields + 64);
-    }
-    ColliderEntry* e = standing_[i];
-    if (!e->queued) {
-      if (FieldsDiffer(*e)) changed_.push_back(e);
-      continue;
-    }
+  // A standing collider can only have changed if it was queued: its setters, its transform
+  // and its enabling say so. The others are not looked at.
+  for (ColliderEntry* e : queued_) {
+    e->queued = false;
+    // Moving entries are brought every step anyway.
+    if (e->listedMoving) continue;
     if (e->dirty || !e->object) {
       changed_.push_back(e);
       continue;
@@ -495,12 +475,14 @@ void Scene::Sync() {
         break;
     }
   }
-  // Moving entries are brought every step anyway.
-  for (ColliderEntry* e : queued_) e->queued = false;
   queued_.clear();
   // In joining order, as Bullet was always handed them.
   const std::vector<ColliderEntry*>* due = &moving_;
   if (!changed_.empty()) {
+    // Mostly queued in joining order already (a group of areas moved in a loop).
+    if (!std::is_sorted(changed_.begin(), changed_.end(), ByOrder)) {
+      std::sort(changed_.begin(), changed_.end(), ByOrder);
+    }
     due_.clear();
     std::merge(moving_.begin(), moving_.end(), changed_.begin(), changed_.end(),
                std::back_inserter(due_), ByOrder);
@@ -562,7 +544,7 @@ void Scene::ReadBackBody(ColliderEntry& e) {
   Transform& t = e.owner->GetTransform();
   const btTransform& pose = rigid->getWorldTransform();
   const Quat q = rb.freezeRotation ? t.Rotation() : ToQuat(pose.getRotation());
-  const Vec3 offset = q * (t.LossyScale() * e.collider->center);
+  const Vec3 offset = q * (t.LossyScale() * e.collider->Center());
   t.SetPosition(ToVec(pose.getOrigin()) - offset);
   if (!rb.freezeRotation) t.SetRotation(q);
   // Read back, not the values written: a parent's matrices round them.

@@ -6,14 +6,13 @@
 // What a step costs follows what moves. Colliders with a rigid body (the body's shape and the
 // colliders riding on it) are brought up to date every step. A standing collider (no rigid
 // body on its object or above it) keeps a stamp of what its Bullet object was made from: its
-// own fields, its object's layer and the local poses along its parent chain. Its transform
-// tells the physics when it or a parent moves, changes parent or layer (Transform::Watcher),
-// which queues the entry; only queued entries have their stamp checked in full, the others
-// only compare their own size, centre and trigger fields, which content and game code write
-// directly. Only when the stamp no longer holds is its world pose or shape worked out and
-// handed to Bullet. Standing triggers live in a collision world of their own that the solver
-// never walks; after each step every collider with a rigid body looks up the triggers its
-// volume reaches there.
+// own fields, its object's layer and the local poses along its parent chain. Its setters tell
+// the physics when its own fields change, its transform when it or a parent moves, changes
+// parent or layer (Transform::Watcher); either queues the entry. A sync looks only at queued
+// entries and checks their stamp in full; the others cost nothing. Only when the stamp no
+// longer holds is its world pose or shape worked out and handed to Bullet. Standing triggers live
+// in a collision world of their own that the solver never walks; after each step every collider
+// with a rigid body looks up the triggers its volume reaches there.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -52,13 +51,13 @@ struct alignas(64) ColliderEntry {
     Vec3 scale{1.0f};
   };
 
-  // What every sync reads of a standing collider comes first, on the entry's first lines.
+  // What a sync reads of a queued standing collider comes first, on the entry's first lines.
   Collider* collider = nullptr;
   SceneObject* owner = nullptr;
   std::unique_ptr<btCollisionObject> object;
   bool dirty = true;          // (re)build before the next use
   bool removed = false;       // left the physics; freed at the next sync
-  bool listedMoving = false;  // which of the scene's lists holds it
+  bool listedMoving = false;  // on the scene's list of moving entries
   bool queued = false;        // on the scene's list of entries to check in full at the next sync
   // Standing colliders: the stamp that tells whether anything it was built from changed.
   bool stampedTrigger = false;
@@ -175,18 +174,16 @@ class Scene {
   void ReadBackBody(ColliderEntry& e);
   static void Stamp(ColliderEntry& e);
   static StampCheck CheckStamp(const ColliderEntry& e);
-  // The collider's own fields, the only part of the stamp no one tells of.
-  static bool FieldsDiffer(const ColliderEntry& e);
-  // Frees removed entries and sorts the rest into moving and standing, in joining order.
+  // Frees removed entries and lists the moving ones in joining order.
   void SortEntries();
   void AddStandingTriggerOverlaps(ColliderEntry& moving, std::vector<OverlapPair>& out);
 
   const PhysicsSystem* settings_;
   uint64_t nextOrder_ = 1;
   std::vector<std::unique_ptr<ColliderEntry>> entries_;  // in joining order
-  // Both in joining order; sorted again only when an entry comes, goes or changes kind.
-  std::vector<ColliderEntry*> moving_;    // with a rigid body
-  std::vector<ColliderEntry*> standing_;  // without one
+  // The entries with a rigid body, in joining order; sorted again only when an entry goes or
+  // changes kind. Standing entries are on no list: only the queue reaches them.
+  std::vector<ColliderEntry*> moving_;
   bool sorted_ = true;
   std::vector<ColliderEntry*> queued_;          // see Queue; emptied by every sync
   std::vector<ColliderEntry*> changed_;         // reused by every sync

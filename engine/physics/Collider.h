@@ -28,10 +28,16 @@ struct ColliderShape {
 // A volume of the physics scene on its object. Solid colliders block rigid bodies; trigger
 // colliders only report contacts. A collider takes part while it is enabled and its object is
 // active; it moves with its transform unless a dynamic rigid body on the same object drives it.
+//
+// Its own fields are kept behind setters: a standing collider costs the physics nothing until
+// a setter, its transform or its enabling says it changed.
 class Collider : public Component {
  public:
-  bool isTrigger = false;
-  Vec3 center{0.0f};  // in the object's local space
+  bool IsTrigger() const { return isTrigger_; }
+  void SetIsTrigger(bool trigger);
+  // In the object's local space.
+  Vec3 Center() const { return center_; }
+  void SetCenter(Vec3 center);
 
   // The rigid body on this collider's object or, failing that, on the nearest parent that has
   // one; nullptr if none (then the collider is static). A collider below a body's object moves
@@ -41,11 +47,13 @@ class Collider : public Component {
   Vec3 WorldCenter() const;
   virtual ColliderShape WorldShape() const = 0;
   // The collider's own size fields as one vector, unscaled (box: size; sphere: radius, 0, 0;
-  // capsule: radius, height, 0): the physics compares it each step to see a standing collider
-  // resized without working out its world shape.
+  // capsule: radius, height, 0): part of what the physics keeps of a standing collider, to tell
+  // a change that is none (written and put back) from a real one.
   virtual Vec3 SizeFields() const = 0;
 
  protected:
+  // One of the collider's own fields was written: the physics checks it at its next step.
+  void FieldsChanged();
   // Enabled on an active object: the physics adds this collider before its next step.
   void OnEnabled() final;
   // Disabled, deactivated or about to be destroyed: leaves the physics at once, and its
@@ -62,6 +70,10 @@ class Collider : public Component {
   static ContactHook PersistHook() { return &Collider::OnContactPersist; }
   static ContactHook EndHook() { return &Collider::OnContactEnd; }
 
+  bool isTrigger_ = false;
+  Vec3 center_{0.0f};
+  // Set while the collider is in the physics.
+  PhysicsSystem* physics_ = nullptr;
   physics_detail::ColliderEntry* entry_ = nullptr;  // owned by the PhysicsSystem
 };
 

@@ -16,18 +16,18 @@ constexpr Vec3 kEarthGravity{0.0f, -9.81f, 0.0f};
 
 void RegisterPhysicsComponents(ComponentRegistry& r) {
   r.Register<BoxCollider>("BoxCollider")
-      .Field("isTrigger", &BoxCollider::isTrigger)
-      .Field("center", &BoxCollider::center)
-      .Field("size", &BoxCollider::size);
+      .Field("isTrigger", &BoxCollider::IsTrigger, &BoxCollider::SetIsTrigger)
+      .Field("center", &BoxCollider::Center, &BoxCollider::SetCenter)
+      .Field("size", &BoxCollider::Size, &BoxCollider::SetSize);
   r.Register<CapsuleCollider>("CapsuleCollider")
-      .Field("isTrigger", &CapsuleCollider::isTrigger)
-      .Field("center", &CapsuleCollider::center)
-      .Field("radius", &CapsuleCollider::radius)
-      .Field("height", &CapsuleCollider::height);
+      .Field("isTrigger", &CapsuleCollider::IsTrigger, &CapsuleCollider::SetIsTrigger)
+      .Field("center", &CapsuleCollider::Center, &CapsuleCollider::SetCenter)
+      .Field("radius", &CapsuleCollider::Radius, &CapsuleCollider::SetRadius)
+      .Field("height", &CapsuleCollider::Height, &CapsuleCollider::SetHeight);
   r.Register<SphereCollider>("SphereCollider")
-      .Field("isTrigger", &SphereCollider::isTrigger)
-      .Field("center", &SphereCollider::center)
-      .Field("radius", &SphereCollider::radius);
+      .Field("isTrigger", &SphereCollider::IsTrigger, &SphereCollider::SetIsTrigger)
+      .Field("center", &SphereCollider::Center, &SphereCollider::SetCenter)
+      .Field("radius", &SphereCollider::Radius, &SphereCollider::SetRadius);
   r.Register<RigidBody>("RigidBody")
       .Field("mass", &RigidBody::mass)
       .Field("isKinematic", &RigidBody::isKinematic)

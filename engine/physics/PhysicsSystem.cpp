@@ -40,6 +40,7 @@ PhysicsSystem::PhysicsSystem(World& world)
 PhysicsSystem::~PhysicsSystem() {
   state_->scene.ForEachEntry([](physics_detail::ColliderEntry& e) {
     e.collider->entry_ = nullptr;
+    e.collider->physics_ = nullptr;
     e.owner->GetTransform().SetWatcher(nullptr);
   });
 }
@@ -69,6 +70,7 @@ bool PhysicsSystem::LayersCollide(int a, int b) const {
 void PhysicsSystem::AddCollider(Collider& collider) {
   if (collider.entry_ != nullptr) return;
   collider.entry_ = &state_->scene.Add(collider);
+  collider.physics_ = this;
   collider.Object().GetTransform().SetWatcher(this);
   // A new solid collider may become its rigid body's shape.
   if (RigidBody* body = collider.GetAttachedRigidBody()) MarkSubtreeDirty(body->Object());
@@ -79,6 +81,7 @@ void PhysicsSystem::RemoveCollider(Collider& collider) {
   state_->contacts.Forget(collider.entry_->order);
   state_->scene.Remove(*collider.entry_);
   collider.entry_ = nullptr;
+  collider.physics_ = nullptr;
   // The watch stays while another collider of the object is in the physics.
   SceneObject& object = collider.Object();
   bool watched = false;
@@ -89,6 +92,10 @@ void PhysicsSystem::RemoveCollider(Collider& collider) {
     object.GetTransform().SetWatcher(nullptr);
   }
   if (RigidBody* body = collider.GetAttachedRigidBody()) MarkSubtreeDirty(body->Object());
+}
+
+void PhysicsSystem::ColliderChanged(Collider& collider) {
+  if (collider.entry_ != nullptr) state_->scene.Queue(*collider.entry_);
 }
 
 void PhysicsSystem::BodyChanged(RigidBody& body) { MarkSubtreeDirty(body.Object()); }

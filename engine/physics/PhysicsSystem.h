@@ -31,8 +31,8 @@ struct RaycastHit {
 // the last step to their transforms, simulates 0.02 s, writes the poses of dynamic bodies back
 // to their transforms, and then reports trigger contacts to every component on both objects,
 // in the order the colliders joined the physics. A standing collider that did not change costs
-// a comparison of its own size, centre and trigger fields per step and nothing in Bullet: its
-// transform tells the physics when it or a parent moves or changes parent or layer.
+// nothing per step: its setters tell the physics when its size, centre or trigger flag change,
+// and its transform when it or a parent moves or changes parent or layer.
 //
 // A trigger contact exists between a trigger collider and another collider when at least one
 // of the two objects has a rigid body, both colliders are enabled, both objects are active
@@ -83,6 +83,8 @@ class PhysicsSystem : public EngineSystem, private Transform::Watcher {
   // Called by colliders and rigid bodies as they come and go.
   void AddCollider(Collider& collider);
   void RemoveCollider(Collider& collider);
+  // One of the collider's own fields (size, centre, trigger flag) was written.
+  void ColliderChanged(Collider& collider);
   void BodyChanged(RigidBody& body);
   void BodyRemoved(RigidBody& body);
 

@@ -50,7 +50,7 @@ void RigidBody::AddExplosionForce(float force, Vec3 center, float radius, float 
 
 Vec3 RigidBody::CenterOfMass() const {
   for (Collider* c : Object().GetComponents<Collider>()) {
-    if (!c->isTrigger && c->IsActiveAndEnabled()) return c->WorldCenter();
+    if (!c->IsTrigger() && c->IsActiveAndEnabled()) return c->WorldCenter();
   }
   return GetTransform().Position();
 }

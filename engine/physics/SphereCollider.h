@@ -4,13 +4,17 @@
 
 namespace pc {
 
-// A ball around `center`; an unevenly scaled object gets the ball of its largest axis.
+// A ball around its centre; an unevenly scaled object gets the ball of its largest axis.
 class SphereCollider : public Collider {
  public:
-  float radius = 0.5f;
+  float Radius() const { return radius_; }
+  void SetRadius(float radius);
 
   ColliderShape WorldShape() const override;
-  Vec3 SizeFields() const override { return {radius, 0.0f, 0.0f}; }
+  Vec3 SizeFields() const override { return {radius_, 0.0f, 0.0f}; }
+
+ private:
+  float radius_ = 0.5f;
 };
 
 }  // namespace pc

@@ -53,7 +53,7 @@ bool IslandObstacles::Box::Contains(pc::Vec2 p, float margin) const {
 IslandObstacles IslandObstacles::Read(pc::SceneObject& level) {
   IslandObstacles out;
   for (pc::BoxCollider* collider : level.GetComponentsInChildren<pc::BoxCollider>()) {
-    if (collider->isTrigger || !collider->Enabled()) continue;
+    if (collider->IsTrigger() || !collider->Enabled()) continue;
     const pc::Transform& t = collider->GetTransform();
     const pc::Vec3 half = collider->WorldShape().dimensions * 0.5f;
     const pc::Vec3 centre = collider->WorldCenter();

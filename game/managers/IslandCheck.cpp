@@ -71,7 +71,7 @@ std::string KeptKey(const AreaBase& area) {
 // when the island is built.
 bool HasTrigger(const AreaBase& area) {
   for (const pc::Collider* collider : area.Object().GetComponents<pc::Collider>()) {
-    if (collider->isTrigger && collider->Enabled()) return true;
+    if (collider->IsTrigger() && collider->Enabled()) return true;
   }
   return false;
 }

@@ -52,8 +52,8 @@ class PhysicsFixture : public testing::Test {
                        bool trigger = false) {
     pc::SceneObject& o = Object(name, position);
     auto& box = o.AddComponent<pc::BoxCollider>();
-    box.size = size;
-    box.isTrigger = trigger;
+    box.SetSize(size);
+    box.SetIsTrigger(trigger);
     return box;
   }
   // A dynamic ball of radius 0.5 that does not fall unless asked.

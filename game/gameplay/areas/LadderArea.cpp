@@ -55,8 +55,8 @@ void LadderArea::UnLocked() {
   if (lockCir) lockCir->SetActive(false);
   MarkUnlocked();
   if (auto* box = GetComponent<pc::BoxCollider>()) {
-    box->size = climbSize;
-    box->center = climbCenter;
+    box->SetSize(climbSize);
+    box->SetCenter(climbCenter);
   }
 }
 

@@ -30,6 +30,16 @@ class Everything : public pc::Component {
   pc::Ref<Everything> sibling;
   std::vector<pc::Ref<pc::Transform>> points;
   pc::TemplateRef prop;
+  // Kept behind a setter, as colliders keep their size: content must go through it.
+  float Height() const { return height_; }
+  void SetHeight(float height) {
+    height_ = height;
+    ++heightWrites;
+  }
+  int heightWrites = 0;
+
+ private:
+  float height_ = 1.0f;
 };
 
 class TemplateTest : public testing::Test {
@@ -49,7 +59,8 @@ class TemplateTest : public testing::Test {
         .Field("point", &Everything::point)
         .Field("sibling", &Everything::sibling)
         .Field("points", &Everything::points)
-        .Field("prop", &Everything::prop);
+        .Field("prop", &Everything::prop)
+        .Field("height", &Everything::Height, &Everything::SetHeight);
     content_.AddTemplateJson("Prefabs/Prop/Fish", {{"name", "Fish"}});
   }
 
@@ -86,7 +97,8 @@ TEST_F(TemplateTest, EveryFieldKindBindsAndMissingFieldsKeepTheirDefaults) {
                                {"point", "A/B"},
                                {"sibling", "."},
                                {"points", {"A", "A/B"}},
-                               {"prop", "Prefabs/Prop/Fish"}}}},
+                               {"prop", "Prefabs/Prop/Fish"},
+                               {"height", 2.5}}}},
                             {"children", {{{"name", "A"}, {"children", {{{"name", "B"}}}}}}}});
   auto tmpl = content_.LoadTemplate("Full");
   ASSERT_TRUE(tmpl);
@@ -109,6 +121,8 @@ TEST_F(TemplateTest, EveryFieldKindBindsAndMissingFieldsKeepTheirDefaults) {
   EXPECT_EQ(e->points[1].Get(), root->GetTransform().Find("A/B"));
   ASSERT_TRUE(e->prop);
   EXPECT_EQ(e->prop.Get()->Name(), "Fish");
+  EXPECT_FLOAT_EQ(e->Height(), 2.5f);
+  EXPECT_EQ(e->heightWrites, 1);
   EXPECT_EQ(root->GetTransform().LocalPosition(), pc::Vec3(1, 2, 3));
   EXPECT_EQ(root->GetTransform().LocalScale(), pc::Vec3(2));
 }
@@ -146,6 +160,7 @@ TEST_F(TemplateTest, BrokenFieldsNameTheFileAndTheJsonPath) {
        "Bad: $.components[0].prop: \"../../etc/passwd\" is not a resource path inside the content "
        "folder"},
       {{{"tint", "red"}}, "Bad: $.components[0].tint: expected \"#rrggbb\" or \"#rrggbbaa\""},
+      {{{"height", "tall"}}, "Bad: $.components[0].height: expected a number"},
   };
   for (const BrokenCase& c : cases) EXPECT_EQ(Broken(c.fields), c.error) << c.fields.dump();
 }

@@ -29,7 +29,7 @@ class WalkerTest : public pctest::PhysicsFixture {
     Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
     pc::SceneObject& player = Object("Player", {0, 0, 0});
     player.AddComponent<pc::RigidBody>();
-    player.AddComponent<pc::CapsuleCollider>().center = {0, 1, 0};
+    player.AddComponent<pc::CapsuleCollider>().SetCenter({0, 1, 0});
     input_ = &player.AddComponent<pc::WalkerInput>();
     mover_ = &player.AddComponent<pc::WalkerMover>();
     walker_ = &player.AddComponent<pc::Walker>();
@@ -101,7 +101,7 @@ TEST_F(WalkerTest, HardLandingFromHighUpEndsStandingOnTheGround) {
 TEST_F(WalkerTest, ItsOwnChildrensCollidersAreNeverTakenForGround) {
   pc::SceneObject& pocket = world_.CreateObject("Pocket", player_);
   pocket.GetTransform().SetLocalPosition({0, 0.3f, 0});
-  pocket.AddComponent<pc::BoxCollider>().size = pc::Vec3(0.6f);
+  pocket.AddComponent<pc::BoxCollider>().SetSize(pc::Vec3(0.6f));
   player_->GetTransform().SetPosition({0, 5, 0});
   Steps(2);
   EXPECT_EQ(State(), ControllerState::Falling);

@@ -75,9 +75,9 @@ TEST(PhysicsComponentsTest, PlayerTemplateBindsEveryFieldAndClimbIsStateFive) {
   EXPECT_EQ(body->drag, 0.5f);
   EXPECT_TRUE(body->freezeRotation);
   auto* capsule = player->GetComponent<pc::CapsuleCollider>();
-  EXPECT_EQ(capsule->center, pc::Vec3(0, 1, 0));
-  EXPECT_EQ(capsule->radius, 0.4f);
-  EXPECT_EQ(capsule->height, 1.8f);
+  EXPECT_EQ(capsule->Center(), pc::Vec3(0, 1, 0));
+  EXPECT_EQ(capsule->Radius(), 0.4f);
+  EXPECT_EQ(capsule->Height(), 1.8f);
   auto* input = player->GetComponent<pc::WalkerInput>();
   EXPECT_EQ(input->deadZone, 0.3f);
   EXPECT_EQ(input->Axes(), pc::Vec2(0.0f, 0.5f));
@@ -92,8 +92,8 @@ TEST(PhysicsComponentsTest, PlayerTemplateBindsEveryFieldAndClimbIsStateFive) {
   EXPECT_EQ(turn->turnSpeed, 360.0f);
   pc::SceneObject& net = player->GetTransform().Find("Net")->Object();
   auto* box = net.GetComponent<pc::BoxCollider>();
-  EXPECT_TRUE(box->isTrigger);
-  EXPECT_EQ(box->size, pc::Vec3(2, 3, 4));
+  EXPECT_TRUE(box->IsTrigger());
+  EXPECT_EQ(box->Size(), pc::Vec3(2, 3, 4));
   EXPECT_FALSE(net.GetComponent<pc::SphereCollider>()->Enabled());
 
   // Climbing from the start: the stick is ignored, the player rises at 4 units per second

@@ -60,7 +60,7 @@ TEST_F(PhysicsQueryTest, ColliderVolumesFollowScaleCentreAndParents) {
   parent.GetTransform().SetEulerAngles({0, 90, 0});
   pc::SceneObject& child = world_.CreateObject("Child", &parent);
   auto& capsule = child.AddComponent<pc::CapsuleCollider>();
-  capsule.center = {0, 0, 1};  // local +Z of the parent, turned to world +X, times 2
+  capsule.SetCenter({0, 0, 1});  // local +Z of the parent, turned to world +X, times 2
   EXPECT_EQ(Overlap({12, 0, 0}, 0.0f), (Strings{"Child"}));
   EXPECT_EQ(Overlap({12, 1.9f, 0}, 0.0f), (Strings{"Child"}));  // height 2 scaled to 4
   EXPECT_TRUE(Overlap({10, 0, 0}, 0.0f).empty());

@@ -176,15 +176,15 @@ TEST_F(RigidBodyTest, DisabledBodyLeavesItsColliderStaticAndBadMassFallsBackWith
 TEST_F(RigidBodyTest, ChildCollidersRideWithTheirBodyAndNeverHitIt) {
   pc::SphereCollider& ball = Ball("Ball", {0, 0, 0});
   pc::SceneObject& net = world_.CreateObject("Net", &ball.Object());
-  net.AddComponent<pc::BoxCollider>().size = pc::Vec3(0.8f);  // inside the ball
+  net.AddComponent<pc::BoxCollider>().SetSize(pc::Vec3(0.8f));  // inside the ball
   pc::SceneObject& pocket = world_.CreateObject("Pocket", &ball.Object());
   pocket.GetTransform().SetLocalPosition({0, 0, -2});
-  pocket.AddComponent<pc::BoxCollider>().size = pc::Vec3(0.5f);
+  pocket.AddComponent<pc::BoxCollider>().SetSize(pc::Vec3(0.5f));
   Box("Post", {2, 0, -2}, pc::Vec3(1.0f));  // in the pocket's way only
   pc::SceneObject& hook = world_.CreateObject("Hook", &ball.Object());
   hook.GetTransform().SetLocalPosition({0, 0, 2});
   auto& hookTrigger = hook.AddComponent<pc::SphereCollider>();
-  hookTrigger.isTrigger = true;
+  hookTrigger.SetIsTrigger(true);
   pc::BoxCollider& area = Box("Area", {4, 0, 2}, pc::Vec3(1.0f), true);
   EXPECT_EQ(hookTrigger.GetAttachedRigidBody(), ball.GetAttachedRigidBody());
   Steps(5);

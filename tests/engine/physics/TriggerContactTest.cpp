@@ -174,7 +174,7 @@ TEST_F(TriggerContactTest, HandlerThatDisablesItsOwnColliderStopsTheRestOfItsRep
   };
   pc::SceneObject& o = Object("Pond", {0, 0, 0});
   auto& pond = o.AddComponent<pc::BoxCollider>();
-  pond.isTrigger = true;
+  pond.SetIsTrigger(true);
   o.AddComponent<DisableSelf>();
   Listen(pond, "pond");
   Enter();
@@ -242,10 +242,10 @@ TEST_F(TriggerContactTest, ResizedTriggerReachesABallItDidNotTouch) {
   ball_.GetTransform().SetPosition({2.0f, 0, 0});
   Steps(1);
   EXPECT_TRUE(TakeJournal().empty());
-  trigger_.size = pc::Vec3(4.0f);
+  trigger_.SetSize(pc::Vec3(4.0f));
   Steps(1);
   EXPECT_EQ(TakeJournal(), (Strings{"trigger.begin:Ball", "ball.begin:Trigger"}));
-  trigger_.center = pc::Vec3(-5.0f, 0, 0);
+  trigger_.SetCenter(pc::Vec3(-5.0f, 0, 0));
   Steps(1);
   EXPECT_EQ(TakeJournal(), (Strings{"trigger.end:Ball", "ball.end:Trigger"}));
 }
@@ -266,6 +266,8 @@ struct StandingChangeCase {
   pc::Collider& (*build)(pctest::PhysicsFixture& f, pc::World& world);
   // Changes it so that its volume takes in the ball; `on` false undoes that.
   void (*change)(pc::Collider& trigger, bool on);
+  // Taken off by leaving the physics (disabled, deactivated): the contact ends unreported.
+  bool endsSilently = false;
 };
 
 class StandingTriggerTest : public pctest::PhysicsFixture {
@@ -275,7 +277,7 @@ class StandingTriggerTest : public pctest::PhysicsFixture {
     pc::SceneObject& o = world.CreateObject(name, parent);
     o.GetTransform().SetLocalPosition(local);
     auto& box = o.AddComponent<pc::BoxCollider>();
-    box.isTrigger = true;
+    box.SetIsTrigger(true);
     return box;
   }
   static pc::Transform& ParentOf(pc::Collider& c) { return *c.GetTransform().Parent(); }
@@ -295,11 +297,17 @@ TEST_P(StandingChangeTest, ChangeAfterStandingStillIsSeenOnTheNextStep) {
   EXPECT_EQ(TakeJournal(), (Strings{"ball.begin:Trigger"}));
   Steps(3);
   EXPECT_EQ(TakeJournal().size(), 3u);  // persists while nothing changes
+  EXPECT_TRUE(physics_->HasContact(trigger, ball));
   GetParam().change(trigger, false);
   Steps(1);
-  EXPECT_EQ(TakeJournal(), (Strings{"ball.end:Trigger"}));
+  EXPECT_EQ(TakeJournal(), GetParam().endsSilently ? Strings{} : (Strings{"ball.end:Trigger"}));
+  EXPECT_FALSE(physics_->HasContact(trigger, ball));
   Steps(2);
   EXPECT_TRUE(TakeJournal().empty());
+  // And back on once more: the first change did not leave it deaf to the next.
+  GetParam().change(trigger, true);
+  Steps(1);
+  EXPECT_EQ(TakeJournal(), (Strings{"ball.begin:Trigger"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -371,12 +379,12 @@ INSTANTIATE_TEST_SUITE_P(
                              pc::SceneObject& o = w.CreateObject("Trigger");
                              o.GetTransform().SetPosition({2, 0, 0});
                              auto& sphere = o.AddComponent<pc::SphereCollider>();
-                             sphere.isTrigger = true;
-                             sphere.radius = 1.0f;
+                             sphere.SetIsTrigger(true);
+                             sphere.SetRadius(1.0f);
                              return sphere;
                            },
                            [](pc::Collider& t, bool on) {
-                             static_cast<pc::SphereCollider&>(t).radius = on ? 2.0f : 1.0f;
+                             static_cast<pc::SphereCollider&>(t).SetRadius(on ? 2.0f : 1.0f);
                            }},
         StandingChangeCase{
             "LengthenACapsule",  // upright at y 3: a height of 6 reaches down to the ball
@@ -384,34 +392,92 @@ INSTANTIATE_TEST_SUITE_P(
               pc::SceneObject& o = w.CreateObject("Trigger");
               o.GetTransform().SetPosition({0, 3, 0});
               auto& capsule = o.AddComponent<pc::CapsuleCollider>();
-              capsule.isTrigger = true;
+              capsule.SetIsTrigger(true);
               return capsule;
             },
             [](pc::Collider& t, bool on) {
-              static_cast<pc::CapsuleCollider&>(t).height = on ? 6.0f : 2.0f;
+              static_cast<pc::CapsuleCollider&>(t).SetHeight(on ? 6.0f : 2.0f);
             }},
         StandingChangeCase{
             "TurnASolidIntoATrigger",  // a standing solid is no contact until it is a trigger
             [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
               pc::BoxCollider& box =
                   StandingTriggerTest::TriggerBox(w, "Trigger", nullptr, {0, 4, 0});
-              box.isTrigger = false;
-              box.size = {1, 5, 1};  // from 1.5 up: clear of the ball's top at 0.5
+              box.SetIsTrigger(false);
+              box.SetSize({1, 5, 1});  // from 1.5 up: clear of the ball's top at 0.5
               return box;
             },
             [](pc::Collider& t, bool on) {
-              t.isTrigger = on;
+              t.SetIsTrigger(on);
               t.GetTransform().SetPosition({0, on ? 2.5f : 4.0f, 0});
             }},
+        StandingChangeCase{
+            "GrowABox",  // a box of 1 at 3: grown to 6 it reaches back to the ball
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              return StandingTriggerTest::TriggerBox(w, "Trigger", nullptr, {3, 0, 0});
+            },
+            [](pc::Collider& t, bool on) {
+              static_cast<pc::BoxCollider&>(t).SetSize(pc::Vec3(on ? 6.0f : 1.0f));
+            }},
+        StandingChangeCase{"WidenACapsule",  // upright beside the ball at x 2
+                           [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+                             pc::SceneObject& o = w.CreateObject("Trigger");
+                             o.GetTransform().SetPosition({2, 0, 0});
+                             auto& capsule = o.AddComponent<pc::CapsuleCollider>();
+                             capsule.SetIsTrigger(true);
+                             return capsule;
+                           },
+                           [](pc::Collider& t, bool on) {
+                             static_cast<pc::CapsuleCollider&>(t).SetRadius(on ? 2.0f : 0.5f);
+                           }},
+        StandingChangeCase{
+            "FlipItsTriggerFlag",  // a solid round a kinematic ball, which it neither pushes
+                                   // nor reports until it is a trigger
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              w.Find("Ball")->GetComponent<pc::RigidBody>()->isKinematic = true;
+              pc::BoxCollider& box =
+                  StandingTriggerTest::TriggerBox(w, "Trigger", nullptr, {0.5f, 0, 0});
+              box.SetIsTrigger(false);
+              return box;
+            },
+            [](pc::Collider& t, bool on) { t.SetIsTrigger(on); }},
+        StandingChangeCase{"EnableIt",
+                           [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+                             pc::BoxCollider& box = StandingTriggerTest::TriggerBox(
+                                 w, "Trigger", nullptr, {0.5f, 0, 0});
+                             box.SetEnabled(false);
+                             return box;
+                           },
+                           [](pc::Collider& t, bool on) { t.SetEnabled(on); }, true},
+        StandingChangeCase{
+            "ActivateItsParent",
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              pc::SceneObject& parent = w.CreateObject("Parent");
+              parent.SetActive(false);
+              return StandingTriggerTest::TriggerBox(w, "Trigger", &parent, {0.5f, 0, 0});
+            },
+            [](pc::Collider& t, bool on) { t.GetTransform().Parent()->Object().SetActive(on); },
+            true},
+        StandingChangeCase{
+            "ResizeWhileDisabled",  // the size written while out of the physics counts
+            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
+              return StandingTriggerTest::TriggerBox(w, "Trigger", nullptr, {3, 0, 0});
+            },
+            [](pc::Collider& t, bool on) {
+              t.SetEnabled(false);
+              static_cast<pc::BoxCollider&>(t).SetSize(pc::Vec3(on ? 6.0f : 1.0f));
+              t.SetEnabled(true);
+            },
+            true},
         StandingChangeCase{"MoveItsCentre",
                            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
                              pc::BoxCollider& box =
                                  StandingTriggerTest::TriggerBox(w, "Trigger", nullptr, {0, 0, 0});
-                             box.center = {5, 0, 0};
+                             box.SetCenter({5, 0, 0});
                              return box;
                            },
                            [](pc::Collider& t, bool on) {
-                             t.center = {on ? 0.5f : 5.0f, 0, 0};
+                             t.SetCenter({on ? 0.5f : 5.0f, 0, 0});
                            }}),
     [](const testing::TestParamInfo<StandingChangeCase>& info) {
       return std::string(info.param.name);
@@ -446,6 +512,47 @@ TEST_F(StandingTriggerTest, MovesAndLayersOfAStandingTriggerAreHeardAfterAnyPatt
   trigger.Object().SetLayer(0);
   Steps(1);
   EXPECT_EQ(TakeJournal(), (Strings{"ball.begin:Trigger"}));
+}
+
+// A standing trigger's own fields written and put back between two steps change nothing, and
+// leave it hearing each of the next changes.
+TEST_F(StandingTriggerTest, FieldsWrittenAndPutBackChangeNothingAndTheNextChangeIsHeard) {
+  pc::SphereCollider& ball = Ball("Ball", {0, 0, 0});
+  Listen(ball, "ball");
+  pc::BoxCollider& trigger = StandingTriggerTest::TriggerBox(world_, "Trigger", nullptr, {3, 0, 0});
+  Steps(2);
+  trigger.SetSize(pc::Vec3(6.0f));
+  trigger.SetSize(pc::Vec3(1.0f));
+  trigger.SetIsTrigger(false);
+  trigger.SetIsTrigger(true);
+  Steps(2);
+  EXPECT_TRUE(TakeJournal().empty());
+  trigger.SetCenter({-4.5f, 0, 0});  // beside the ball: only with the size below onto it
+  Steps(1);
+  EXPECT_TRUE(TakeJournal().empty());
+  trigger.SetSize(pc::Vec3(3.0f));
+  Steps(1);
+  EXPECT_EQ(TakeJournal(), (Strings{"ball.begin:Trigger"}));
+}
+
+// A handler that resizes a standing trigger inside the step's reports is heard at the next
+// step: the ball entering the pond grows the shop next door onto itself.
+TEST_F(StandingTriggerTest, TriggerResizedByAContactHandlerIsSeenOnTheNextStep) {
+  struct GrowShop : pc::Component {
+    pc::BoxCollider* shop = nullptr;
+    void OnContactBegin(pc::Collider&) override { shop->SetSize(pc::Vec3(8.0f)); }
+  };
+  pc::SphereCollider& ball = Ball("Ball", {-5, 0, 0});
+  Listen(ball, "ball");
+  pc::BoxCollider& pond = StandingTriggerTest::TriggerBox(world_, "Pond", nullptr, {0, 0, 0});
+  pc::BoxCollider& shop = StandingTriggerTest::TriggerBox(world_, "Shop", nullptr, {3, 0, 0});
+  pond.Object().AddComponent<GrowShop>().shop = &shop;
+  Steps(2);
+  ball.GetTransform().SetPosition({0, 0, 0});
+  Steps(1);
+  EXPECT_EQ(TakeJournal(), (Strings{"ball.begin:Pond"}));
+  Steps(1);
+  EXPECT_EQ(TakeJournal(), (Strings{"ball.persist:Pond", "ball.begin:Shop"}));
 }
 
 // A standing trigger whose parent is put under a rigid body rides on that body from then on:
@@ -493,7 +600,7 @@ TEST_F(TriggerContactTest, CollidersThatExistedBeforeThePhysicsAreTakenIn) {
   pc::World world;
   pc::SceneObject& t = world.CreateObject("Trigger");
   auto& trigger = t.AddComponent<pc::BoxCollider>();
-  trigger.isTrigger = true;
+  trigger.SetIsTrigger(true);
   pc::SceneObject& b = world.CreateObject("Ball");
   auto& ball = b.AddComponent<pc::SphereCollider>();
   b.AddComponent<pc::RigidBody>().useGravity = false;

@@ -73,8 +73,8 @@ class IslandsTest : public pctest::GameFixture {
   };
   static Box BoxOf(const pc::SceneObject& object) {
     const auto* box = object.GetComponent<pc::BoxCollider>();
-    const pc::Vec3 at = object.GetTransform().Position() + box->center;
-    const pc::Vec3 half = box->size * object.GetTransform().LossyScale() * 0.5f;
+    const pc::Vec3 at = object.GetTransform().Position() + box->Center();
+    const pc::Vec3 half = box->Size() * object.GetTransform().LossyScale() * 0.5f;
     return {at - half, at + half};
   }
   static bool Overlap(const Box& a, const Box& b) {
@@ -133,7 +133,7 @@ TEST_F(IslandsTest, FreshSaveBuildsTheGuidedFirstIslandWithItsSevenGoals) {
     auto* chest = shop->chest->GetComponent<Chest>();
     auto* box = shop->chest->GetComponent<pc::BoxCollider>();
     ASSERT_TRUE(chest && box && chest->money);
-    EXPECT_TRUE(box->isTrigger);
+    EXPECT_TRUE(box->IsTrigger());
     EXPECT_EQ(chest->coin, shops[s].coin);
     EXPECT_EQ(chest->unlockIndex, shops[s].reveals);
     EXPECT_EQ(chest->money->ChildCount(), 5);

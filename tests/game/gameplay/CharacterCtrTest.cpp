@@ -203,8 +203,8 @@ TEST_F(CharacterCtrTest, LeavingALadderRestoresWalkingGravityWhateverWasSetBefor
   pc::SceneObject& ladder = World().CreateObject("Ladder");
   ladder.SetTag("Ladder");
   auto& box = ladder.AddComponent<pc::BoxCollider>();
-  box.isTrigger = true;
-  box.size = pc::Vec3(20.0f);
+  box.SetIsTrigger(true);
+  box.SetSize(pc::Vec3(20.0f));
   ladder.GetTransform().SetPosition(character_->GetTransform().Position());
   Frame();
   Frame();

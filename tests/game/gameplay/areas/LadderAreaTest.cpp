@@ -130,8 +130,8 @@ TEST_F(LadderAreaTest, TwoCoinsOpenTheLadderAndThePayerClimbsAtOnce) {
   EXPECT_EQ(character_->characterData->Coin(), 3);
   EXPECT_EQ(ladder.areaLockState, AreaLockState::UnLock);
   EXPECT_EQ(Label(), "0");
-  EXPECT_EQ(Trigger().size, kClimbSize);
-  EXPECT_EQ(Trigger().center, kClimbCenter);
+  EXPECT_EQ(Trigger().Size(), kClimbSize);
+  EXPECT_EQ(Trigger().Center(), kClimbCenter);
   EXPECT_FALSE(Shown("Ladder1/LockCir"));
   EXPECT_TRUE(Shown("Chest"));
 
@@ -160,7 +160,7 @@ TEST_F(LadderAreaTest, NoCoinsNoPaymentAndThePartPaidPriceSurvivesARestart) {
   EXPECT_EQ(spy_->Ints(MsgRegisterName::ShowCoin), (std::vector<int>{0}));
   EXPECT_EQ(ladder.unlockCoin, 3);
   EXPECT_EQ(ladder.Remaining(), 3);
-  EXPECT_EQ(Trigger().size, kFootSize);
+  EXPECT_EQ(Trigger().Size(), kFootSize);
   const float start = Height();
   Steps(10);
   EXPECT_EQ(Height(), start);  // a locked ladder lifts nobody
@@ -174,7 +174,7 @@ TEST_F(LadderAreaTest, NoCoinsNoPaymentAndThePartPaidPriceSurvivesARestart) {
   EXPECT_EQ(again.unlockCoin, 3);
   EXPECT_EQ(Label(), "3");
   EXPECT_EQ(again.areaLockState, AreaLockState::Locked);
-  EXPECT_EQ(Trigger().size, kFootSize);
+  EXPECT_EQ(Trigger().Size(), kFootSize);
   EXPECT_TRUE(Shown("Ladder1/LockCir"));
 }
 
@@ -192,8 +192,8 @@ TEST_F(LadderAreaTest, OpenLadderRestoresResizedWithItsChestUntilOpened) {
     LadderArea& ladder = Run(0, {.price = 7, .active = false});
     EXPECT_EQ(ladder.areaLockState, AreaLockState::UnLock);
     EXPECT_TRUE(ladderObject_->ActiveSelf());
-    EXPECT_EQ(Trigger().size, kClimbSize);
-    EXPECT_EQ(Trigger().center, kClimbCenter);
+    EXPECT_EQ(Trigger().Size(), kClimbSize);
+    EXPECT_EQ(Trigger().Center(), kClimbCenter);
     EXPECT_FALSE(Shown("Ladder1/LockCir"));
     EXPECT_EQ(Shown("Chest"), !chestOpened);
     EXPECT_EQ(ladder.unlockCoin, 7);
