@@ -32,8 +32,8 @@ class Listener : public pc::Component, public Msg::IMsgReceiver, public Msg::IMs
   void Second(const MsgArgs& /*args*/) { g_calls.push_back(label + ".second"); }
   void Record(const MsgArgs& args) { g_calls.push_back(label + ":" + std::to_string(args.Int(0))); }
 
-  MsgCallback FirstCb() { return MsgCallback::Bind(this, &Listener::First); }
-  MsgCallback SecondCb() { return MsgCallback::Bind(this, &Listener::Second); }
+  MsgCallback FirstCb() { return MsgCallback::Bind<&Listener::First>(this); }
+  MsgCallback SecondCb() { return MsgCallback::Bind<&Listener::Second>(this); }
 };
 
 class MsgDispatcherTest : public testing::Test {
@@ -101,7 +101,7 @@ TEST_F(MsgDispatcherTest, UnregisterWithAFreshCallbackRemovesTheRegisteredOne) {
   Listener& a = Make("A");
   MsgDispatcher::RegisterLogicMsg(&a, kName, a.FirstCb());
   MsgDispatcher::RegisterLogicMsg(&a, kName, a.SecondCb());
-  MsgDispatcher::UnRegisterLogicMsg(&a, kName, MsgCallback::Bind(&a, &Listener::First));
+  MsgDispatcher::UnRegisterLogicMsg(&a, kName, MsgCallback::Bind<&Listener::First>(&a));
   MsgDispatcher::SendLogicMsg(&a, kName);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"A.second"}));
 }
@@ -255,7 +255,7 @@ TEST_F(MsgDispatcherTest, NestedSendCompletesBeforeTheOuterContinues) {
   MsgDispatcher::RegisterLogicMsg(&a, kName, a.FirstCb());
   MsgDispatcher::RegisterLogicMsg(&b, kName, b.FirstCb());
   MsgDispatcher::RegisterLogicMsg(&a, MsgRegisterName::UnlockArea,
-                                  MsgCallback::Bind(&a, &Listener::Record));
+                                  MsgCallback::Bind<&Listener::Record>(&a));
   b.onFirst = [&] { MsgDispatcher::SendLogicMsg(&b, MsgRegisterName::UnlockArea, MsgArgs::Of(3)); };
   MsgDispatcher::SendLogicMsg(&a, kName);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"B.first", "A:3", "A.first"}));
