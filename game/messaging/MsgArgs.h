@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <new>
 #include <string_view>
@@ -127,6 +128,7 @@ class MsgArgs {
       // The byte says which alternative the slot holds, so the variant's own check is dropped.
       if (kinds_[index] != KindOf<T>()) return nullptr;
       const T* v = std::get_if<T>(&InlineSlots()[index]);
+      assert(v != nullptr && "a kind byte out of step with its element");
       if (v == nullptr) __builtin_unreachable();
       return v;
     }
