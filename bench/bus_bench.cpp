@@ -53,7 +53,7 @@ void BM_Bus(benchmark::State& state) {
   Counters counters(state.range(0));
   for (Counter* c : counters.all) {
     Msg::MsgDispatcher::RegisterLogicMsg(c, Msg::MsgRegisterName::ShowFishAmount,
-                                         Msg::MsgCallback::Bind(c, &Counter::OnAmount));
+                                         Msg::MsgCallback::Bind<&Counter::OnAmount>(c));
   }
   const Msg::MsgArgs args = Msg::MsgArgs::Of(kAmount);
   for (auto _ : state) {
@@ -71,7 +71,7 @@ void BM_BusArgsPerSend(benchmark::State& state) {
   Counters counters(state.range(0));
   for (Counter* c : counters.all) {
     Msg::MsgDispatcher::RegisterLogicMsg(c, Msg::MsgRegisterName::ShowFishAmount,
-                                         Msg::MsgCallback::Bind(c, &Counter::OnAmount));
+                                         Msg::MsgCallback::Bind<&Counter::OnAmount>(c));
   }
   for (auto _ : state) {
     Msg::MsgDispatcher::SendLogicMsg(counters.all.front(), Msg::MsgRegisterName::ShowFishAmount,

@@ -128,7 +128,7 @@ void Arrow::OnStarted() {
     characterCtr->MovecharacterCamera(currTarget.Get(), nullptr);
   }
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::UnlockArea,
-                                  MsgCallback::Bind(this, &Arrow::UnlockNextArea));
+                                  MsgCallback::Bind<&Arrow::UnlockNextArea>(this));
   if (Mgr::GameMgr* game = Mgr::GameMgr::Instance()) game->arrow = pc::Ref<Arrow>(this);
 }
 

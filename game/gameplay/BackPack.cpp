@@ -26,7 +26,7 @@ constexpr float kStackApart = 0.15f;
 void BackPack::OnEnabled() {
   backPackData = std::make_unique<BackPackData>();
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::MinusFishAmount,
-                                  MsgCallback::Bind(this, &BackPack::MinusFishAmount));
+                                  MsgCallback::Bind<&BackPack::MinusFishAmount>(this));
   ReportFish();
 }
 

@@ -51,11 +51,11 @@ void CharacterCtr::OnCreated() {
 void CharacterCtr::OnStarted() {
   characterData = std::make_unique<CharacterData>();
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::GetInsectNet,
-                                  MsgCallback::Bind(this, &CharacterCtr::GetInsectNet));
+                                  MsgCallback::Bind<&CharacterCtr::GetInsectNet>(this));
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::MinusCoinAmount,
-                                  MsgCallback::Bind(this, &CharacterCtr::MinusCoinAmount));
+                                  MsgCallback::Bind<&CharacterCtr::MinusCoinAmount>(this));
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
-                                  MsgCallback::Bind(this, &CharacterCtr::GoNextIsland));
+                                  MsgCallback::Bind<&CharacterCtr::GoNextIsland>(this));
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
   isHasInsectNet = save != nullptr && save->LoadDataOr<bool>("IsHasInsectNet", false);
   characterData->SetCoin(save != nullptr ? save->LoadBounded("Coin", 0, 0, CharacterData::kMaxCoin)

@@ -12,9 +12,9 @@ using Msg::MsgRegisterName;
 void FishPocket::OnEnabled() {
   if (!pocketData) pocketData = std::make_unique<FishPocketData>();
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::AddFishPocketLevel,
-                                  MsgCallback::Bind(this, &FishPocket::AddLevel));
+                                  MsgCallback::Bind<&FishPocket::AddLevel>(this));
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::MinusFishAmount,
-                                  MsgCallback::Bind(this, &FishPocket::MinusFishAmount));
+                                  MsgCallback::Bind<&FishPocket::MinusFishAmount>(this));
   ReportAmount();
 }
 

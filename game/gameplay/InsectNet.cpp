@@ -25,9 +25,9 @@ std::unique_ptr<InsectNetData> LoadNetData() {
 void InsectNet::OnEnabled() {
   if (!insectNetData) insectNetData = std::make_unique<InsectNetData>();
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::AddInsectNetLevel,
-                                  MsgCallback::Bind(this, &InsectNet::AddLevel));
+                                  MsgCallback::Bind<&InsectNet::AddLevel>(this));
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::MinusInsectAmount,
-                                  MsgCallback::Bind(this, &InsectNet::MinusFishAmount));
+                                  MsgCallback::Bind<&InsectNet::MinusFishAmount>(this));
   ReportAmount();
 }
 

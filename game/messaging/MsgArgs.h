@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cassert>
 #include <cstdint>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,9 +19,10 @@ namespace Msg {
 
 // The argument array of a message: 32-bit ints, 32-bit floats, references to scene objects
 // or components, and templates (the coin a shop hands to the status panel). Receivers read
-// each element by position through the accessor of the kind they expect. Reads are inline (a
-// bounds check and a kind check); the first four elements, as many as any message has, live in
-// the array itself so building one for a send allocates nothing.
+// each element by position through the accessor of the kind they expect. The first four
+// elements, as many as any message has, live in the array itself, so building one for a send
+// allocates nothing, and each has a kind byte beside the count: reading one of them is a single
+// comparison of that byte and a load, with the warning kept out of line.
 class MsgArgs {
  public:
   using Value = std::variant<int32_t, float, pc::Ref<pc::SceneObject>, pc::Ref<pc::Component>,
@@ -109,14 +113,33 @@ class MsgArgs {
   const Value& At(size_t index) const {
     return index < kInline ? InlineSlots()[index] : overflow_[index - kInline];
   }
+  // The kind byte of an alternative: its place in Value plus one; 0 marks a slot not built.
+  template <class T, size_t I = 0>
+  static constexpr uint8_t KindOf() {
+    if constexpr (std::is_same_v<T, std::variant_alternative_t<I, Value>>) {
+      return static_cast<uint8_t>(I + 1);
+    } else {
+      return KindOf<T, I + 1>();
+    }
+  }
   template <class T>
   const T* Peek(size_t index) const {
-    return index < size_ ? std::get_if<T>(&At(index)) : nullptr;
+    if (index < kInline) {
+      // The byte says which alternative the slot holds, so the variant's own check is dropped.
+      if (kinds_[index] != KindOf<T>()) return nullptr;
+      const T* v = std::get_if<T>(&InlineSlots()[index]);
+      assert(v != nullptr && "a kind byte out of step with its element");
+      if (v == nullptr) __builtin_unreachable();
+      return v;
+    }
+    return index < size_ ? std::get_if<T>(&overflow_[index - kInline]) : nullptr;
   }
   template <class... A>
   MsgArgs& Emplace(A&&... value) {
     if (size_ < kInline) {
-      ::new (static_cast<void*>(InlineSlots() + size_)) Value(std::forward<A>(value)...);
+      const Value* slot =
+          ::new (static_cast<void*>(InlineSlots() + size_)) Value(std::forward<A>(value)...);
+      kinds_[size_] = static_cast<uint8_t>(slot->index() + 1);
     } else {
       overflow_.emplace_back(std::forward<A>(value)...);
     }
@@ -136,6 +159,7 @@ class MsgArgs {
     const size_t built = other.size_ < kInline ? other.size_ : kInline;
     for (size_t i = 0; i < built; ++i) {
       ::new (static_cast<void*>(InlineSlots() + i)) Value(std::move(other.InlineSlots()[i]));
+      kinds_[i] = other.kinds_[i];
     }
     overflow_ = std::move(other.overflow_);
     size_ = other.size_;
@@ -144,15 +168,18 @@ class MsgArgs {
   void Clear() {
     const size_t built = size_ < kInline ? size_ : kInline;
     for (size_t i = 0; i < built; ++i) InlineSlots()[i].~Value();
+    kinds_ = {};
     overflow_.clear();
     size_ = 0;
   }
   // Logs why element `index` cannot be read as `kind`; kept out of line, off the read path.
   [[gnu::cold]] void Mismatch(size_t index, std::string_view kind) const;
 
+  // What a read looks at comes first: the kind bytes and the first element sit together.
+  std::array<uint8_t, kInline> kinds_{};
+  size_t size_ = 0;
   alignas(Value) unsigned char inline_[kInline * sizeof(Value)];
   std::vector<Value> overflow_;
-  size_t size_ = 0;
 };
 
 }  // namespace Msg

@@ -91,9 +91,15 @@ HandlerList& FindOrAdd(MsgName name) {
   return *g_extraLists.value.back();
 }
 
+// Every change of state goes through here, so `live` is set exactly while the state is kLive.
+void SetState(Handler& h, Handler::State state) {
+  h.state = state;
+  h.live = state == Handler::State::kLive ? h.CallBack.Function() : nullptr;
+}
+
 // Out of line: a send only comes here for a handler it skips.
 [[gnu::noinline]] void Remove(HandlerList& list, Handler& h) {
-  h.state = Handler::State::kRemoved;  // a send in progress skips it
+  SetState(h, Handler::State::kRemoved);  // a send in progress skips it
   list.hasRemoved = true;
 }
 
@@ -171,14 +177,16 @@ void MsgDispatcher::RegisterLogicMsg(IMsgReceiver* self, MsgName msgName, MsgCal
     }
   }
   auto* component = dynamic_cast<pc::Component*>(self);
+  Handler::State state = Handler::State::kLive;
+  if (component == nullptr) {
+    state = Handler::State::kOrphan;
+  } else if (callback.tracksTarget_ && callback.alive_.Address() != component) {
+    state = Handler::State::kCheckTarget;
+  }
   Handler& handler = list.handlers.emplace_back();
   handler.Receiver = self;
-  if (component == nullptr) {
-    handler.state = Handler::State::kOrphan;
-  } else if (callback.tracksTarget_ && callback.alive_.Address() != component) {
-    handler.state = Handler::State::kCheckTarget;
-  }
   handler.CallBack = std::move(callback);
+  SetState(handler, state);
   if (self != nullptr) self->registered_ = true;
 }
 
@@ -210,14 +218,16 @@ void MsgDispatcher::SendLogicMsg(IMsgSender* /*sender*/, MsgName msgName, const 
   // Deliver to the handlers present when the send began, last registered first. Handlers may
   // register, remove, destroy receivers or send while we walk: entries stay where they are
   // (removed ones are flagged), new ones sit above the start, and the array is re-read after
-  // every call because a registration may have moved it. One state check per handler.
+  // every call because a registration may have moved it. A plainly live handler costs one
+  // test and one jump; the others take the out-of-line look.
   Delivery delivery(*list);
   for (size_t i = list->handlers.size(); i-- > 0;) {
     Handler& h = list->handlers[i];
-    if (h.state != Handler::State::kLive) [[unlikely]] {
-      if (!StillCallable(*list, h)) continue;
+    if (h.live != nullptr) [[likely]] {
+      h.live(h.CallBack.Target(), args);
+    } else if (StillCallable(*list, h)) {
+      h.CallBack(args);
     }
-    h.CallBack(args);
   }
 }
 
@@ -244,7 +254,7 @@ bool MsgDispatcher::HasList(MsgName msgName) {
 void MsgDispatcher::ForgetReceiver(const IMsgReceiver* receiver) {
   ForEachList([receiver](HandlerList& list) {
     for (Handler& h : list.handlers) {
-      if (h.Receiver == receiver && !Removed(h)) h.state = Handler::State::kReceiverGone;
+      if (h.Receiver == receiver && !Removed(h)) SetState(h, Handler::State::kReceiverGone);
     }
   });
 }

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <type_traits>
-#include <typeindex>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -33,23 +30,32 @@ class IMsgSender {
   virtual ~IMsgSender() = default;
 };
 
-// A handler bound to one target object and one of its methods. Two callbacks are equal when
-// they name the same target and the same method, so one made anew for the same pair finds
-// the registered one. Calling one is a plain function call through a pointer: nothing is
-// allocated when it is made and nothing is counted when it is copied or called.
+// A handler bound to one target object and one of its methods. The method is named when the
+// binding compiles (`MsgCallback::Bind<&Shop::OnCoin>(shop)`), so a callback is a plain function
+// made for that method, into which the method is inlined, and the target: calling one is a
+// single jump through a pointer. Two callbacks are equal when they name the same target and the
+// same method, so one made anew for the same pair finds the registered one. Nothing is
+// allocated when one is made and nothing is counted when it is copied or called.
 class MsgCallback {
  public:
+  using Invoker = void (*)(void* target, const MsgArgs& args);
+
   MsgCallback() = default;
 
-  template <class T>
-  static MsgCallback Bind(T* target, void (T::*method)(const MsgArgs&)) {
+  // A null target makes an empty callback, which the bus refuses with its log line.
+  template <auto Method, class T>
+  static MsgCallback Bind(T* target) {
+    using Class = typename MethodOf<decltype(Method)>::Class;
+    static_assert(Method != nullptr, "bind a method");
+    static_assert(std::is_base_of_v<Class, T>, "the method must belong to the target's class");
     MsgCallback cb;
-    if (target == nullptr || method == nullptr) return cb;
-    cb.invoke_ = &Invoke<T>;
-    cb.target_ = target;
-    cb.methodType_ = std::type_index(typeid(method));
-    static_assert(sizeof(method) <= kMethodBytes);
-    std::memcpy(cb.method_.data(), &method, sizeof(method));
+    if (target == nullptr) return cb;
+    // The target is kept as the method's own class, so binding a base class's method through a
+    // derived pointer or through a base pointer makes equal callbacks.
+    Class* self = target;
+    cb.invoke_ = &Invoke<Class, Method>;
+    cb.target_ = self;
+    cb.method_ = &MethodId<Method>::id;
     if constexpr (std::is_base_of_v<pc::Component, T>) {
       cb.alive_ = pc::Ref<pc::Component>(target);
       cb.tracksTarget_ = true;
@@ -59,31 +65,41 @@ class MsgCallback {
 
   explicit operator bool() const { return invoke_ != nullptr; }
   friend bool operator==(const MsgCallback& a, const MsgCallback& b) {
-    return a.target_ == b.target_ && a.methodType_ == b.methodType_ && a.method_ == b.method_;
+    return a.target_ == b.target_ && a.method_ == b.method_;
   }
   // False once a component target has been destroyed.
   bool TargetAlive() const { return !tracksTarget_ || static_cast<bool>(alive_); }
-  void operator()(const MsgArgs& args) const { invoke_(target_, method_.data(), args); }
+  void operator()(const MsgArgs& args) const { invoke_(target_, args); }
+  // The two halves of a call, for a caller that keeps the function apart.
+  Invoker Function() const { return invoke_; }
+  void* Target() const { return target_; }
 
  private:
   friend class MsgDispatcher;
-  static constexpr size_t kMethodBytes = 2 * sizeof(void*);
-  using Invoker = void (*)(void* target, const unsigned char* method, const MsgArgs& args);
 
-  // Reads the method before calling it, so the callback may be moved (its list may grow)
-  // while the method runs.
-  template <class T>
-  static void Invoke(void* target, const unsigned char* method, const MsgArgs& args) {
-    void (T::*m)(const MsgArgs&);
-    std::memcpy(&m, method, sizeof(m));
-    (static_cast<T*>(target)->*m)(args);
+  template <class M>
+  struct MethodOf;
+  template <class C>
+  struct MethodOf<void (C::*)(const MsgArgs&)> {
+    using Class = C;
+  };
+
+  // One object per bound method: its address tells methods apart. Writable, so no linker folds
+  // two of them together.
+  template <auto Method>
+  struct MethodId {
+    static inline char id = 0;
+  };
+
+  template <class C, auto Method>
+  static void Invoke(void* target, const MsgArgs& args) {
+    (static_cast<C*>(target)->*Method)(args);
   }
 
   // What a call reads comes first.
   Invoker invoke_ = nullptr;
   void* target_ = nullptr;
-  alignas(void*) std::array<unsigned char, kMethodBytes> method_{};
-  std::type_index methodType_ = std::type_index(typeid(void));
+  const char* method_ = nullptr;
   pc::Ref<pc::Component> alive_;
   bool tracksTarget_ = false;
 };
@@ -93,9 +109,9 @@ class MsgCallback {
 // sit in one array found by the name's id; a send walks it in place, from the end down.
 class MsgDispatcher {
  public:
-  // One registration. What a send reads sits in the first cache line: the handler's state and
-  // the callback's function, target and method.
-  struct alignas(64) LogicMsgHandler {
+  // One registration. A send reads only its first field while the handler is plainly live,
+  // then jumps to the callback's function with the callback's target, both in the first line.
+  struct LogicMsgHandler {
     enum class State : uint8_t {
       kLive,          // called by every send
       kCheckTarget,   // the callback's target is another component, which may die on its own
@@ -103,9 +119,12 @@ class MsgDispatcher {
       kReceiverGone,  // its receiver was destroyed: never called, dropped at the next send
       kRemoved,       // unregistered; swept when no send of its name is running
     };
-    State state = State::kLive;
+    // The callback's function while the state is kLive, null otherwise: one test tells a send
+    // whether it may call straight away.
+    MsgCallback::Invoker live = nullptr;
     MsgCallback CallBack;
     const IMsgReceiver* Receiver = nullptr;
+    State state = State::kLive;
   };
 
   static void RegisterLogicMsg(IMsgReceiver* self, MsgName msgName, MsgCallback callback);

@@ -62,10 +62,12 @@ class MsgSpy : public pc::Component, public Msg::IMsgReceiver {
 };
 
 inline Msg::MsgCallback MsgSpy::MakeCallback(size_t slot) {
-  using Method = void (MsgSpy::*)(const Msg::MsgArgs&);
-  static constexpr Method kMethods[] = {&MsgSpy::On0, &MsgSpy::On1, &MsgSpy::On2,
-                                        &MsgSpy::On3, &MsgSpy::On4, &MsgSpy::On5};
-  return Msg::MsgCallback::Bind(this, kMethods[slot]);
+  using Maker = Msg::MsgCallback (*)(MsgSpy*);
+  static constexpr Maker kMakers[] = {
+      &Msg::MsgCallback::Bind<&MsgSpy::On0, MsgSpy>, &Msg::MsgCallback::Bind<&MsgSpy::On1, MsgSpy>,
+      &Msg::MsgCallback::Bind<&MsgSpy::On2, MsgSpy>, &Msg::MsgCallback::Bind<&MsgSpy::On3, MsgSpy>,
+      &Msg::MsgCallback::Bind<&MsgSpy::On4, MsgSpy>, &Msg::MsgCallback::Bind<&MsgSpy::On5, MsgSpy>};
+  return kMakers[slot](this);
 }
 
 }  // namespace pctest

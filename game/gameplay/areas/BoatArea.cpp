@@ -49,7 +49,7 @@ void BoatArea::OnCreated() { scenePrice_ = unlockCoin; }
 
 void BoatArea::OnEnabled() {
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::GoNextIslandFree,
-                                  MsgCallback::Bind(this, &BoatArea::GoNextIslandFree));
+                                  MsgCallback::Bind<&BoatArea::GoNextIslandFree>(this));
 }
 
 void BoatArea::OnStarted() {
@@ -61,9 +61,9 @@ void BoatArea::OnDestroyed() {
   // Only this boat's own handlers: on a trip the next island's boat is built, and listening,
   // before this one is destroyed at the end of the frame.
   MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::GoNextIslandFree,
-                                    MsgCallback::Bind(this, &BoatArea::GoNextIslandFree));
+                                    MsgCallback::Bind<&BoatArea::GoNextIslandFree>(this));
   MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::BoatGoNextIsland,
-                                    MsgCallback::Bind(this, &BoatArea::BoatGoNextIsland));
+                                    MsgCallback::Bind<&BoatArea::BoatGoNextIsland>(this));
 }
 
 // --- the character in the boat
@@ -71,7 +71,7 @@ void BoatArea::OnDestroyed() {
 void BoatArea::OnEnterArea(CharacterCtr* data) {
   AreaBase::OnEnterArea(data);
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::BoatGoNextIsland,
-                                  MsgCallback::Bind(this, &BoatArea::BoatGoNextIsland));
+                                  MsgCallback::Bind<&BoatArea::BoatGoNextIsland>(this));
   const Msg::MsgArgs traveller = Msg::MsgArgs::Of(static_cast<pc::Component*>(data));
   if (areaLockState == AreaLockState::UnLock) {
     Mgr::UIMgr::Instance().OpenPanel(PanelType::GoNextLevelPanel, traveller);
@@ -82,7 +82,7 @@ void BoatArea::OnEnterArea(CharacterCtr* data) {
 
 void BoatArea::OnExitArea() {
   MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::BoatGoNextIsland,
-                                    MsgCallback::Bind(this, &BoatArea::BoatGoNextIsland));
+                                    MsgCallback::Bind<&BoatArea::BoatGoNextIsland>(this));
   if (areaLockState == AreaLockState::UnLock) {
     Mgr::UIMgr::Instance().Close(PanelType::GoNextLevelPanel);
   } else if (isFree_) {

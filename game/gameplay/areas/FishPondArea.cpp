@@ -44,7 +44,7 @@ void FishPondArea::OnStarted() {
   resAmount = fishCount;
   Mgr::AreaMgr::Instance().SetArea(this);
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
-                                  MsgCallback::Bind(this, &FishPondArea::ClearData));
+                                  MsgCallback::Bind<&FishPondArea::ClearData>(this));
 }
 
 void FishPondArea::ShowUnLockProcess() {
@@ -60,7 +60,7 @@ void FishPondArea::ShowUnLockProcess() {
 
 void FishPondArea::OnDestroyed() {
   MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
-                                    MsgCallback::Bind(this, &FishPondArea::ClearData));
+                                    MsgCallback::Bind<&FishPondArea::ClearData>(this));
 }
 
 void FishPondArea::ShowEmpty() {
@@ -72,7 +72,7 @@ void FishPondArea::ShowEmpty() {
 void FishPondArea::OnEnterArea(CharacterCtr* data) {
   AreaBase::OnEnterArea(data);
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::OnFishing,
-                                  MsgCallback::Bind(this, &FishPondArea::OnFishing));
+                                  MsgCallback::Bind<&FishPondArea::OnFishing>(this));
 }
 
 void FishPondArea::OnStayArea(CharacterCtr* data) {

@@ -45,7 +45,7 @@ void GrasslandArea::OnStarted() {
     }
   }
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
-                                  MsgCallback::Bind(this, &GrasslandArea::ClearData));
+                                  MsgCallback::Bind<&GrasslandArea::ClearData>(this));
   SetLabelNumber(textMesh.Get(), insectCount);
   resAmount = insectCount;
   Mgr::AreaMgr::Instance().SetArea(this);
@@ -64,13 +64,13 @@ void GrasslandArea::ShowUnLockProcess() {
 
 void GrasslandArea::OnDestroyed() {
   MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::GoNextIsland,
-                                    MsgCallback::Bind(this, &GrasslandArea::ClearData));
+                                    MsgCallback::Bind<&GrasslandArea::ClearData>(this));
 }
 
 void GrasslandArea::OnEnterArea(CharacterCtr* data) {
   AreaBase::OnEnterArea(data);
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::OnInsecting,
-                                  MsgCallback::Bind(this, &GrasslandArea::OnInsecting));
+                                  MsgCallback::Bind<&GrasslandArea::OnInsecting>(this));
 }
 
 void GrasslandArea::OnStayArea(CharacterCtr* data) {

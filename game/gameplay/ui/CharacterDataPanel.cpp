@@ -59,13 +59,13 @@ std::string FormatAmount(float amount) {
 void CharacterDataPanel::OnStartPanel(const Msg::MsgArgs& args) {
   PanelBase::OnStartPanel(args);
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::AddCoin,
-                                  MsgCallback::Bind(this, &CharacterDataPanel::AddCoin));
+                                  MsgCallback::Bind<&CharacterDataPanel::AddCoin>(this));
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::ShowCoin,
-                                  MsgCallback::Bind(this, &CharacterDataPanel::ShowCoin));
+                                  MsgCallback::Bind<&CharacterDataPanel::ShowCoin>(this));
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::ShowFishAmount,
-                                  MsgCallback::Bind(this, &CharacterDataPanel::ShowFishAmount));
+                                  MsgCallback::Bind<&CharacterDataPanel::ShowFishAmount>(this));
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::AddInsect,
-                                  MsgCallback::Bind(this, &CharacterDataPanel::ShowInsectAmount));
+                                  MsgCallback::Bind<&CharacterDataPanel::ShowInsectAmount>(this));
   if (pc::SceneObject* player = GetWorld().FindWithTag("Player")) {
     data = player->GetComponent<CharacterCtr>();
   }

@@ -32,8 +32,8 @@ class Listener : public pc::Component, public Msg::IMsgReceiver, public Msg::IMs
   void Second(const MsgArgs& /*args*/) { g_calls.push_back(label + ".second"); }
   void Record(const MsgArgs& args) { g_calls.push_back(label + ":" + std::to_string(args.Int(0))); }
 
-  MsgCallback FirstCb() { return MsgCallback::Bind(this, &Listener::First); }
-  MsgCallback SecondCb() { return MsgCallback::Bind(this, &Listener::Second); }
+  MsgCallback FirstCb() { return MsgCallback::Bind<&Listener::First>(this); }
+  MsgCallback SecondCb() { return MsgCallback::Bind<&Listener::Second>(this); }
 };
 
 class MsgDispatcherTest : public testing::Test {
@@ -101,7 +101,7 @@ TEST_F(MsgDispatcherTest, UnregisterWithAFreshCallbackRemovesTheRegisteredOne) {
   Listener& a = Make("A");
   MsgDispatcher::RegisterLogicMsg(&a, kName, a.FirstCb());
   MsgDispatcher::RegisterLogicMsg(&a, kName, a.SecondCb());
-  MsgDispatcher::UnRegisterLogicMsg(&a, kName, MsgCallback::Bind(&a, &Listener::First));
+  MsgDispatcher::UnRegisterLogicMsg(&a, kName, MsgCallback::Bind<&Listener::First>(&a));
   MsgDispatcher::SendLogicMsg(&a, kName);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"A.second"}));
 }
@@ -255,7 +255,7 @@ TEST_F(MsgDispatcherTest, NestedSendCompletesBeforeTheOuterContinues) {
   MsgDispatcher::RegisterLogicMsg(&a, kName, a.FirstCb());
   MsgDispatcher::RegisterLogicMsg(&b, kName, b.FirstCb());
   MsgDispatcher::RegisterLogicMsg(&a, MsgRegisterName::UnlockArea,
-                                  MsgCallback::Bind(&a, &Listener::Record));
+                                  MsgCallback::Bind<&Listener::Record>(&a));
   b.onFirst = [&] { MsgDispatcher::SendLogicMsg(&b, MsgRegisterName::UnlockArea, MsgArgs::Of(3)); };
   MsgDispatcher::SendLogicMsg(&a, kName);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"B.first", "A:3", "A.first"}));
@@ -352,6 +352,60 @@ TEST_F(MsgDispatcherTest, CallbackOnAnotherComponentIsDroppedWhenThatComponentDi
   EXPECT_EQ(MsgDispatcher::HandlerCount(kName), 1u);
 }
 
+// A tally kept by a second base class: its methods sit at another address than the component.
+class Tally {
+ public:
+  int added = 0;
+  void Add(const MsgArgs& args) { added += args.Int(0); }
+};
+
+class TallyListener : public pc::Component, public Msg::IMsgReceiver, public Tally {};
+
+// A callback is its target and its method, whichever way the target was named.
+TEST_F(MsgDispatcherTest, CallbacksAreEqualExactlyWhenTargetAndMethodAre) {
+  Listener& a = Make("A");
+  Listener& b = Make("B");
+  auto& t = world_.CreateObject("T").AddComponent<TallyListener>();
+  Tally* asTally = &t;
+  struct Case {
+    const char* what;
+    MsgCallback left, right;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"same target, same method", a.FirstCb(), MsgCallback::Bind<&Listener::First>(&a), true},
+      {"same target, other method", a.FirstCb(), a.SecondCb(), false},
+      {"other target, same method", a.FirstCb(), b.FirstCb(), false},
+      {"a base's method through the derived and through the base",
+       MsgCallback::Bind<&Tally::Add>(&t), MsgCallback::Bind<&Tally::Add>(asTally), true},
+      {"no target", MsgCallback::Bind<&Listener::First>(static_cast<Listener*>(nullptr)),
+       MsgCallback(), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.left == c.right, c.equal) << c.what;
+  EXPECT_FALSE(MsgCallback::Bind<&Listener::First>(static_cast<Listener*>(nullptr)));
+  EXPECT_TRUE(a.FirstCb());
+}
+
+// The base's method runs on the base part of the receiver, and a second binding of it through
+// the base is refused as the same handler.
+TEST_F(MsgDispatcherTest, MethodOfASecondBaseIsCalledOnItsOwnPart) {
+  auto& t = world_.CreateObject("T").AddComponent<TallyListener>();
+  Tally* asTally = &t;
+  ASSERT_NE(static_cast<void*>(asTally), static_cast<void*>(&t));
+  pc::LogCapture log;
+  MsgDispatcher::RegisterLogicMsg(&t, MsgRegisterName::UnlockArea,
+                                  MsgCallback::Bind<&Tally::Add>(&t));
+  MsgDispatcher::RegisterLogicMsg(&t, MsgRegisterName::UnlockArea,
+                                  MsgCallback::Bind<&Tally::Add>(asTally));
+  EXPECT_EQ(log.Count("RegisterMsg:UnlockAreaallready Register"), 1);
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::UnlockArea, MsgArgs::Of(3));
+  MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::UnlockArea, MsgArgs::Of(4));
+  EXPECT_EQ(t.added, 7);
+  MsgDispatcher::UnRegisterLogicMsg(&t, MsgRegisterName::UnlockArea,
+                                    MsgCallback::Bind<&Tally::Add>(asTally));
+  EXPECT_EQ(MsgDispatcher::HandlerCount(MsgRegisterName::UnlockArea), 0u);
+}
+
 TEST(MsgArgs, TypedAccessorsCheckTheKind) {
   pc::World world;
   pc::SceneObject& shop = world.CreateObject("Shop");
@@ -408,6 +462,101 @@ TEST(MsgArgs, ReferencesReadEmptyOnceTheirTargetIsDestroyed) {
   world.Frame(1.0f / 60.0f);
   EXPECT_EQ(args.Object(4), nullptr);
   EXPECT_EQ(first.Object(0), nullptr);
+}
+
+// Every place of arrays of every length up to past the inline ones, read as every kind: the
+// element's own kind gives its value, any other kind or a place past the end reads as empty
+// with the warning that says which.
+TEST(MsgArgs, EveryPlaceReadsItsOwnKindAndWarnsForTheOthers) {
+  pc::World world;
+  pc::SceneObject& shop = world.CreateObject("Shop");
+  auto& seller = world.CreateObject("Seller").AddComponent<Listener>();
+  const pc::TemplateRef coin("Prefabs/Prop/Money", nullptr);
+  // Element i of every array below is built by push i; kinds cycle so each place meets each.
+  const auto push = [&](MsgArgs& args, size_t i) {
+    switch (i % 5) {
+      case 0:
+        args.Push(static_cast<int32_t>(10 + i));
+        break;
+      case 1:
+        args.Push(0.5f + static_cast<float>(i));
+        break;
+      case 2:
+        args.Push(&shop);
+        break;
+      case 3:
+        args.Push(static_cast<pc::Component*>(&seller));
+        break;
+      default:
+        args.Push(coin);
+    }
+  };
+  const char* kKinds[] = {"an int", "a float", "a scene object", "a component", "a template"};
+  for (size_t size = 0; size <= 6; ++size) {
+    MsgArgs args;
+    for (size_t i = 0; i < size; ++i) push(args, (i + size) % 5);
+    ASSERT_EQ(args.Size(), size);
+    for (size_t at = 0; at <= 6; ++at) {
+      for (size_t kind = 0; kind < 5; ++kind) {
+        pc::LogCapture log;
+        const bool own = at < size && (at + size) % 5 == kind;
+        switch (kind) {
+          case 0:
+            EXPECT_EQ(args.Int(at), own ? static_cast<int32_t>(10 + (at + size) % 5) : 0);
+            break;
+          case 1:
+            EXPECT_FLOAT_EQ(args.Float(at), own ? 1.5f : 0.0f);
+            break;
+          case 2:
+            EXPECT_EQ(args.Object(at), own ? &shop : nullptr);
+            break;
+          case 3:
+            EXPECT_EQ(args.ComponentAt(at), own ? &seller : nullptr);
+            break;
+          default:
+            EXPECT_EQ(args.Template(at).Path(), own ? "Prefabs/Prop/Money" : "");
+        }
+        const std::string where = "size " + std::to_string(size) + ", place " + std::to_string(at) +
+                                  ", read as " + kKinds[kind];
+        if (own) {
+          EXPECT_TRUE(log.Lines().empty()) << where;
+          continue;
+        }
+        ASSERT_EQ(log.Lines().size(), 1u) << where;
+        const std::string expected =
+            at >= size
+                ? "Message argument " + std::to_string(at) + " is missing (" +
+                      std::to_string(size) + " given); reading it as empty"
+                : "Message argument " + std::to_string(at) + " is " + kKinds[(at + size) % 5] +
+                      ", not " + kKinds[kind] + "; reading it as empty";
+        EXPECT_EQ(log.Lines()[0].text, expected) << where;
+        EXPECT_EQ(log.Lines()[0].level, pc::LogLevel::Warning) << where;
+      }
+    }
+  }
+}
+
+// An array reused for a shorter one, or emptied by a move, forgets the elements it had.
+TEST(MsgArgs, AReusedArrayForgetsItsOldElements) {
+  MsgArgs longer = MsgArgs::Of(1, 2, 3, 4, 5);
+  longer = MsgArgs::Of(2.5f);
+  MsgArgs copied = MsgArgs::Of(1, 2, 3);
+  const MsgArgs shorter = MsgArgs::Of(7);
+  copied = shorter;
+  MsgArgs source = MsgArgs::Of(1, 2);
+  const MsgArgs taken = std::move(source);
+  pc::LogCapture log;
+  EXPECT_FLOAT_EQ(longer.Float(0), 2.5f);
+  EXPECT_EQ(longer.Int(1), 0);
+  EXPECT_EQ(copied.Int(0), 7);
+  EXPECT_EQ(copied.Int(2), 0);
+  EXPECT_EQ(taken.Int(1), 2);
+  EXPECT_EQ(source.Size(), 0u);  // NOLINT(bugprone-use-after-move): a moved array is empty
+  EXPECT_EQ(source.Int(0), 0);
+  EXPECT_TRUE(log.Contains("Message argument 1 is missing (1 given); reading it as empty"));
+  EXPECT_TRUE(log.Contains("Message argument 2 is missing (1 given); reading it as empty"));
+  EXPECT_TRUE(log.Contains("Message argument 0 is missing (0 given); reading it as empty"));
+  EXPECT_EQ(log.Lines().size(), 3u);
 }
 
 TEST(MsgRegisterNameTest, ShowCoinIsSentAsMinusCoin) {
