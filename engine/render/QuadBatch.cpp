@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 namespace pc {
 namespace {
@@ -12,13 +13,13 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aHalfSize;
-layout(location = 5) in vec3 aShape;
+layout(location = 5) in vec2 aShape;
 uniform mat4 uMatrix;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
 out vec2 vHalfSize;
-out vec3 vShape;
+out vec2 vShape;
 void main() {
   vUv = aUv;
   vColor = aColor;
@@ -29,28 +30,30 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 300 es
+// What every kind starts with; SCENE_DEPTH is defined for labels over a scene drawn below the
+// window's resolution, which test themselves against that scene's depths (the scale from
+// window pixels to their texture in uDepthLookup).
+const char* kFragmentHead = R"(
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 in vec2 vHalfSize;
-in vec3 vShape;
+in vec2 vShape;
 uniform sampler2D uFont;
-// Labels over a scene drawn below the window's resolution: that scene's depths, the scale
-// from window pixels to their texture, and 1 in z when the test is on.
 uniform highp sampler2D uSceneDepth;
-uniform vec3 uDepthLookup;
+uniform vec2 uDepthLookup;
 out vec4 fragColor;
+void TestSceneDepth() {
+#ifdef SCENE_DEPTH
+  if (gl_FragCoord.z > texture(uSceneDepth, gl_FragCoord.xy * uDepthLookup).r + 1e-6) discard;
+#endif
+}
+)";
+
+const char* kRectMain = R"(
 void main() {
-  if (uDepthLookup.z > 0.5 &&
-      gl_FragCoord.z > texture(uSceneDepth, gl_FragCoord.xy * uDepthLookup.xy).r + 1e-6) {
-    discard;
-  }
-  if (vShape.z > 0.5) {
-    fragColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r);
-    return;
-  }
+  TestSceneDepth();
   // Signed distance to the rounded rectangle: negative inside.
   float radius = vShape.x;
   vec2 q = abs(vLocal) - vHalfSize + vec2(radius);
@@ -58,6 +61,30 @@ void main() {
   float edge = max(vShape.y, fwidth(d));
   float alpha = 1.0 - smoothstep(-edge, 0.0, d);
   fragColor = vec4(vColor.rgb, vColor.a * alpha);
+}
+)";
+
+const char* kGlyphMain = R"(
+void main() {
+  TestSceneDepth();
+  fragColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r);
+}
+)";
+
+// Four shifted copies of the glyph, each blended with the rim's alpha, leave the product of
+// what each lets through; outside the glyph's own box a copy covers nothing.
+const char* kRimMain = R"(
+float Covered(vec2 uv) {
+  vec2 inside = step(vLocal, uv) * step(uv, vHalfSize);
+  return vColor.a * texture(uFont, uv).r * inside.x * inside.y;
+}
+void main() {
+  TestSceneDepth();
+  vec2 across = vec2(vShape.x, 0.0);
+  vec2 up = vec2(0.0, vShape.y);
+  float through = (1.0 - Covered(vUv - across)) * (1.0 - Covered(vUv + across)) *
+                  (1.0 - Covered(vUv - up)) * (1.0 - Covered(vUv + up));
+  fragColor = vec4(vColor.rgb, 1.0 - through);
 }
 )";
 
@@ -72,12 +99,22 @@ QuadBatch::~QuadBatch() {
 }
 
 bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
-  if (!program_.Build("quad", kVertexShader, kFragmentShader, error)) return false;
-  matrixUniform_ = program_.Uniform("uMatrix");
-  depthLookupUniform_ = program_.Uniform("uDepthLookup");
-  program_.Use();
-  glUniform1i(program_.Uniform("uFont"), 0);
-  glUniform1i(program_.Uniform("uSceneDepth"), 1);
+  const char* mains[kKinds] = {kRectMain, kGlyphMain, kRimMain};
+  const char* names[kKinds] = {"quad rect", "quad glyph", "quad rim"};
+  for (int kind = 0; kind < kKinds; ++kind) {
+    for (bool sceneDepth : {false, true}) {
+      const std::string fragment = std::string("#version 300 es\n") +
+                                   (sceneDepth ? "#define SCENE_DEPTH\n" : "") + kFragmentHead +
+                                   mains[kind];
+      Program& p = ProgramFor(static_cast<Kind>(kind), sceneDepth);
+      if (!p.program.Build(names[kind], kVertexShader, fragment.c_str(), error)) return false;
+      p.matrix = p.program.Uniform("uMatrix");
+      p.depthLookup = p.program.Uniform("uDepthLookup");
+      p.program.Use();
+      glUniform1i(p.program.Uniform("uFont"), 0);
+      glUniform1i(p.program.Uniform("uSceneDepth"), 1);
+    }
+  }
 
   glGenVertexArrays(1, &vertexArray_);
   glGenBuffers(1, &buffer_);
@@ -90,7 +127,7 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
     size_t offset;
   } attributes[] = {{0, 3, offsetof(Vertex, position)}, {1, 2, offsetof(Vertex, uv)},
                     {2, 4, offsetof(Vertex, color)},    {3, 2, offsetof(Vertex, local)},
-                    {4, 2, offsetof(Vertex, halfSize)}, {5, 3, offsetof(Vertex, shape)}};
+                    {4, 2, offsetof(Vertex, halfSize)}, {5, 2, offsetof(Vertex, shape)}};
   for (const auto& a : attributes) {
     glEnableVertexAttribArray(a.location);
     glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, kStride,
@@ -118,6 +155,7 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
 
 void QuadBatch::Begin(const Mat4& matrix) {
   vertices_.clear();
+  runs_.clear();
   matrix_ = matrix;
   sceneDepth_ = 0;
 }
@@ -127,13 +165,15 @@ void QuadBatch::TestSceneDepth(GLuint depthTexture, Vec2 uvPerPixel) {
   uvPerPixel_ = uvPerPixel;
 }
 
-void QuadBatch::AddQuad(const Vertex (&corners)[4]) {
+void QuadBatch::AddQuad(Kind kind, const Vertex (&corners)[4]) {
+  if (runs_.empty() || runs_.back().kind != kind) runs_.push_back({kind, vertices_.size(), 0});
   for (int index : {0, 1, 2, 0, 2, 3}) vertices_.push_back(corners[index]);
+  runs_.back().count += 6;
 }
 
 void QuadBatch::AddRect(Vec3 centre, Vec3 right, Vec3 up, Vec2 halfSize, const Color& color,
                         float radius, float softness) {
-  const Vec3 shape{glm::min(radius, glm::min(halfSize.x, halfSize.y)), softness, 0.0f};
+  const Vec2 shape{glm::min(radius, glm::min(halfSize.x, halfSize.y)), softness};
   Vertex corners[4];
   const Vec2 signs[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   for (int k = 0; k < 4; ++k) {
@@ -141,12 +181,11 @@ void QuadBatch::AddRect(Vec3 centre, Vec3 right, Vec3 up, Vec2 halfSize, const C
     corners[k] = {
         centre + right * local.x + up * local.y, Vec2(0.0f), ToVec4(color), local, halfSize, shape};
   }
-  AddQuad(corners);
+  AddQuad(Kind::Rect, corners);
 }
 
 void QuadBatch::AddGlyphs(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec3 right, Vec3 up,
                           float scale, const Color& color) {
-  const Vec3 glyphShape{0.0f, 0.0f, 1.0f};
   for (const GlyphQuad& g : glyphs) {
     const Vec2 at[4] = {
         {g.min.x, g.min.y}, {g.max.x, g.min.y}, {g.max.x, g.max.y}, {g.min.x, g.max.y}};
@@ -162,18 +201,58 @@ void QuadBatch::AddGlyphs(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec
                     ToVec4(color),
                     Vec2(0.0f),
                     Vec2(0.0f),
-                    glyphShape};
+                    Vec2(0.0f)};
     }
-    AddQuad(corners);
+    AddQuad(Kind::Glyph, corners);
+  }
+}
+
+void QuadBatch::AddGlyphRims(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec3 right, Vec3 up,
+                             float scale, float rim, const Color& color) {
+  if (rim <= 0.0f || scale <= 0.0f) return;
+  // The rim's reach in the glyph's own pixels.
+  const float reach = rim / scale;
+  for (const GlyphQuad& g : glyphs) {
+    const Vec2 size = g.max - g.min;
+    if (size.x <= 0.0f || size.y <= 0.0f) continue;  // a space: nothing to rim
+    // Atlas units per pixel; v runs downwards while y runs up.
+    const Vec2 perPixel = (g.uvMax - g.uvMin) / size;
+    const Vec2 tap = perPixel * reach;
+    const Vec2 low = g.min - Vec2(reach);
+    const Vec2 high = g.max + Vec2(reach);
+    const Vec2 at[4] = {{low.x, low.y}, {high.x, low.y}, {high.x, high.y}, {low.x, high.y}};
+    const Vec2 uvLow = g.uvMin - tap;
+    const Vec2 uvHigh = g.uvMax + tap;
+    const Vec2 uv[4] = {
+        {uvLow.x, uvHigh.y}, {uvHigh.x, uvHigh.y}, {uvHigh.x, uvLow.y}, {uvLow.x, uvLow.y}};
+    Vertex corners[4];
+    for (int k = 0; k < 4; ++k) {
+      corners[k] = {origin + (right * at[k].x + up * at[k].y) * scale,
+                    uv[k],
+                    ToVec4(color),
+                    g.uvMin,
+                    g.uvMax,
+                    tap};
+    }
+    AddQuad(Kind::Rim, corners);
   }
 }
 
 void QuadBatch::Flush() {
   if (vertices_.empty()) return;
-  program_.Use();
-  glUniformMatrix4fv(matrixUniform_, 1, GL_FALSE, glm::value_ptr(matrix_));
-  glUniform3f(depthLookupUniform_, uvPerPixel_.x, uvPerPixel_.y, sceneDepth_ != 0 ? 1.0f : 0.0f);
-  if (sceneDepth_ != 0) {
+  const bool sceneDepth = sceneDepth_ != 0;
+  // Each program this batch uses takes the matrix once.
+  bool ready[kKinds] = {};
+  for (const Run& run : runs_) {
+    const int kind = static_cast<int>(run.kind);
+    if (ready[kind]) continue;
+    ready[kind] = true;
+    Program& p = ProgramFor(run.kind, sceneDepth);
+    p.program.Use();
+    glUniformMatrix4fv(p.matrix, 1, GL_FALSE, glm::value_ptr(matrix_));
+    if (sceneDepth) glUniform2f(p.depthLookup, uvPerPixel_.x, uvPerPixel_.y);
+  }
+  if (sceneDepth) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sceneDepth_);
   }
@@ -183,15 +262,19 @@ void QuadBatch::Flush() {
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                vertices_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  for (const Run& run : runs_) {
+    ProgramFor(run.kind, sceneDepth).program.Use();
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+  }
   glBindVertexArray(0);
-  if (sceneDepth_ != 0) {
+  if (sceneDepth) {
     // The next frame draws into that depth texture: it must not stay bound for sampling.
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
   }
   vertices_.clear();
+  runs_.clear();
 }
 
 }  // namespace pc

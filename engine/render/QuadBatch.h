@@ -11,9 +11,15 @@
 
 namespace pc {
 
-// Collects flat quads (rounded rectangles, soft discs, glyphs) and draws them in one call.
-// A quad lies in the plane through its centre spanned by two unit axes, so the same batch
-// draws the UI (screen pixels), 3D labels facing the camera and blob shadows on the ground.
+// Collects flat quads (rounded rectangles, soft discs, glyphs, the dark rims of glyphs) and
+// draws them in the order they came. A quad lies in the plane through its centre spanned by
+// two unit axes, so the same batch draws the UI (screen pixels), 3D labels facing the camera
+// and blob shadows on the ground.
+//
+// Each kind of quad has its own small program, and a run of quads of one kind goes out as one
+// call: a software renderer runs every line of a shader for every pixel, whichever branch the
+// pixel takes, so a rectangle must not pay for a glyph's texture reads, nor a glyph for a
+// rectangle's corner distance.
 class QuadBatch {
  public:
   QuadBatch() = default;
@@ -33,6 +39,12 @@ class QuadBatch {
   // Glyphs from FontAtlas::Layout, placed at `origin` and scaled by `scale` per pixel.
   void AddGlyphs(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec3 right, Vec3 up,
                  float scale, const Color& color);
+  // The dark rim of those glyphs in one layer: what the glyphs would cover drawn in `color`
+  // `rim` units to the left, right, above and below, as four layers blended over each other
+  // would leave it. Drawn before the glyphs themselves, so that a rim never covers a
+  // neighbouring letter.
+  void AddGlyphRims(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec3 right, Vec3 up,
+                    float scale, float rim, const Color& color);
   // Until the next Begin, quads whose pixels lie behind the scene's depth (a depth texture,
   // sampled at window pixel * `uvPerPixel`) are not drawn: labels at the window's resolution
   // over a scene drawn below it.
@@ -40,19 +52,38 @@ class QuadBatch {
   void Flush();
 
  private:
+  enum class Kind { Rect, Glyph, Rim };
+  static constexpr int kKinds = 3;
   struct Vertex {
     Vec3 position{0.0f};
     Vec2 uv{0.0f};
     Vec4 color{1.0f};
-    Vec2 local{0.0f};  // offset from the rectangle's centre
+    // A rectangle: the offset from its centre and its half size. A rim: the glyph's box in
+    // the atlas, outside of which it reads nothing.
+    Vec2 local{0.0f};
     Vec2 halfSize{0.0f};
-    Vec3 shape{0.0f};  // corner radius, edge softness, 1 for a glyph
+    // A rectangle: corner radius, edge softness. A rim: its reach in the atlas across, up.
+    Vec2 shape{0.0f};
   };
-  void AddQuad(const Vertex (&corners)[4]);
+  // Quads of one kind that follow each other, drawn by one call.
+  struct Run {
+    Kind kind = Kind::Rect;
+    size_t first = 0;
+    size_t count = 0;
+  };
+  // A program for each kind, with and without the test against the scene's depth.
+  struct Program {
+    ShaderProgram program;
+    GLint matrix = -1;
+    GLint depthLookup = -1;
+  };
+  void AddQuad(Kind kind, const Vertex (&corners)[4]);
+  Program& ProgramFor(Kind kind, bool sceneDepth) {
+    return programs_[static_cast<int>(kind) + (sceneDepth ? kKinds : 0)];
+  }
 
-  ShaderProgram program_;
-  GLint matrixUniform_ = -1;
-  GLint depthLookupUniform_ = -1;
+  Program programs_[2 * kKinds];
+  std::vector<Run> runs_;
   GLuint sceneDepth_ = 0;
   Vec2 uvPerPixel_{0.0f};
   GLuint vertexArray_ = 0;

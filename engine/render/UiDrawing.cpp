@@ -57,11 +57,8 @@ void DrawLines(QuadBatch& batch, const FontAtlas& font, std::string_view text, f
     const Vec3 at =
         origin + (right * (slack * 0.5f * static_cast<float>(column)) + up * baseline) * scale;
     const std::vector<GlyphQuad> glyphs = font.Layout(line, pixelHeight);
-    if (rim > 0.0f) {
-      for (Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)}) {
-        batch.AddGlyphs(glyphs, at + (right * d.x + up * d.y) * rim, right, up, scale, dark);
-      }
-    }
+    // The glyphs shifted by the rim to the four sides, drawn dark under the glyphs.
+    if (rim > 0.0f) batch.AddGlyphRims(glyphs, at, right, up, scale, rim, dark);
     batch.AddGlyphs(glyphs, at, right, up, scale, color);
     baseline -= font.LineHeight(pixelHeight);
     start = end + 1;

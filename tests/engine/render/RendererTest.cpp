@@ -191,6 +191,69 @@ TEST_P(RendererTest, TextsAndLabelsLeaveInkWhereTheyAre) {
   EXPECT_EQ(BrightPixelsInTheMiddle(), 0);
 }
 
+// A label's dark rim lies around its letters, not over them: over a light backdrop the ink
+// stays white and the pixels just beside it turn dark.
+TEST_P(RendererTest, LabelsKeepADarkRimAroundTheirLetters) {
+  // High above the sea, so that the backdrop fills the view.
+  world_.Find("Eye")->GetTransform().SetPosition({0.0f, 50.0f, 0.0f});
+  AddBox("Backdrop", {0, 50, 12}, {1.0f, 1.0f, 1.0f, 1.0f})
+      .GetTransform()
+      .SetLocalScale({40.0f, 40.0f, 1.0f});
+  pc::SceneObject& sign = world_.CreateObject("Sign");
+  sign.GetTransform().SetPosition({0.0f, 50.0f, 6.0f});
+  auto& label = sign.AddComponent<pc::TextLabel3D>();
+  label.color = {1.0f, 1.0f, 1.0f, 1.0f};
+  label.fontSize = 1.5f;
+  label.SetText("120");
+  world_.Frame(1.0f / 60.0f);
+  const glm::ivec3 backdrop = PixelAt(0.05f, 0.95f);
+  ASSERT_LT(backdrop.r, 230) << "the backdrop is lit, not white";
+  const pc::Image image = pc::ReadFramebuffer(window_->DrawableSize().x, window_->DrawableSize().y);
+  const auto at = [&](int x, int y) {
+    const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+    return glm::ivec3{p[0], p[1], p[2]};
+  };
+  const auto bright = [](glm::ivec3 c) { return c.r > 230 && c.g > 230 && c.b > 230; };
+  const auto dark = [&](glm::ivec3 c) { return c.r + c.g + c.b < backdrop.r * 3 - 150; };
+  int ink = 0;
+  int rimBesideInk = 0;
+  int rimElsewhere = 0;
+  constexpr int kReach = 3;  // the rim is about a pixel and a half wide here
+  for (int y = kReach; y < image.height - kReach; ++y) {
+    for (int x = kReach; x < image.width - kReach; ++x) {
+      const glm::ivec3 c = at(x, y);
+      if (bright(c)) ++ink;
+      if (!dark(c)) continue;
+      bool beside = false;
+      for (int d = 1; d <= kReach && !beside; ++d) {
+        beside = bright(at(x - d, y)) || bright(at(x + d, y)) || bright(at(x, y - d)) ||
+                 bright(at(x, y + d));
+      }
+      ++(beside ? rimBesideInk : rimElsewhere);
+    }
+  }
+  EXPECT_GT(ink, 20) << "the letters are drawn";
+  EXPECT_GT(rimBesideInk, ink / 4) << "a dark rim runs along the letters";
+  EXPECT_LT(rimElsewhere, rimBesideInk / 4) << "and nowhere away from them";
+}
+
+// The UI is drawn in the order of its graphics, whatever their kind: a panel laid over a text
+// hides it.
+TEST_P(RendererTest, ALaterImageCoversAnEarlierText) {
+  pc::SceneObject& panel = AddPanel({0.1f, 0.2f, 0.4f, 1.0f});
+  auto& text = panel.AddComponent<pc::UIText>();
+  text.color = {1.0f, 1.0f, 1.0f, 1.0f};
+  text.fontSize = 200.0f;
+  text.SetText("88");
+  world_.Frame(1.0f / 60.0f);
+  ASSERT_GT(BrightPixelsInTheMiddle(), 20);
+  pc::SceneObject& cover = world_.CreateObject("Cover", &panel);
+  cover.AddComponent<pc::UIRect>().sizeDelta = {540.0f, 540.0f};
+  cover.AddComponent<pc::UIImage>().color = {0.2f, 0.2f, 0.2f, 1.0f};
+  world_.Frame(1.0f / 60.0f);
+  EXPECT_EQ(BrightPixelsInTheMiddle(), 0);
+}
+
 TEST_P(RendererTest, TheJoystickShowsWhereThePointerHoldsIt) {
   pc::InstallUi(world_);
   AddBox("Box", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
