@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/app/Platform.h"
 #include "engine/render/RenderScale.h"
 
 namespace pc {
 
 std::filesystem::path DefaultSaveDir() {
+  if (std::optional<std::filesystem::path> own = PlatformSaveDir()) return *own;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
     return std::filesystem::path(xdg) / "pebblecove";
   }
