@@ -130,6 +130,14 @@ void WindowedRun::HandleEvent(const SDL_Event& event) {
   }
 }
 
+double WindowedRun::FrameCost(double frameSeconds) const {
+  // A host that paces the frames (the browser, at the display's rate) makes every frame as
+  // long as the display's period however little it worked: frames that kept the pace cost
+  // what they worked, late ones their whole time.
+  if (kLoopBlocks || frameSeconds > kLateFrame) return frameSeconds;
+  return lastWork_;
+}
+
 bool WindowedRun::Step() {
   if (finished_) return false;
   World& world = session_->GetWorld();
@@ -152,7 +160,7 @@ bool WindowedRun::Step() {
       std::exchange(checkpoints_, session_->CheckpointCount()) != checkpoints_;
   const bool keepStats = session_->GetOptions().frameStats;
   // Paused frames are idle on purpose: they say nothing of what a frame costs.
-  if (!clock_.Paused()) renderer_.AddFrameTime(frameSeconds);
+  if (!clock_.Paused()) renderer_.AddFrameTime(FrameCost(frameSeconds));
   if (!clock_.Paused() && keepStats) {
     if (checkpointed) {
       stats_.AddCheckpointFrame(frameSeconds);
@@ -171,9 +179,8 @@ bool WindowedRun::Step() {
     renderer_.Draw(world);  // game time stands still; the picture stays alive
   }
   window_->Swap();
-  if (!clock_.Paused() && keepStats) {
-    workStats_.Add(SecondsSince(start, SDL_GetPerformanceCounter()));
-  }
+  lastWork_ = SecondsSince(start, SDL_GetPerformanceCounter());
+  if (!clock_.Paused() && keepStats) workStats_.Add(lastWork_);
   // While paused the picture only needs to stay alive; leave the processor to others (a host
   // that paces frames itself already does).
   if (clock_.Paused() && kLoopBlocks) SDL_WaitEventTimeout(nullptr, kPausedFrameMilliseconds);

@@ -54,6 +54,11 @@ class WindowedRun {
  private:
   void HandleEvent(const SDL_Event& event);
   void SetSoundPaused(bool paused);
+  // What the frame that took `frameSeconds` cost, for the renderer's choice of scale.
+  double FrameCost(double frameSeconds) const;
+
+  // Later than a 60 Hz display's pace allows.
+  static constexpr double kLateFrame = 1.25 / 60.0;
 
   std::unique_ptr<GameSession> session_;
   std::unique_ptr<Window> window_;
@@ -72,6 +77,7 @@ class WindowedRun {
   bool finished_ = false;
   int checkpoints_ = 0;
   unsigned long long lastTick_ = 0;
+  double lastWork_ = 0.0;  // seconds the last frame worked
   FrameStats stats_;
   FrameStats workStats_;
 };

@@ -136,3 +136,43 @@ test('a browser without WebGL 2 is told so instead of a blank page', async () =>
     await context.close();
   }
 });
+
+test('a browser that keeps nothing, or whose storage is full, still plays and says so', async () => {
+  // Private browsing: IndexedDB refuses to open.
+  const context = await phoneContext(browser);
+  await context.addInitScript(() => {
+    IDBFactory.prototype.open = function () {
+      throw new DOMException('storage is off in this window', 'InvalidStateError');
+    };
+  });
+  const page = await context.newPage();
+  try {
+    await page.goto(url);
+    await waitForGame(page, 3);
+    assert.equal(await page.evaluate(() => window.pebblecove.storage), 'none');
+    assert.match(await page.locator('#notice').innerText(), /progress lasts until the page closes/);
+  } finally {
+    await context.close();
+  }
+
+  // A full quota: the copy to IndexedDB fails; the game plays on and tells the player.
+  const full = await phoneContext(browser);
+  const second = await full.newPage();
+  try {
+    await second.goto(url);
+    await waitForGame(second, 3);
+    assert.equal(await second.evaluate(() => window.pebblecove.storage), 'lasting');
+    await second.evaluate(() => {
+      IDBObjectStore.prototype.put = function () {
+        throw new DOMException('the quota is used up', 'QuotaExceededError');
+      };
+    });
+    await hide(second);
+    await second.waitForFunction(() => window.pebblecove.storage === 'failed', null,
+                                 { timeout: 60000 });
+    assert.match(await second.locator('#notice').innerText(), /could not keep your progress/);
+    assert.equal(await second.evaluate(() => window.pebblecove.phase), 'running');
+  } finally {
+    await full.close();
+  }
+});
