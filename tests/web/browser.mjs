@@ -29,8 +29,11 @@ export async function startServer() {
   return { server, url: `http://127.0.0.1:${port}/` };
 }
 
+// More switches from PEBBLECOVE_CHROMIUM_ARGS, e.g. "--disable-gpu-vsync --disable-frame-rate-limit"
+// to time frames unpaced.
 export function launch() {
-  return chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
+  const more = (process.env.PEBBLECOVE_CHROMIUM_ARGS || '').split(/\s+/).filter(Boolean);
+  return chromium.launch({ executablePath: chromiumPath, headless: true, args: [...chromiumArgs, ...more] });
 }
 
 // A phone's portrait screen that takes touches.
