@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -8,14 +9,18 @@
 #include <string_view>
 #include <system_error>
 
+// Standard libraries without floating-point from_chars and to_chars (the web build's libc++)
+// read and write decimals by hand, the same way.
+#if defined(_LIBCPP_VERSION)
+#define PEBBLECOVE_FLOAT_CHARCONV 0
+#else
+#define PEBBLECOVE_FLOAT_CHARCONV 1
+#endif
+
 namespace pc {
 
-// A decimal number that is the whole of `text`, read as std::from_chars reads it (an optional
-// minus, digits with an optional point and exponent, or "inf" and "nan"): no spaces, no plus.
-// Standard libraries without floating-point from_chars (the web build's) get the same
-// grammar checked by hand and strtod to read it.
-inline std::optional<double> ParseDecimal(std::string_view text) {
-#if defined(_LIBCPP_VERSION)
+// ParseDecimal without from_chars: the same grammar checked by hand, strtod to read it.
+inline std::optional<double> ParseDecimalByHand(std::string_view text) {
   size_t at = 0;
   if (at < text.size() && text[at] == '-') ++at;
   const auto digits = [&] {
@@ -39,27 +44,23 @@ inline std::optional<double> ParseDecimal(std::string_view text) {
     }
     if (mantissa == 0) return std::nullopt;
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-      ++at;
+      const size_t exponent = at++;
       if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-      if (digits() == 0) return std::nullopt;
+      // An exponent without digits is not part of the number.
+      if (digits() == 0) at = exponent;
     }
     if (at != text.size()) return std::nullopt;
   }
   const std::string copy(text);
-  return std::strtod(copy.c_str(), nullptr);
-#else
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  errno = 0;
+  const double value = std::strtod(copy.c_str(), nullptr);
+  // Too large or too small for a double is no number, as for from_chars.
+  if (errno == ERANGE) return std::nullopt;
   return value;
-#endif
 }
 
-// The shortest text in plain digits (never an exponent) that reads back as the same float:
-// "0", "7", "2.5", "100000". Without floating-point to_chars, the fewest decimals that read
-// back as the same float.
-inline std::string FormatShortestFixed(float value) {
-#if defined(_LIBCPP_VERSION)
+// FormatShortestFixed without to_chars: the fewest decimals that read back as the same float.
+inline std::string FormatShortestFixedByHand(float value) {
   char buffer[128];
   for (int decimals = 0; decimals <= 60; ++decimals) {
     const int length = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
@@ -67,11 +68,31 @@ inline std::string FormatShortestFixed(float value) {
     if (value != value || std::strtof(buffer, nullptr) == value) return std::string(buffer, length);
   }
   return std::string(buffer);
+}
+
+// A decimal number that is the whole of `text`, read as std::from_chars reads it (an optional
+// minus, digits with an optional point and exponent, or "inf" and "nan"): no spaces, no plus.
+inline std::optional<double> ParseDecimal(std::string_view text) {
+#if PEBBLECOVE_FLOAT_CHARCONV
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 #else
+  return ParseDecimalByHand(text);
+#endif
+}
+
+// The shortest text in plain digits (never an exponent) that reads back as the same float:
+// "0", "7", "2.5", "100000".
+inline std::string FormatShortestFixed(float value) {
+#if PEBBLECOVE_FLOAT_CHARCONV
   char buffer[64];
   const auto result =
       std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
   return std::string(buffer, result.ptr);
+#else
+  return FormatShortestFixedByHand(value);
 #endif
 }
 
