@@ -98,9 +98,11 @@ EMSCRIPTEN_KEEPALIVE const char* pebblecove_state() {
 EMSCRIPTEN_KEEPALIVE const char* pebblecove_frame_stats() {
   static std::string keep;
   if (!pc::g_run) return pc::Answer(keep, nullptr);
-  return pc::Answer(keep, {{"interval", pc::Figures(pc::g_run->Stats())},
-                           {"work", pc::Figures(pc::g_run->WorkStats())},
-                           {"checkpoints", pc::g_run->Session().CheckpointCount()}});
+  return pc::Answer(
+      keep, {{"interval", pc::Figures(pc::g_run->Stats())},
+             {"work", pc::Figures(pc::g_run->WorkStats())},
+             {"checkpoints", pc::g_run->Session().CheckpointCount()},
+             {"slowestCheckpointMs", pc::g_run->Session().LongestCheckpointSeconds() * 1000.0}});
 }
 
 // The page is hidden or closing: no frame may follow, so the game pauses and saves now. 1 when

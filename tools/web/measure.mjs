@@ -24,7 +24,8 @@ try {
   const state = await page.evaluate(() => window.pebblecove.state());
   const ms = (v) => v.toFixed(1) + ' ms';
   console.log(`${seconds} s of autoplay, ${state.time.toFixed(1)} s of game time, ` +
-              `${stats.interval.frames} frames, ${stats.checkpoints} checkpoints`);
+              `${stats.interval.frames} frames, ${stats.checkpoints} checkpoints ` +
+              `(the slowest ${stats.slowestCheckpointMs.toFixed(1)} ms, committed on the frame)`);
   console.log(`between frames: median ${ms(stats.interval.medianMs)}, p95 ${ms(stats.interval.p95Ms)}, ` +
               `p99 ${ms(stats.interval.p99Ms)}`);
   console.log(`work in a frame: median ${ms(stats.work.medianMs)}, p95 ${ms(stats.work.p95Ms)}, ` +
