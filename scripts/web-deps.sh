@@ -78,7 +78,11 @@ fetch_source() {
 
 # $1: the library's folder. True when it is built for this compiler.
 built() { [ -f "$1/.built" ] && [ "$(cat "$1/.built")" = "emcc $emcc_version" ]; }
-mark_built() { echo "emcc $emcc_version" >"$1/.built"; }
+# Only the headers and the library stay: the sources are most of the cache's size.
+mark_built() {
+  rm -rf "$1/source"
+  echo "emcc $emcc_version" >"$1/.built"
+}
 
 common_flags="-O2"
 
@@ -199,7 +203,8 @@ for dir in "$cache/libsdl2-$(installed_version libsdl2-dev)" \
   "$cache/libsdl2-mixer-$(installed_version libsdl2-mixer-dev)" \
   "$cache/bullet-$(installed_version libbullet-dev)" \
   "$cache/sqlite3-$(installed_version libsqlite3-dev)"; do
-  cp -r "$dir/include/." "$prefix/include/"
+  # Timestamps kept: a rebuilt prefix is not a change of every header the game includes.
+  cp -rp "$dir/include/." "$prefix/include/"
   for entry in "$dir/lib/"*.a; do ln -sfn "$entry" "$prefix/lib/$(basename "$entry")"; done
 done
 echo "$prefix"
