@@ -17,7 +17,13 @@ packages=(
   clang-14 libclang-rt-14-dev
   # Only bench/bus_bench: the signal libraries the message bus is measured against.
   libboost-dev libsigc++-3.0-dev
+  # The web page (scripts/web.sh): Emscripten, and what builds its libraries from Debian's
+  # source packages (dpkg-source unpacks them, tclsh writes SQLite's one-file source); the
+  # browser test plays it in Chromium through Node.
+  emscripten dpkg-dev tcl xz-utils chromium nodejs
 )
+# npm comes with some Node builds and is a package of its own with Debian's.
+if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <variant>
 
+#include "engine/app/Platform.h"
 #include "engine/app/ScriptPlayer.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentLibrary.h"
@@ -181,8 +182,14 @@ std::string GameSession::LiveCounts() {
 }
 
 bool GameSession::CommitLogged(bool inBackground) {
+  // Without threads the commit lands on the frame, and the platform keeps it at once.
+  inBackground = inBackground && kBackgroundCommits;
   if (!saveLog_) {
-    if (!inBackground) return save_->CommitBatch();
+    if (!inBackground) {
+      const bool saved = save_->CommitBatch();
+      SaveLanded();
+      return saved;
+    }
     save_->CommitBatchInBackground();
     return true;
   }
@@ -195,6 +202,7 @@ bool GameSession::CommitLogged(bool inBackground) {
     return true;
   }
   const bool saved = save_->CommitBatch();
+  SaveLanded();
   WriteSaveLogLine(saved ? "done" : "failed");
   return saved;
 }
@@ -214,6 +222,15 @@ void GameSession::WriteSaveLogLine(std::string line) {
 
 std::string GameSession::ProgressText() {
   return hooks_.progress ? hooks_.progress(*world_) : std::string();
+}
+
+bool GameSession::WriteDump(const std::filesystem::path& file) {
+  std::ofstream out(file);
+  if (!out) return false;
+  // A save edited by hand may hold text that is not UTF-8: it is shown with replacement
+  // characters rather than stopping the dump.
+  out << DumpState().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  return static_cast<bool>(out);
 }
 
 nlohmann::json GameSession::DumpState() {

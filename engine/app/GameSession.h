@@ -88,6 +88,8 @@ class GameSession {
   // be saved (the previous save is kept); the save store says why.
   bool Quit();
   nlohmann::json DumpState();
+  // Writes DumpState() to `file`; false when it cannot be written.
+  bool WriteDump(const std::filesystem::path& file);
   // The game's part of a progress line; empty when the game gives none.
   std::string ProgressText();
   // One line of what the run holds: resident memory, scene objects, running tweens and

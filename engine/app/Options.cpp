@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/app/Platform.h"
+#include "engine/core/NumberText.h"
 #include "engine/render/RenderScale.h"
 
 namespace pc {
 
 std::filesystem::path DefaultSaveDir() {
+  if (std::optional<std::filesystem::path> own = PlatformSaveDir()) return *own;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
     return std::filesystem::path(xdg) / "pebblecove";
   }
@@ -43,10 +46,10 @@ std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text) {
 }
 
 std::optional<float> ParseRenderScale(std::string_view text) {
-  // std::from_chars for floating point reads "nan" and "inf" too; neither is in range.
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  // A decimal may be "nan" or "inf" too; neither is in range.
+  const std::optional<double> read = ParseDecimal(text);
+  if (!read) return std::nullopt;
+  const double value = *read;
   if (!std::isfinite(value) || value < kMinRenderScale || value > kMaxRenderScale) {
     return std::nullopt;
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/app/Platform.h"
+
 namespace pc {
 namespace {
 
@@ -18,11 +20,6 @@ bool ShowsNothing(std::string_view driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
-bool Set(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
-
 constexpr const char* kNoDisplay =
     "cannot open a window: no display (run with --headless, or set DISPLAY)";
 
@@ -30,7 +27,7 @@ constexpr const char* kNoDisplay =
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
   // Probing for a window system that is not there only prints noise of its own.
-  if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+  if (!DisplayMayExist()) {
     error = kNoDisplay;
     return nullptr;
   }

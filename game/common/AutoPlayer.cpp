@@ -1,9 +1,9 @@
 #include "game/common/AutoPlayer.h"
 
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
+#include "engine/core/NumberText.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Camera.h"
@@ -52,12 +52,9 @@ bool Usable(const pc::Component& thing) {
 
 // The number a text shows, if it shows one.
 std::optional<float> ShownNumber(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  float value = 0.0f;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end) return std::nullopt;
-  return value;
+  const std::optional<double> value = pc::ParseDecimal(text);
+  if (!value) return std::nullopt;
+  return static_cast<float>(*value);
 }
 
 // What the head-up display shows: fish and insects carried, coins in the purse.

@@ -39,13 +39,21 @@ union Immortal {
   T value;
 };
 
+// Older libc++ (the web build's) has no constant-initialised containers; there the lists are
+// made while this file's statics are, before main and before any message is sent.
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+#define PEBBLECOVE_CONSTINIT
+#else
+#define PEBBLECOVE_CONSTINIT constinit
+#endif
+
 // The catalogue's lists exist before any code runs, so a send with a constant reaches its list
 // by index, with neither a lookup nor the guard of a function-local static.
-constinit Immortal<std::array<HandlerList, kMsgCatalogueSize>> g_catalogue;
+PEBBLECOVE_CONSTINIT Immortal<std::array<HandlerList, kMsgCatalogueSize>> g_catalogue;
 
 // Lists of names outside the catalogue, after the catalogue's ids. A list never moves, so a
 // send keeps its list while its handlers add names.
-constinit Immortal<std::vector<std::unique_ptr<HandlerList>>> g_extraLists;
+PEBBLECOVE_CONSTINIT Immortal<std::vector<std::unique_ptr<HandlerList>>> g_extraLists;
 
 // Names made from text at run time find their id here. The catalogue's names are seeded, so
 // "AddCoin" typed as text and MsgRegisterName::AddCoin reach the same handlers.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/World.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/ClickRegistry.h"
@@ -49,9 +50,7 @@ std::optional<int64_t> ParseWhole(const std::string& text) {
 std::string FormatAmount(float amount) {
   // Shortest text that reads back as the same float: "0", "7", "2.5". Always in plain
   // digits: a counter never shows a round 100000 as "1e+05".
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof(buffer), amount, std::chars_format::fixed);
-  return std::string(buffer, result.ptr);
+  return pc::FormatShortestFixed(amount);
 }
 
 // --- opening and closing

@@ -1,0 +1,26 @@
+# The game as one web page in ${CMAKE_BINARY_DIR}/page: index.html (web/shell.html), index.js,
+# index.wasm and index.data (content/ and the labels' font, packed).
+set(web_font "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+set(web_shell "${CMAKE_SOURCE_DIR}/web/shell.html")
+set_target_properties(pebblecove PROPERTIES
+  OUTPUT_NAME index SUFFIX ".html"
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/page"
+  LINK_DEPENDS "${web_shell};${CMAKE_SOURCE_DIR}/web/library-functions.json")
+target_link_options(pebblecove PRIVATE
+  # WebGL 2 is OpenGL ES 3.0, which the renderer draws with.
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  # The save folder lives in the browser's IndexedDB.
+  -lidbfs.js
+  # SDL's audio resumes the page's sound at the first touch or key through these (named in a
+  # file: their names start with a dollar, which no shell quoting carries through CMake).
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-functions.json"
+  "-sEXPORTED_FUNCTIONS=['_main','_pebblecove_state','_pebblecove_frame_stats','_pebblecove_enter_background','_pebblecove_leave_background']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','addRunDependency','removeRunDependency']"
+  # The HTML minifier of this toolchain fails on the page; the page is small anyway.
+  -sMINIFY_HTML=0
+  "SHELL:--shell-file ${web_shell}"
+  # Downloaded once with the page and kept in its memory file system.
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${web_font}@${web_font}")

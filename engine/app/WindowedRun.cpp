@@ -1,0 +1,223 @@
+#include "engine/app/WindowedRun.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "engine/app/Platform.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/InputState.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/save/SaveStore.h"
+
+namespace pc {
+namespace {
+
+constexpr int kPausedFrameMilliseconds = 30;
+
+double SecondsSince(Uint64 then, Uint64 now) {
+  return static_cast<double>(now - then) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool WriteScreenshot(Renderer& renderer, World& world, const std::filesystem::path& file) {
+  // The back buffer is undefined after a swap: draw the last frame's state once more.
+  renderer.Draw(world);
+  const Vec2 size = Screen::Of(world).Size();
+  const Image image = ReadFramebuffer(static_cast<int>(size.x), static_cast<int>(size.y));
+  std::string error;
+  if (WritePng(image, file, error)) return true;
+  std::fprintf(stderr, "pebblecove: %s\n", error.c_str());
+  return false;
+}
+
+}  // namespace
+
+int EndRun(GameSession& session, const FrameStats* stats, int status) {
+  if (!session.Quit()) {
+    const SaveStore* save = session.Save();
+    std::fprintf(stderr,
+                 "pebblecove: the game could not be saved (%s); the save keeps what it had\n",
+                 save != nullptr ? save->LastFailure().c_str() : "no save");
+    status = 1;
+  }
+  if (stats != nullptr) {
+    std::printf("%s\n", stats->Summary().c_str());
+    std::printf("checkpoints: %d, the slowest %.1f ms, the slowest frame with one %.1f ms\n",
+                session.CheckpointCount(), session.LongestCheckpointSeconds() * 1000.0,
+                stats->SlowestCheckpointFrame() * 1000.0);
+  }
+  const std::filesystem::path& dump = session.GetOptions().dumpState;
+  if (!dump.empty() && !session.WriteDump(dump)) {
+    std::fprintf(stderr, "pebblecove: cannot write state dump %s\n", dump.string().c_str());
+    status = 1;
+  }
+  return status;
+}
+
+WindowedRun::WindowedRun(std::unique_ptr<GameSession> session, std::unique_ptr<Window> window,
+                         Renderer& renderer, double limit)
+    : session_(std::move(session)),
+      window_(std::move(window)),
+      renderer_(renderer),
+      limit_(limit),
+      stick_(session_->GetWorld()),
+      checkpoints_(session_->CheckpointCount()),
+      lastTick_(SDL_GetPerformanceCounter()) {}
+
+WindowedRun::~WindowedRun() {
+  // The world goes before the window whose context its renderer draws with.
+  session_.reset();
+}
+
+void WindowedRun::SetSoundPaused(bool paused) {
+  // Nothing to do when no sound device is open.
+  if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) return;
+  if (paused) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
+
+void WindowedRun::HandleEvent(const SDL_Event& event) {
+  World& world = session_->GetWorld();
+  int windowWidth = 0;
+  int windowHeight = 0;
+  SDL_GetWindowSize(window_->Handle(), &windowWidth, &windowHeight);
+  const Vec2 windowSize{static_cast<float>(windowWidth), static_cast<float>(windowHeight)};
+  if (auto input = sdlInput_.Translate(event, windowSize, window_->DrawableSize())) {
+    InputState::Of(world).Push(std::move(*input));
+  }
+  stick_.Handle(event);
+  switch (event.type) {
+    case SDL_QUIT:
+      closeRequested_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          clock_.SetFocused(false);
+          checkpointWanted_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (!hidden_) clock_.SetFocused(true);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Screen::Of(world).SetSize(window_->DrawableSize());
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_TERMINATING:
+      checkpointNow_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.repeat != 0) break;
+      if (event.key.keysym.sym == SDLK_ESCAPE) clock_.TogglePause();
+      if (event.key.keysym.sym == SDLK_F11) window_->ToggleFullscreen();
+      break;
+    default:
+      break;
+  }
+}
+
+double WindowedRun::FrameCost(double frameSeconds) const {
+  // A host that paces the frames (the browser, at the display's rate) makes every frame as
+  // long as the display's period however little it worked: frames that kept the pace cost
+  // what they worked, late ones their whole time.
+  if (kLoopBlocks || frameSeconds > kLateFrame) return frameSeconds;
+  return lastWork_;
+}
+
+bool WindowedRun::Step() {
+  if (finished_) return false;
+  World& world = session_->GetWorld();
+  const Uint64 start = SDL_GetPerformanceCounter();
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  if (std::exchange(checkpointNow_, false)) {
+    checkpointWanted_ = false;
+    session_->Checkpoint();
+  } else if (std::exchange(checkpointWanted_, false)) {
+    session_->Checkpoint(/*inBackground=*/true);
+  }
+  if (closeRequested_ || QuitSignalled() || world.QuitRequested() || world.Time() >= limit_) {
+    return false;
+  }
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double frameSeconds = SecondsSince(std::exchange(lastTick_, now), now);
+  // The frame just measured, events included, took a checkpoint.
+  const bool checkpointed =
+      std::exchange(checkpoints_, session_->CheckpointCount()) != checkpoints_;
+  const bool keepStats = session_->GetOptions().frameStats;
+  // Paused frames are idle on purpose: they say nothing of what a frame costs.
+  if (!clock_.Paused()) renderer_.AddFrameTime(FrameCost(frameSeconds));
+  if (!clock_.Paused() && keepStats) {
+    if (checkpointed) {
+      stats_.AddCheckpointFrame(frameSeconds);
+    } else {
+      stats_.Add(frameSeconds);
+    }
+  }
+  if (clock_.Muted() != muted_) {
+    muted_ = clock_.Muted();
+    SetSoundPaused(muted_);
+  }
+  renderer_.SetOverlayText(clock_.Paused() ? "Paused" : "");
+  if (!clock_.Paused()) {
+    session_->Frame(static_cast<float>(clock_.Advance(frameSeconds)));
+  } else {
+    renderer_.Draw(world);  // game time stands still; the picture stays alive
+  }
+  window_->Swap();
+  lastWork_ = SecondsSince(start, SDL_GetPerformanceCounter());
+  if (!clock_.Paused() && keepStats) workStats_.Add(lastWork_);
+  // While paused the picture only needs to stay alive; leave the processor to others (a host
+  // that paces frames itself already does).
+  if (clock_.Paused() && kLoopBlocks) SDL_WaitEventTimeout(nullptr, kPausedFrameMilliseconds);
+  return true;
+}
+
+bool WindowedRun::EnterBackground() {
+  hidden_ = true;
+  clock_.SetFocused(false);
+  if (!muted_) {
+    muted_ = true;
+    SetSoundPaused(true);
+  }
+  if (finished_) return true;
+  // No frame may come before the system ends the game: the checkpoint lands now.
+  return session_->Checkpoint();
+}
+
+void WindowedRun::LeaveBackground() {
+  hidden_ = false;
+  clock_.SetFocused(true);
+  // The time in the background is no frame's time.
+  lastTick_ = SDL_GetPerformanceCounter();
+}
+
+int WindowedRun::Finish() {
+  if (finished_) return 0;
+  finished_ = true;
+  if (muted_) SetSoundPaused(false);
+  renderer_.SetOverlayText("");
+  int status = 0;
+  const Options& options = session_->GetOptions();
+  if (!options.screenshot.empty() &&
+      !WriteScreenshot(renderer_, session_->GetWorld(), options.screenshot)) {
+    status = 1;
+  }
+  return EndRun(*session_, options.frameStats ? &stats_ : nullptr, status);
+}
+
+}  // namespace pc

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the game as a web page (build/web/page) and serves it:
+#   scripts/web.sh                  build, then serve on this machine and the local network
+#   scripts/web.sh --build-only     build only
+#   scripts/web.sh --port 9000      serve on another port (default 8080)
+#   scripts/web.sh --local          serve to this machine only (127.0.0.1)
+# The libraries are built once into ${PEBBLECOVE_WEB_CACHE:-$HOME/.cache/pebblecove-web}
+# (scripts/web-deps.sh). Installs what is missing first, as scripts/test.sh does.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_only=0
+port=8080
+host=0.0.0.0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-only) build_only=1 ;;
+    --port) port="$2"; shift ;;
+    --local) host=127.0.0.1 ;;
+    *) echo "usage: scripts/web.sh [--build-only] [--port PORT] [--local]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+scripts/install-deps.sh
+jobs="${PEBBLECOVE_WEB_JOBS:-$(nproc)}"
+prefix="$(PEBBLECOVE_WEB_JOBS="$jobs" scripts/web-deps.sh | tail -n 1)"
+cmake --preset web -DPEBBLECOVE_WEB_PREFIX="$prefix" >/dev/null
+cmake --build --preset web -j "$jobs"
+echo "web page: build/web/page (index.html, index.js, index.wasm, index.data)"
+[ "$build_only" -eq 1 ] && exit 0
+
+if [ "$host" = 0.0.0.0 ]; then
+  # A phone on the same network opens the machine's own address.
+  for address in $(hostname -I 2>/dev/null); do
+    case "$address" in
+      *:*) ;;  # IPv6
+      *) echo "on a phone on this network: http://$address:$port/" ;;
+    esac
+  done
+fi
+echo "on this machine: http://localhost:$port/ (Ctrl+C stops the server)"
+exec node tests/web/serve.mjs build/web/page --host "$host" --port "$port"
