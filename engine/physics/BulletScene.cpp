@@ -356,6 +356,12 @@ bool Scene::NeedsRebuild(const ColliderEntry& e) const {
   if (c.IsTrigger() != e.trigger || ClampLayer(e.owner->Layer()) != e.layer) return true;
   if (e.body != nullptr && e.body->isKinematic != e.kinematic) return true;
   if (e.role == ColliderEntry::Role::Body && c.Center() != e.builtCenter) return true;
+  // The body's shape is the first solid collider on its object: a trigger before it that
+  // turns solid takes the part over, and the old shape becomes a follower.
+  if (e.body != nullptr && &e.body->Object() == e.owner &&
+      (e.role == ColliderEntry::Role::Body) != (!e.trigger && FirstSolid(*e.owner) == &c)) {
+    return true;
+  }
   return !(c.WorldShape() == e.builtShape);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "support/PhysicsFixture.h"
@@ -201,3 +202,56 @@ TEST_F(RigidBodyTest, ChildCollidersRideWithTheirBodyAndNeverHitIt) {
 }
 
 }  // namespace
+
+// A body's shape is the first enabled solid collider on its object. When that changes (a
+// trigger before it turns solid, the shape is switched off or back on), the body takes its new
+// shape at the next step: one body, resting on the ground by the new shape's size.
+struct ShapeChangeCase {
+  const char* name;
+  std::function<void(pc::BoxCollider& first, pc::SphereCollider& second)> change;
+  float restHeight;  // of the object's centre on the ground
+};
+
+class BodyShapeChangeTest : public RigidBodyTest,
+                            public testing::WithParamInterface<ShapeChangeCase> {};
+
+TEST_P(BodyShapeChangeTest, TheNewFirstSolidColliderIsTheBodysOnlyShape) {
+  Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  pc::SceneObject& o = Object("Crate", {0, 3, 0});
+  auto& box = o.AddComponent<pc::BoxCollider>();  // listed first
+  box.SetSize(pc::Vec3(2.0f));
+  box.SetIsTrigger(true);
+  auto& ball = o.AddComponent<pc::SphereCollider>();  // radius 0.5: the shape for now
+  o.AddComponent<pc::RigidBody>().useGravity = true;
+  Steps(100);
+  ASSERT_NEAR(Pos(ball).y, 0.5f, 0.05f);
+  GetParam().change(box, ball);
+  o.GetTransform().SetPosition({0, 3, 0});
+  Steps(150);
+  EXPECT_NEAR(Pos(ball).y, GetParam().restHeight, 0.05f);
+  EXPECT_NEAR(Pos(ball).x, 0.0f, 0.05f);
+  EXPECT_NEAR(Pos(ball).z, 0.0f, 0.05f);
+  EXPECT_NEAR(glm::length(BodyOf(ball).Velocity()), 0.0f, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, BodyShapeChangeTest,
+    testing::Values(ShapeChangeCase{"TriggerBeforeItTurnsSolid",
+                                    [](pc::BoxCollider& box, pc::SphereCollider&) {
+                                      box.SetIsTrigger(false);
+                                    },
+                                    1.0f},
+                    ShapeChangeCase{"ShapeAndTriggerSwapTheirParts",
+                                    [](pc::BoxCollider& box, pc::SphereCollider& ball) {
+                                      ball.SetIsTrigger(true);
+                                      box.SetIsTrigger(false);
+                                    },
+                                    1.0f},
+                    ShapeChangeCase{"SolidBeforeTheShapeSwitchedOn",
+                                    [](pc::BoxCollider& box, pc::SphereCollider&) {
+                                      box.SetEnabled(false);
+                                      box.SetIsTrigger(false);
+                                      box.SetEnabled(true);
+                                    },
+                                    1.0f}),
+    [](const testing::TestParamInfo<ShapeChangeCase>& info) { return info.param.name; });
