@@ -298,14 +298,13 @@ void Renderer::Draw(World& world) {
   const int screenHeight = static_cast<int>(screen.y);
   const Camera* camera = Camera::Main(world);
 
-  // The scene below the window's resolution goes offscreen and is scaled up; at full
-  // resolution (or without a camera, when there is no scene) it is drawn in place.
+  // The scene is drawn offscreen, at the render scale, and copied up onto the window, which has
+  // no depth buffer of its own. Only when the driver cannot draw offscreen (or without a
+  // camera, when there is no scene) is it drawn in place.
   const float scale = scale_.Scale();
   const int sceneWidth = std::max(1, static_cast<int>(std::lround(screen.x * scale)));
   const int sceneHeight = std::max(1, static_cast<int>(std::lround(screen.y * scale)));
-  const bool offscreen = camera != nullptr &&
-                         (sceneWidth < screenWidth || sceneHeight < screenHeight) &&
-                         target_.Bind(sceneWidth, sceneHeight);
+  const bool offscreen = camera != nullptr && target_.Bind(sceneWidth, sceneHeight);
   if (offscreen) {
     glViewport(0, 0, sceneWidth, sceneHeight);
   } else {

@@ -1,27 +1,47 @@
 #include "engine/render/SceneTarget.h"
 
+#include <string_view>
+
 #include "engine/core/Log.h"
 
 namespace pc {
 namespace {
 
-// One triangle over the window that takes the scene's picture, filtered. The driver's own
-// framebuffer blit does the same several times slower in a software renderer.
+// The picture copied onto the window as one rectangle of two triangles, filtered. Everything
+// here is chosen so that a software renderer can copy it row by row with a few wide integer
+// operations instead of running a shader per pixel: an exact screen rectangle, a full-precision
+// shader that only samples (a lower-precision one converts every texel), the picture's texels
+// in the window's own byte order where the driver has that format, and no depth buffer on the
+// window (see Window). Drawn that way the copy takes half the time it did.
 const char* kScaleUpVertexShader = R"(#version 300 es
 out vec2 vUv;
 void main() {
-  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vUv = corner;
-  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+  const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(0.0, 1.0),
+                                  vec2(0.0, 1.0), vec2(1.0, 0.0), vec2(1.0, 1.0));
+  vUv = corners[gl_VertexID];
+  gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 const char* kScaleUpFragmentShader = R"(#version 300 es
-precision mediump float;
-uniform sampler2D uPicture;
+precision highp float;
+uniform highp sampler2D uPicture;
 in vec2 vUv;
 out vec4 fragColor;
 void main() { fragColor = texture(uPicture, vUv); }
 )";
+
+// GL_EXT_texture_format_BGRA8888's format, for textures in the byte order of most windows.
+constexpr GLenum kBgra = 0x80E1;
+
+bool HasExtension(std::string_view name) {
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
+    if (extension != nullptr && name == extension) return true;
+  }
+  return false;
+}
 
 GLuint MakeTexture(GLint format, int width, int height, GLenum layout, GLenum type, GLint filter) {
   GLuint texture = 0;
@@ -50,6 +70,7 @@ bool SceneTarget::Init(std::string& error) {
   scaleUp_.Use();
   glUniform1i(scaleUp_.Uniform("uPicture"), 0);
   glGenVertexArrays(1, &emptyVertexArray_);
+  bgra_ = HasExtension("GL_EXT_texture_format_BGRA8888");
   return true;
 }
 
@@ -64,26 +85,39 @@ void SceneTarget::Release() {
 bool SceneTarget::Bind(int width, int height) {
   if (broken_) return false;
   if (framebuffer_ == 0 || width != width_ || height != height_) {
-    Release();
-    color_ = MakeTexture(GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR);
-    // Depth is read texel for texel: filtering depths would invent surfaces between two.
-    depth_ = MakeTexture(GL_DEPTH_COMPONENT24, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                         GL_NEAREST);
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      Release();
+    // A driver may take BGRA texels for sampling but not for drawing into; RGBA always works.
+    if (!(bgra_ && Make(width, height, kBgra)) && !Make(width, height, GL_RGBA)) {
       broken_ = true;
       Log::Warning("cannot draw the scene offscreen; it is drawn at the window's resolution");
       return false;
     }
-    width_ = width;
-    height_ = height;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  return true;
+}
+
+bool SceneTarget::Make(int width, int height, GLenum layout) {
+  Release();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  color_ = MakeTexture(layout == kBgra ? static_cast<GLint>(kBgra) : GL_RGBA8, width, height,
+                       layout, GL_UNSIGNED_BYTE, GL_LINEAR);
+  // Depth is read texel for texel: filtering depths would invent surfaces between two.
+  depth_ = MakeTexture(GL_DEPTH_COMPONENT24, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                       GL_NEAREST);
+  glGenFramebuffers(1, &framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
+  const bool complete = glGetError() == GL_NO_ERROR &&
+                        glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Release();
+    return false;
+  }
+  width_ = width;
+  height_ = height;
   return true;
 }
 
@@ -97,7 +131,7 @@ void SceneTarget::ScaleUpOnto(int windowWidth, int windowHeight) const {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, color_);
   glBindVertexArray(emptyVertexArray_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
   glBindVertexArray(0);
 }
 

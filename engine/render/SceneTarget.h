@@ -9,9 +9,10 @@
 
 namespace pc {
 
-// The offscreen picture the 3D scene is drawn into below the window's resolution: a colour
-// texture, scaled up onto the window, and a depth texture, which the full-resolution labels
-// test themselves against so that the world still hides them.
+// The offscreen picture the 3D scene is drawn into, at the window's resolution or below it: a
+// colour texture, scaled up onto the window, and a depth texture, which the full-resolution
+// labels test themselves against so that the world still hides them. The window itself has no
+// depth buffer.
 class SceneTarget {
  public:
   SceneTarget() = default;
@@ -33,6 +34,9 @@ class SceneTarget {
 
  private:
   void Release();
+  // Makes the colour (texels laid out as `layout`) and depth textures and their framebuffer;
+  // false, with nothing kept, when the driver cannot draw into them.
+  bool Make(int width, int height, GLenum layout);
 
   GLuint framebuffer_ = 0;
   GLuint color_ = 0;
@@ -40,6 +44,7 @@ class SceneTarget {
   int width_ = 0;
   int height_ = 0;
   bool broken_ = false;
+  bool bgra_ = false;
   ShaderProgram scaleUp_;
   GLuint emptyVertexArray_ = 0;
 };
