@@ -98,6 +98,11 @@ std::optional<Options> ParseOptions(int argc, char** argv,
       "--render-scale", renderScale,
       "windowed: draw the 3D scene at S of the window's resolution (0.5 to 1); without it the "
       "scale follows the frame time");
+  std::string frameRate;
+  auto* frameRateOpt = app.add_option(
+      "--frame-rate", frameRate,
+      "windowed: the frames per second the render scale keeps up with (24 to 480); without it "
+      "the display's refresh rate");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -124,6 +129,19 @@ std::optional<Options> ParseOptions(int argc, char** argv,
       error = "--render-scale takes a number from 0.5 to 1, not \"" + renderScale + "\"";
       return std::nullopt;
     }
+  }
+  if (frameRateOpt->count() > 0) {
+    int rate = 0;
+    const auto [end, failure] =
+        std::from_chars(frameRate.data(), frameRate.data() + frameRate.size(), rate);
+    if (failure != std::errc() || end != frameRate.data() + frameRate.size() ||
+        rate < kMinFrameRate || rate > kMaxFrameRate) {
+      error = "--frame-rate takes a whole number of frames per second from " +
+              std::to_string(kMinFrameRate) + " to " + std::to_string(kMaxFrameRate) + ", not \"" +
+              frameRate + "\"";
+      return std::nullopt;
+    }
+    options.frameRate = rate;
   }
   if (secondsOpt->count() > 0) options.seconds = seconds;
   if (statsOpt->count() > 0) options.statsEvery = statsEvery;

@@ -37,7 +37,15 @@ struct Options {
   // Windowed: the share of the window's resolution the 3D scene is drawn at (--render-scale,
   // kMinRenderScale to 1); absent, the renderer picks it from the frame time.
   std::optional<float> renderScale;
+  // Windowed: the frames per second the render scale keeps up with (--frame-rate,
+  // kMinFrameRate to kMaxFrameRate); absent, the display's refresh rate.
+  std::optional<int> frameRate;
 };
+
+inline constexpr int kMinFrameRate = 24;
+inline constexpr int kMaxFrameRate = 480;
+// Where the display does not say (or says something outside those).
+inline constexpr int kDefaultFrameRate = 60;
 
 // The largest window side --window takes before a screen is asked: the largest picture the
 // software renderer draws.

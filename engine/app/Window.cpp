@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -76,7 +77,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     return nullptr;
   }
   // Adaptive vsync: a late frame shows at once instead of waiting a whole refresh.
-  if (!settings.vsync || SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(0);
+  window->paced_ = settings.vsync && SDL_GL_SetSwapInterval(-1) == 0;
+  if (!window->paced_) SDL_GL_SetSwapInterval(0);
   return window;
 }
 
@@ -93,6 +95,12 @@ Vec2 Window::DrawableSize() const {
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
+
+int Window::RefreshRate() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+  return std::max(mode.refresh_rate, 0);
+}
 
 void Window::ToggleFullscreen() {
   fullscreen_ = !fullscreen_;

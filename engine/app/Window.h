@@ -36,6 +36,10 @@ class Window {
   void Swap();
   void ToggleFullscreen();
   bool Fullscreen() const { return fullscreen_; }
+  // The display's refresh rate in Hz, 0 where it does not say.
+  int RefreshRate() const;
+  // The swap waits for the display's refresh (vsync is on).
+  bool Paced() const { return paced_; }
   SDL_Window* Handle() const { return window_; }
 
  private:
@@ -44,6 +48,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   bool fullscreen_ = false;
+  bool paced_ = false;
 };
 
 }  // namespace pc

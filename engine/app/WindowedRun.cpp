@@ -1,5 +1,6 @@
 #include "engine/app/WindowedRun.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -67,7 +68,15 @@ WindowedRun::WindowedRun(std::unique_ptr<GameSession> session, std::unique_ptr<W
       limit_(limit),
       stick_(session_->GetWorld()),
       checkpoints_(session_->CheckpointCount()),
-      lastTick_(SDL_GetPerformanceCounter()) {}
+      lastTick_(SDL_GetPerformanceCounter()),
+      paced_(!kLoopBlocks || window_->Paced()) {
+  const std::optional<int> asked = session_->GetOptions().frameRate;
+  const int shown = window_->RefreshRate();
+  const int rate = asked                                                 ? *asked
+                   : shown >= kMinFrameRate && shown <= kMaxFrameRate ? shown
+                                                                        : kDefaultFrameRate;
+  renderer_.SetFrameBudget(1.0 / rate);
+}
 
 WindowedRun::~WindowedRun() {
   // The world goes before the window whose context its renderer draws with.
@@ -131,10 +140,10 @@ void WindowedRun::HandleEvent(const SDL_Event& event) {
 }
 
 double WindowedRun::FrameCost(double frameSeconds) const {
-  // A host that paces the frames (the browser, at the display's rate) makes every frame as
+  // A swap that waits for the display (vsync, or the browser's pace) makes every frame as
   // long as the display's period however little it worked: frames that kept the pace cost
   // what they worked, late ones their whole time.
-  if (kLoopBlocks || frameSeconds > kLateFrame) return frameSeconds;
+  if (!paced_ || frameSeconds > kLateFactor * renderer_.FrameBudget()) return frameSeconds;
   return lastWork_;
 }
 
@@ -178,8 +187,12 @@ bool WindowedRun::Step() {
   } else {
     renderer_.Draw(world);  // game time stands still; the picture stays alive
   }
+  // Waiting for the display must not count as work: with vsync the picture is finished first
+  // and the frame's work ends there. (A browser swaps after the frame returns.)
+  if (paced_ && kLoopBlocks) glFinish();
+  const Uint64 beforeSwap = SDL_GetPerformanceCounter();
   window_->Swap();
-  lastWork_ = SecondsSince(start, SDL_GetPerformanceCounter());
+  lastWork_ = SecondsSince(start, paced_ && kLoopBlocks ? beforeSwap : SDL_GetPerformanceCounter());
   if (!clock_.Paused() && keepStats) workStats_.Add(lastWork_);
   // While paused the picture only needs to stay alive; leave the processor to others (a host
   // that paces frames itself already does).

@@ -57,8 +57,8 @@ class WindowedRun {
   // What the frame that took `frameSeconds` cost, for the renderer's choice of scale.
   double FrameCost(double frameSeconds) const;
 
-  // Later than a 60 Hz display's pace allows.
-  static constexpr double kLateFrame = 1.25 / 60.0;
+  // How much longer than the display's period a frame may take and still have kept pace.
+  static constexpr double kLateFactor = 1.25;
 
   std::unique_ptr<GameSession> session_;
   std::unique_ptr<Window> window_;
@@ -78,6 +78,9 @@ class WindowedRun {
   int checkpoints_ = 0;
   unsigned long long lastTick_ = 0;
   double lastWork_ = 0.0;  // seconds the last frame worked
+  // The swap waits for the display (vsync, or a host that paces frames): time spent waiting
+  // there is not work.
+  bool paced_ = false;
   FrameStats stats_;
   FrameStats workStats_;
 };

@@ -26,6 +26,12 @@ void RenderScaleControl::Adapt() {
   SetScale(kMaxRenderScale);
 }
 
+void RenderScaleControl::SetBudget(double seconds) {
+  budget_ = seconds;
+  frameCount_ = 0;
+  roomyJudgements_ = 0;
+}
+
 void RenderScaleControl::SetScale(float scale) {
   scale_ = scale;
   frameCount_ = 0;
@@ -37,22 +43,23 @@ void RenderScaleControl::AddFrame(double seconds) {
   frames_[static_cast<size_t>(frameCount_++)] = seconds;
   if (frameCount_ < kWindow) return;
   frameCount_ = 0;
-  std::nth_element(frames_.begin(), frames_.begin() + kWindow / 2, frames_.end());
-  const double median = frames_[kWindow / 2];
+  constexpr int kJudged = kWindow - 1 - kSlowerThanJudged;
+  std::nth_element(frames_.begin(), frames_.begin() + kJudged, frames_.end());
+  const double judged = frames_[kJudged];
 
-  if (median > kDropAbove * budget_ && scale_ > kMinRenderScale) {
+  if (judged > kDropAbove * budget_ && scale_ > kMinRenderScale) {
     // As if the whole frame were pixels: the scale whose pixels fit midway between the two
     // marks, at least one step down. Time that does not shrink with the pixels leaves the
     // next judgement still too slow, and it steps on down.
     const double aim = 0.5 * (kDropAbove + kRiseBelow) * budget_;
-    const auto wanted = static_cast<float>(scale_ * std::sqrt(aim / median));
+    const auto wanted = static_cast<float>(scale_ * std::sqrt(aim / judged));
     const float down = std::floor((wanted - kMinRenderScale) / kStep + 1e-3f) * kStep;
     SetScale(std::min(OnGrid(kMinRenderScale + down), OnGrid(scale_ - kStep)));
     return;
   }
   const float up = OnGrid(scale_ + kStep);
   const double ratio = static_cast<double>(up) / scale_;
-  if (up > scale_ && median * ratio * ratio < kRiseBelow * budget_) {
+  if (up > scale_ && judged * ratio * ratio < kRiseBelow * budget_) {
     if (++roomyJudgements_ >= kRiseAfter) SetScale(up);
   } else {
     roomyJudgements_ = 0;

@@ -63,6 +63,9 @@ class Renderer : public EngineSystem {
   float RenderScale() const { return scale_.Scale(); }
   // The wall time of the last frame, whose picture was drawn at RenderScale().
   void AddFrameTime(double seconds) { scale_.AddFrame(seconds); }
+  // What a frame may take (the display's period): the scale keeps the frames within it.
+  void SetFrameBudget(double seconds) { scale_.SetBudget(seconds); }
+  double FrameBudget() const { return scale_.Budget(); }
 
  private:
   // One live shape of the frame.

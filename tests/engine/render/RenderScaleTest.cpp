@@ -79,6 +79,39 @@ TEST(RenderScale, FallsWhenFramesRunLongAndRisesBackWhenThereIsRoom) {
   EXPECT_EQ(control.Scale(), pc::kMaxRenderScale);
 }
 
+// The scale keeps nearly every frame within the budget, not only the middle one: frames whose
+// median fits but whose slowest fifth runs over make it drop, and it settles where the slow
+// end fits too.
+TEST(RenderScale, FramesThatOnlyFitOnAverageStillDropTheScale) {
+  RenderScaleControl control;
+  int frame = 0;
+  // Every fourth frame half as long again as the rest; the rest well within the budget.
+  const auto frameTime = [&](float s) {
+    const double ms = 1.0 + 11.0 * s * s;
+    return (frame++ % 4 == 0 ? 1.5 * ms : ms) / 1000.0;
+  };
+  RunFrames(control, 600, frameTime);
+  const float settled = control.Scale();
+  EXPECT_LT(settled, pc::kMaxRenderScale) << "the slow frames were ignored";
+  EXPECT_LE(1.5 * (1.0 + 11.0 * settled * settled) / 1000.0,
+            RenderScaleControl::kDropAbove * kBudget);
+  EXPECT_EQ(RunFrames(control, 3000, frameTime), 0) << "the picture flickers between sizes";
+}
+
+// A faster display gives each frame less: the same frames that fit at 60 Hz drop the scale at
+// 120, and a new budget is judged from the frames after it.
+TEST(RenderScale, ABudgetForAFasterDisplayDropsTheScale) {
+  const auto frameTime = [](float s) { return (1.0 + 9.0 * s * s) / 1000.0; };
+  RenderScaleControl control;
+  RunFrames(control, 300, frameTime);
+  EXPECT_EQ(control.Scale(), pc::kMaxRenderScale);
+  control.SetBudget(1.0 / 120.0);
+  EXPECT_DOUBLE_EQ(control.Budget(), 1.0 / 120.0);
+  RunFrames(control, 600, frameTime);
+  EXPECT_LT(control.Scale(), pc::kMaxRenderScale);
+  EXPECT_LE(frameTime(control.Scale()), RenderScaleControl::kDropAbove / 120.0);
+}
+
 TEST(RenderScale, OneSlowFrameInAFewMovesNothing) {
   RenderScaleControl control;
   // A checkpoint every tenth frame, ten times the budget.

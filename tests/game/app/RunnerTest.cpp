@@ -86,6 +86,7 @@ TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {
   };
   const std::string window = "--window takes WIDTHxHEIGHT in screen points, each from 1 to ";
   const std::string scale = "--render-scale takes a number from 0.5 to 1, not ";
+  const std::string rate = "--frame-rate takes a whole number of frames per second from 24 to ";
   const Bad bads[] = {
       {"--no-such-flag", ""},
       {"--seconds -3", ""},
@@ -110,6 +111,12 @@ TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {
       {"--render-scale abc", scale + "\"abc\""},
       {"--render-scale nan", scale},
       {"--render-scale 0.75x", scale},
+      {"--frame-rate 23", rate + "480, not \"23\""},
+      {"--frame-rate 481", rate},
+      {"--frame-rate 59.9", rate},
+      {"--frame-rate=-60", rate},
+      {"--frame-rate 60hz", rate},
+      {"--frame-rate \"\"", rate},
   };
   for (const Bad& bad : bads) {
     const RunResult r = RunGame(Flags(bad.flags));
@@ -121,10 +128,11 @@ TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {
   }
 }
 
-// Sizes and scales within what is taken: the headless game only checks them, and runs.
+// Sizes, scales and rates within what is taken: the headless game only checks them, and runs.
 TEST_F(RunnerTest, GoodWindowAndRenderScaleFlagsAreTaken) {
   for (const std::string good : {"--window 540x960", "--window 1080x1920 --render-scale 0.5",
-                                 "--render-scale 1", "--render-scale 0.75", "--window 1x1"}) {
+                                 "--render-scale 1", "--render-scale 0.75", "--window 1x1",
+                                 "--frame-rate 24", "--frame-rate 120", "--frame-rate 480"}) {
     const RunResult r = RunGame(Flags(good));
     EXPECT_EQ(r.status, 0) << good << ": " << r.output;
   }
