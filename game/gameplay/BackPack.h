@@ -31,8 +31,10 @@ class BackPack : public pc::Component, public Msg::IMsgReceiver, public Msg::IMs
   // Save keys of the carried amounts, so that a restart keeps what the backpack held.
   static constexpr std::string_view kFishAmountKey = "BackPackFishAmount";
   static constexpr std::string_view kInsectAmountKey = "BackPackInsectAmount";
-  // Jars a stack shows at most.
-  static constexpr int kMaxJarsShown = 200;
+  // Jars a stack shows at most: 25 columns, a pile some 7 m long, more than a player carries
+  // in play. Further jars would only trail on towards the camera, many small shapes seen end
+  // on that cost a software renderer their every vertex and show nothing new.
+  static constexpr int kMaxJarsShown = 100;
 
   std::unique_ptr<BackPackData> backPackData;
   pc::Vec3 backCapacity{1.0f, 4.0f, 1.0f};  // only y is used: jars per column
