@@ -189,10 +189,11 @@ bool WindowedRun::Step() {
   }
   // Waiting for the display must not count as work: with vsync the picture is finished first
   // and the frame's work ends there. (A browser swaps after the frame returns.)
-  if (paced_ && kLoopBlocks) glFinish();
+  const bool workEndsBeforeSwap = paced_ && kLoopBlocks;
+  if (workEndsBeforeSwap) glFinish();
   const Uint64 beforeSwap = SDL_GetPerformanceCounter();
   window_->Swap();
-  lastWork_ = SecondsSince(start, paced_ && kLoopBlocks ? beforeSwap : SDL_GetPerformanceCounter());
+  lastWork_ = SecondsSince(start, workEndsBeforeSwap ? beforeSwap : SDL_GetPerformanceCounter());
   if (!clock_.Paused() && keepStats) workStats_.Add(lastWork_);
   // While paused the picture only needs to stay alive; leave the processor to others (a host
   // that paces frames itself already does).

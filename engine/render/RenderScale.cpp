@@ -28,12 +28,15 @@ void RenderScaleControl::Adapt() {
 
 void RenderScaleControl::SetBudget(double seconds) {
   budget_ = seconds;
-  frameCount_ = 0;
-  roomyJudgements_ = 0;
+  StartJudging();
 }
 
 void RenderScaleControl::SetScale(float scale) {
   scale_ = scale;
+  StartJudging();
+}
+
+void RenderScaleControl::StartJudging() {
   frameCount_ = 0;
   roomyJudgements_ = 0;
 }

@@ -49,6 +49,8 @@ class RenderScaleControl {
 
  private:
   void SetScale(float scale);
+  // Forgets the frames seen so far: the next judgement reads only frames that follow.
+  void StartJudging();
 
   double budget_;
   bool fixed_ = false;

@@ -86,7 +86,9 @@ bool SceneTarget::Bind(int width, int height) {
   if (broken_) return false;
   if (framebuffer_ == 0 || width != width_ || height != height_) {
     // A driver may take BGRA texels for sampling but not for drawing into; RGBA always works.
-    if (!(bgra_ && Make(width, height, kBgra)) && !Make(width, height, GL_RGBA)) {
+    // Once BGRA has failed it is not tried again.
+    if (bgra_ && !Make(width, height, kBgra)) bgra_ = false;
+    if (!bgra_ && !Make(width, height, GL_RGBA)) {
       broken_ = true;
       Log::Warning("cannot draw the scene offscreen; it is drawn at the window's resolution");
       return false;
