@@ -3,6 +3,7 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -15,6 +16,14 @@ constexpr int kAsciiCount = 95;
 constexpr int kLatinFirst = 160;
 constexpr int kLatinCount = 96;
 constexpr uint32_t kFallback = '?';
+// Two-by-one oversampling keeps small UI texts crisp when they are scaled down.
+constexpr int kOversampleX = 2;
+constexpr int kOversampleY = 1;
+// Texels a rim reads beyond its glyph's box, a texel more for the filtering between them.
+constexpr int kRimTexelsX = static_cast<int>(FontAtlas::kRimReach * kOversampleX + 0.999f) + 1;
+constexpr int kRimTexelsY = static_cast<int>(FontAtlas::kRimReach * kOversampleY + 0.999f) + 1;
+// Room between packed glyphs for the rims of both neighbours.
+constexpr int kPadding = 2 * std::max(kRimTexelsX, kRimTexelsY);
 
 }  // namespace
 
@@ -78,12 +87,12 @@ bool FontAtlas::Load(const std::filesystem::path& file, std::string& error) {
   auto* chars = reinterpret_cast<stbtt_packedchar*>(packedChars_.data());
 
   stbtt_pack_context pack;
-  if (stbtt_PackBegin(&pack, pixels_.data(), kAtlasWidth, kAtlasHeight, 0, 1, nullptr) == 0) {
+  if (stbtt_PackBegin(&pack, pixels_.data(), kAtlasWidth, kAtlasHeight, 0, kPadding, nullptr) ==
+      0) {
     error = "cannot pack font " + file.string();
     return false;
   }
-  // Two-by-one oversampling keeps small UI texts crisp when they are scaled down.
-  stbtt_PackSetOversampling(&pack, 2, 1);
+  stbtt_PackSetOversampling(&pack, kOversampleX, kOversampleY);
   stbtt_pack_range ranges[2] = {};
   ranges[0] = {kBakedPixelHeight, kAsciiFirst, nullptr, kAsciiCount, chars, 0, 0};
   ranges[1] = {kBakedPixelHeight, kLatinFirst, nullptr, kLatinCount, chars + kAsciiCount, 0, 0};
@@ -99,8 +108,59 @@ bool FontAtlas::Load(const std::filesystem::path& file, std::string& error) {
   ascent_ = static_cast<float>(ascent) * scale;
   descent_ = static_cast<float>(-descent) * scale;
   lineHeight_ = static_cast<float>(ascent - descent + gap) * scale;
+  BakeRims();
   loaded_ = true;
   return true;
+}
+
+Vec2 FontAtlas::RimReachUv() const {
+  return {kRimReach * kOversampleX / kAtlasWidth, kRimReach * kOversampleY / kAtlasHeight};
+}
+
+void FontAtlas::BakeRims() {
+  rimPixels_.assign(pixels_.size(), 0);
+  const float reachX = kRimReach * kOversampleX;
+  const float reachY = kRimReach * kOversampleY;
+  const auto* chars = reinterpret_cast<const stbtt_packedchar*>(packedChars_.data());
+  for (int c = 0; c < kAsciiCount + kLatinCount; ++c) {
+    const stbtt_packedchar& g = chars[c];
+    if (g.x1 <= g.x0 || g.y1 <= g.y0) continue;
+    // The glyph's coverage filtered at a point in texels, nothing outside its own box (the
+    // padding around it is empty, and its neighbours' are theirs).
+    const auto covered = [&](float x, float y) {
+      if (x < g.x0 || x > g.x1 || y < g.y0 || y > g.y1) return 0.0f;
+      const float fx = x - 0.5f;
+      const float fy = y - 0.5f;
+      const int ix = static_cast<int>(std::floor(fx));
+      const int iy = static_cast<int>(std::floor(fy));
+      const float tx = fx - static_cast<float>(ix);
+      const float ty = fy - static_cast<float>(iy);
+      const auto texel = [&](int px, int py) {
+        px = std::clamp(px, 0, kAtlasWidth - 1);
+        py = std::clamp(py, 0, kAtlasHeight - 1);
+        return pixels_[static_cast<size_t>(py) * kAtlasWidth + px] / 255.0f;
+      };
+      const float top = texel(ix, iy) * (1.0f - tx) + texel(ix + 1, iy) * tx;
+      const float bottom = texel(ix, iy + 1) * (1.0f - tx) + texel(ix + 1, iy + 1) * tx;
+      return top * (1.0f - ty) + bottom * ty;
+    };
+    const int left = std::max(0, g.x0 - kRimTexelsX);
+    const int right = std::min(kAtlasWidth, g.x1 + kRimTexelsX);
+    const int top = std::max(0, g.y0 - kRimTexelsY);
+    const int bottom = std::min(kAtlasHeight, g.y1 + kRimTexelsY);
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        const float cx = static_cast<float>(x) + 0.5f;
+        const float cy = static_cast<float>(y) + 0.5f;
+        const float through = (1.0f - kRimOpacity * covered(cx - reachX, cy)) *
+                              (1.0f - kRimOpacity * covered(cx + reachX, cy)) *
+                              (1.0f - kRimOpacity * covered(cx, cy - reachY)) *
+                              (1.0f - kRimOpacity * covered(cx, cy + reachY));
+        rimPixels_[static_cast<size_t>(y) * kAtlasWidth + x] =
+            static_cast<uint8_t>(std::lround((1.0f - through) * 255.0f));
+      }
+    }
+  }
 }
 
 const void* FontAtlas::GlyphFor(uint32_t codepoint) const {

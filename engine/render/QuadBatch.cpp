@@ -71,20 +71,11 @@ void main() {
 }
 )";
 
-// Four shifted copies of the glyph, each blended with the rim's alpha, leave the product of
-// what each lets through; outside the glyph's own box a copy covers nothing.
+// The rim the atlas baked beside the glyph's coverage.
 const char* kRimMain = R"(
-float Covered(vec2 uv) {
-  vec2 inside = step(vLocal, uv) * step(uv, vHalfSize);
-  return vColor.a * texture(uFont, uv).r * inside.x * inside.y;
-}
 void main() {
   TestSceneDepth();
-  vec2 across = vec2(vShape.x, 0.0);
-  vec2 up = vec2(0.0, vShape.y);
-  float through = (1.0 - Covered(vUv - across)) * (1.0 - Covered(vUv + across)) *
-                  (1.0 - Covered(vUv - up)) * (1.0 - Covered(vUv + up));
-  fragColor = vec4(vColor.rgb, 1.0 - through);
+  fragColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).g);
 }
 )";
 
@@ -138,13 +129,22 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
   glGenTextures(1, &fontTexture_);
   glBindTexture(GL_TEXTURE_2D, fontTexture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // Without a font the texture stays one transparent texel and texts draw as nothing.
-  const uint8_t none = 0;
+  // Glyphs in red, their rims in green. Without a font the texture stays one transparent
+  // texel and texts draw as nothing.
+  const uint8_t none[2] = {0, 0};
   if (font.Loaded()) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasWidth, FontAtlas::kAtlasHeight, 0,
-                 GL_RED, GL_UNSIGNED_BYTE, font.Pixels().data());
+    const std::vector<uint8_t>& glyphs = font.Pixels();
+    const std::vector<uint8_t>& rims = font.RimPixels();
+    std::vector<uint8_t> texels(2 * glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      texels[2 * i] = glyphs[i];
+      texels[2 * i + 1] = rims[i];
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, FontAtlas::kAtlasWidth, FontAtlas::kAtlasHeight, 0,
+                 GL_RG, GL_UNSIGNED_BYTE, texels.data());
+    rimReachUv_ = font.RimReachUv();
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &none);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, 1, 1, 0, GL_RG, GL_UNSIGNED_BYTE, none);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -208,31 +208,25 @@ void QuadBatch::AddGlyphs(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec
 }
 
 void QuadBatch::AddGlyphRims(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec3 right, Vec3 up,
-                             float scale, float rim, const Color& color) {
-  if (rim <= 0.0f || scale <= 0.0f) return;
-  // The rim's reach in the glyph's own pixels.
-  const float reach = rim / scale;
+                             float scale, const Color& color) {
+  if (scale <= 0.0f) return;
   for (const GlyphQuad& g : glyphs) {
     const Vec2 size = g.max - g.min;
     if (size.x <= 0.0f || size.y <= 0.0f) continue;  // a space: nothing to rim
-    // Atlas units per pixel; v runs downwards while y runs up.
+    // The glyph's box grown by the rim's reach, in pixels and in the atlas (v runs downwards
+    // while y runs up).
     const Vec2 perPixel = (g.uvMax - g.uvMin) / size;
-    const Vec2 tap = perPixel * reach;
-    const Vec2 low = g.min - Vec2(reach);
-    const Vec2 high = g.max + Vec2(reach);
+    const Vec2 reach = rimReachUv_ / perPixel;
+    const Vec2 low = g.min - reach;
+    const Vec2 high = g.max + reach;
     const Vec2 at[4] = {{low.x, low.y}, {high.x, low.y}, {high.x, high.y}, {low.x, high.y}};
-    const Vec2 uvLow = g.uvMin - tap;
-    const Vec2 uvHigh = g.uvMax + tap;
+    const Vec2 uvLow = g.uvMin - rimReachUv_;
+    const Vec2 uvHigh = g.uvMax + rimReachUv_;
     const Vec2 uv[4] = {
         {uvLow.x, uvHigh.y}, {uvHigh.x, uvHigh.y}, {uvHigh.x, uvLow.y}, {uvLow.x, uvLow.y}};
     Vertex corners[4];
     for (int k = 0; k < 4; ++k) {
-      corners[k] = {origin + (right * at[k].x + up * at[k].y) * scale,
-                    uv[k],
-                    ToVec4(color),
-                    g.uvMin,
-                    g.uvMax,
-                    tap};
+      corners[k] = {origin + (right * at[k].x + up * at[k].y) * scale, uv[k], ToVec4(color)};
     }
     AddQuad(Kind::Rim, corners);
   }

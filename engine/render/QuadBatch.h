@@ -39,12 +39,11 @@ class QuadBatch {
   // Glyphs from FontAtlas::Layout, placed at `origin` and scaled by `scale` per pixel.
   void AddGlyphs(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec3 right, Vec3 up,
                  float scale, const Color& color);
-  // The dark rim of those glyphs in one layer: what the glyphs would cover drawn in `color`
-  // `rim` units to the left, right, above and below, as four layers blended over each other
-  // would leave it. Drawn before the glyphs themselves, so that a rim never covers a
+  // The dark rims of those glyphs, as the atlas baked them, in `color` (its alpha fades the
+  // baked rim). Drawn before the glyphs themselves, so that a rim never covers a
   // neighbouring letter.
   void AddGlyphRims(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec3 right, Vec3 up,
-                    float scale, float rim, const Color& color);
+                    float scale, const Color& color);
   // Until the next Begin, quads whose pixels lie behind the scene's depth (a depth texture,
   // sampled at window pixel * `uvPerPixel`) are not drawn: labels at the window's resolution
   // over a scene drawn below it.
@@ -58,11 +57,10 @@ class QuadBatch {
     Vec3 position{0.0f};
     Vec2 uv{0.0f};
     Vec4 color{1.0f};
-    // A rectangle: the offset from its centre and its half size. A rim: the glyph's box in
-    // the atlas, outside of which it reads nothing.
+    // A rectangle: the offset from its centre and its half size.
     Vec2 local{0.0f};
     Vec2 halfSize{0.0f};
-    // A rectangle: corner radius, edge softness. A rim: its reach in the atlas across, up.
+    // A rectangle: corner radius, edge softness.
     Vec2 shape{0.0f};
   };
   // Quads of one kind that follow each other, drawn by one call.
@@ -89,6 +87,7 @@ class QuadBatch {
   GLuint vertexArray_ = 0;
   GLuint buffer_ = 0;
   GLuint fontTexture_ = 0;
+  Vec2 rimReachUv_{0.0f};
   Mat4 matrix_{1.0f};
   std::vector<Vertex> vertices_;
 };

@@ -38,17 +38,17 @@ void DrawImage(QuadBatch& batch, const UIImage& image, const UIPlacement& placem
                 radius > 0.0f ? 1.0f : 0.0f);
 }
 
-// Labels keep a dark rim so that they read over sand, grass and sea alike.
-constexpr float kLabelRim = 0.045f;  // of the line height
-const Color kRimColor{0.05f, 0.1f, 0.15f, 0.7f};
+// Labels keep a dark rim (the font atlas bakes its reach and opacity) so that they read over
+// sand, grass and sea alike.
+constexpr Vec3 kRimColor{0.05f, 0.1f, 0.15f};
 
 // Draws lines whose first baseline starts at `origin` (the block's left edge, in units where
 // a line is `pixelHeight` high, scaled by `scale`); each line sits in the block's width by
-// `column` (0 left, 1 centre, 2 right), with a dark rim `rim` units wide if above 0.
+// `column` (0 left, 1 centre, 2 right), with a dark rim when `rim`.
 void DrawLines(QuadBatch& batch, const FontAtlas& font, std::string_view text, float pixelHeight,
-               Vec3 origin, Vec3 right, Vec3 up, float scale, int column, Color color, float rim) {
+               Vec3 origin, Vec3 right, Vec3 up, float scale, int column, Color color, bool rim) {
   const float blockWidth = font.Measure(text, pixelHeight).x;
-  const Color dark{kRimColor.r, kRimColor.g, kRimColor.b, kRimColor.a * color.a};
+  const Color dark{kRimColor.r, kRimColor.g, kRimColor.b, color.a};
   float baseline = 0.0f;
   for (size_t start = 0; start <= text.size();) {
     const size_t end = std::min(text.find('\n', start), text.size());
@@ -57,8 +57,7 @@ void DrawLines(QuadBatch& batch, const FontAtlas& font, std::string_view text, f
     const Vec3 at =
         origin + (right * (slack * 0.5f * static_cast<float>(column)) + up * baseline) * scale;
     const std::vector<GlyphQuad> glyphs = font.Layout(line, pixelHeight);
-    // The glyphs shifted by the rim to the four sides, drawn dark under the glyphs.
-    if (rim > 0.0f) batch.AddGlyphRims(glyphs, at, right, up, scale, rim, dark);
+    if (rim) batch.AddGlyphRims(glyphs, at, right, up, scale, dark);
     batch.AddGlyphs(glyphs, at, right, up, scale, color);
     baseline -= font.LineHeight(pixelHeight);
     start = end + 1;
@@ -74,7 +73,7 @@ void DrawText(QuadBatch& batch, const FontAtlas& font, const UIText& text,
   const Vec2 origin =
       TextBlockOrigin(placement.rect, block, font.Ascent(pixelHeight), text.alignment);
   DrawLines(batch, font, text.text, pixelHeight, Vec3(origin, 0.0f), kRight, kUp, 1.0f,
-            static_cast<int>(text.alignment) % 3, text.color, 0.0f);
+            static_cast<int>(text.alignment) % 3, text.color, /*rim=*/false);
 }
 
 }  // namespace
@@ -97,7 +96,7 @@ void DrawWorldLabels(World& world, UiDrawContext& context) {
     const Vec3 origin =
         label->GetTransform().Position() + (right * offset.x + up * offset.y) * worldPerPixel;
     DrawLines(context.batch, context.font, label->text, pixelHeight, origin, right, up,
-              worldPerPixel, 1, label->color, label->fontSize * kLabelRim);
+              worldPerPixel, 1, label->color, /*rim=*/true);
     any = true;
   }
   if (!any) return;

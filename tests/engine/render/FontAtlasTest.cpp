@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/render/FontAtlas.h"
 #include "support/TempDir.h"
@@ -86,6 +88,62 @@ TEST_F(FontAtlasLayout, CharactersOutsideTheAtlasDrawAsQuestionMarks) {
   EXPECT_EQ(fish[0].uvMin, question[0].uvMin);
   // Latin-1 letters are baked.
   EXPECT_NE(font_.Layout("\xC3\xA9", 20.0f)[0].uvMin, question[0].uvMin);
+}
+
+// A glyph's box in atlas texels.
+struct TexelBox {
+  int left, top, right, bottom;
+};
+TexelBox BoxOf(const pc::GlyphQuad& q) {
+  return {static_cast<int>(std::lround(q.uvMin.x * pc::FontAtlas::kAtlasWidth)),
+          static_cast<int>(std::lround(q.uvMin.y * pc::FontAtlas::kAtlasHeight)),
+          static_cast<int>(std::lround(q.uvMax.x * pc::FontAtlas::kAtlasWidth)),
+          static_cast<int>(std::lround(q.uvMax.y * pc::FontAtlas::kAtlasHeight))};
+}
+
+// The baked rim lies around a glyph's ink, as far as its reach and no farther.
+TEST_F(FontAtlasLayout, TheBakedRimRunsAlongTheInkAndStopsAtItsReach) {
+  const auto quads = font_.Layout("l", pc::FontAtlas::kBakedPixelHeight);
+  ASSERT_EQ(quads.size(), 1u);
+  const TexelBox box = BoxOf(quads[0]);
+  const auto& ink = font_.Pixels();
+  const auto& rim = font_.RimPixels();
+  const auto at = [](int x, int y) {
+    return static_cast<size_t>(y) * pc::FontAtlas::kAtlasWidth + x;
+  };
+  const int row = (box.top + box.bottom) / 2;
+  int stem = box.left;
+  while (stem < box.right && ink[at(stem, row)] < 128) ++stem;
+  ASSERT_LT(stem, box.right) << "the stem of an l crosses its middle row";
+  const pc::Vec2 reach =
+      font_.RimReachUv() * pc::Vec2(pc::FontAtlas::kAtlasWidth, pc::FontAtlas::kAtlasHeight);
+  // Just left of the stem, within the reach: one layer's worth of dark.
+  const int beside = stem - static_cast<int>(reach.x / 2.0f) - 1;
+  EXPECT_GE(rim[at(beside, row)], static_cast<int>(pc::FontAtlas::kRimOpacity * 255.0f) - 30);
+  // Past the reach and the filtering: nothing.
+  const int past = stem - static_cast<int>(std::ceil(reach.x)) - 2;
+  EXPECT_EQ(rim[at(past, row)], 0);
+}
+
+// Packed glyphs leave room for both neighbours' rims: no rim reads or covers another glyph.
+TEST_F(FontAtlasLayout, GlyphsLeaveRoomForTheirRims) {
+  std::string every;
+  for (char c = 33; c < 127; ++c) every += c;
+  every += "\xC3\xA9\xC3\x9F\xC3\xB1\xC3\x85";  // a few Latin-1 letters too
+  const auto quads = font_.Layout(every, pc::FontAtlas::kBakedPixelHeight);
+  const pc::Vec2 reach =
+      font_.RimReachUv() * pc::Vec2(pc::FontAtlas::kAtlasWidth, pc::FontAtlas::kAtlasHeight);
+  const int growX = static_cast<int>(std::ceil(reach.x)) + 1;
+  const int growY = static_cast<int>(std::ceil(reach.y)) + 1;
+  for (size_t a = 0; a < quads.size(); ++a) {
+    const TexelBox p = BoxOf(quads[a]);
+    for (size_t b = a + 1; b < quads.size(); ++b) {
+      const TexelBox q = BoxOf(quads[b]);
+      const bool apart = p.right + growX <= q.left - growX || q.right + growX <= p.left - growX ||
+                         p.bottom + growY <= q.top - growY || q.bottom + growY <= p.top - growY;
+      EXPECT_TRUE(apart) << "glyphs " << a << " and " << b << " of the text";
+    }
+  }
 }
 
 }  // namespace
