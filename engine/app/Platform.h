@@ -34,6 +34,9 @@ void AdjustWindowSettings(WindowSettings& settings);
 // Whether a display can be asked for at all (the desktop needs DISPLAY or WAYLAND_DISPLAY).
 bool DisplayMayExist();
 
+// Settles what the GL driver reads once, before the first window asks for it.
+void PrepareGraphicsDriver();
+
 // A commit of the save file has landed in `saveDir`: the page copies it to the browser's
 // lasting storage. Nothing to do on a desktop disk.
 void SaveLanded();

@@ -76,6 +76,9 @@ void AdjustWindowSettings(WindowSettings& settings) {
 
 bool DisplayMayExist() { return true; }
 
+// The browser's GL is the browser's.
+void PrepareGraphicsDriver() {}
+
 void SaveLanded() {
   // clang-format off
   EM_ASM({ if (Module.onSaveLanded) Module.onSaveLanded(); });

@@ -32,6 +32,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     error = kNoDisplay;
     return nullptr;
   }
+  PrepareGraphicsDriver();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
