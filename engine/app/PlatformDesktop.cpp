@@ -41,8 +41,8 @@ void PrepareGraphicsDriver() {
   // on, and each frame waits for the last of them. A thread put aside for a moment (the
   // game's own thread, the X server) then leaves its share of the frame standing while the
   // others idle. One thread more than the cores keeps every core drawing to the frame's end:
-  // on two cores the 95th-percentile frame is about a sixth shorter. A setting the player
-  // made stands; any other driver ignores it.
+  // on two cores the 95th-percentile frame is a tenth to a quarter shorter. A setting the
+  // player made stands; any other driver ignores it.
   cpu_set_t cores;
   CPU_ZERO(&cores);
   if (sched_getaffinity(0, sizeof cores, &cores) != 0) return;
