@@ -309,11 +309,16 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   }
 
   if (chest != nullptr) return {&chest->Object(), false};
-  if (fishShop != nullptr && (fish >= kLoad || (fish > 0.0f && pond == nullptr))) {
+  sellingFish_ = sellingFish_ && fish > 0.0f;
+  sellingInsects_ = sellingInsects_ && insects > 0.0f;
+  if (fishShop != nullptr &&
+      (sellingFish_ || fish >= kLoad || (fish > 0.0f && pond == nullptr))) {
+    sellingFish_ = true;
     return {&fishShop->Object(), true};
   }
   if (insectShop != nullptr && c.isHasInsectNet &&
-      (insects >= kLoad || (insects > 0.0f && field == nullptr))) {
+      (sellingInsects_ || insects >= kLoad || (insects > 0.0f && field == nullptr))) {
+    sellingInsects_ = true;
     return {&insectShop->Object(), true};
   }
   if (netStand != nullptr && coins >= LabelValue(*netStand)) return {&netStand->Object(), true};

@@ -33,7 +33,7 @@ namespace Pebblecove {
 // one brings more, opens chests, and sails on.
 class AutoPlayer : public pc::InputSource {
  public:
-  static constexpr float kLoad = 10.0f;          // catch carried before heading to a shop
+  static constexpr float kLoad = 30.0f;          // catch carried before heading to a shop
   static constexpr float kArrivedRadius = 1.2f;  // close enough to the middle of an area
   static constexpr int kUpgradePrice = 200;
   static constexpr double kPressGap = 0.4;     // seconds between two presses on panels
@@ -86,6 +86,10 @@ class AutoPlayer : public pc::InputSource {
   std::vector<LadderWay> ladders_;
   double nextPressAt_ = 0.0;
   Upgrade upgrade_ = Upgrade::None;  // the upgrade the last decision went for
+  // Once a load is taken to a shop it is sold to the last item: a player who turned back for
+  // one more catch after every sale would walk to and fro for each item.
+  bool sellingFish_ = false;
+  bool sellingInsects_ = false;
   bool playOutFirst_ = false;  // the boat was open on arrival: catch and sell everything first
   bool readyToSail_ = true;
   // The offer opens on entering the unlocked boat: step out and back in when standing in it.

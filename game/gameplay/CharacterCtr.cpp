@@ -95,6 +95,11 @@ bool CharacterCtr::IsMove() const {
   return direction.x != 0.0f || direction.y != 0.0f;
 }
 
+pc::Vec3 CharacterCtr::PaidCoinStart() const {
+  if (coinPoint) return coinPoint->Position();
+  return GetTransform().Position() + pc::Vec3(0.0f, 1.5f, 0.0f);
+}
+
 void CharacterCtr::OnFrame() {
   const pc::InputState& input = pc::InputState::Of(GetWorld());
   if (input.GetKeyDown("A")) ChangedCarryType();

@@ -121,6 +121,8 @@ class CharacterCtr : public pc::Component, public Msg::IMsgReceiver, public Msg:
   void ChangedCarryType();
   void ChangeCharacter();
   bool IsMove() const;
+  // Where a coin paid into a locked place sets off: the coin point, else above the character.
+  pc::Vec3 PaidCoinStart() const;
   // Flies the second camera to `target`'s "MoveCameraPos" and back; 3 s in all. Asked for
   // while another showcase runs, it waits and starts once control has been handed back.
   void MovecharacterCamera(pc::Transform* target, std::function<void()> callback);

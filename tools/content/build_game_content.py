@@ -102,7 +102,7 @@ def player():
         "components": [{"type": "BackPack", "backCapacity": [1, 4, 1],
                         "transFish": "Player/BackPack/FishStack",
                         "transInsect": "Player/BackPack/InsectStack",
-                        "fishCount": 5, "insectCount": 5}],
+                        "fishCount": 1, "insectCount": 1}],
         "children": [
             part("Frame", [0, 0.1, 0.05], [0.5, 0.08, 0.12], "box", [0.5, 0.32, 0.18]),
             {"name": "FishStack"},

@@ -47,6 +47,13 @@ SHOWCASE_OFFSET = [0, 18, -14]
 OWNED = ("Plateau", "Plateau1", "Plateau2", "Areas", "Walls", "Marsh", "Meadow", "Cliffs",
          "Point", "Stage1", "Stage2", "Stage3")
 
+# What a shop pays for one item, on every island. The economy is scaled so that every price
+# drains within 6 s of standing (a ladder or the net stand takes 50 coins a second, a boat about
+# 280 coins in 6 s, a shop 10 catches a second), and a catch brings one item on the back: a coin
+# an item keeps each island's boat a few minutes of catching away.
+FISH_SELLS_FOR = 1
+INSECT_SELLS_FOR = 1
+
 # The boat pop-up of shops and upgrade areas: overshoots, then settles.
 POP_CURVE = [[0, 0, 0, 3], [0.6, 1.15, 0, 0], [1, 1, 0, 0]]
 
@@ -235,9 +242,9 @@ def chest(name, pos, coin, coins, unlock_index, path):
 def shop(root_name, kind, pos, price, roof_color, goods_color, path="Areas", active=True,
          with_chest=None, extra=None):
     """A stall that opens for catches, then buys them; `kind` is "fish" or "insect"."""
-    collider_name, area_type, price_field = {
-        "fish": ("SellFishCollider", 1, "unLockFishAmount"),
-        "insect": ("SellInsectCollider", 2, "unLockInsectAmount"),
+    collider_name, area_type, price_field, sale_field, sells_for = {
+        "fish": ("SellFishCollider", 1, "unLockFishAmount", "fishPrice", FISH_SELLS_FOR),
+        "insect": ("SellInsectCollider", 2, "unLockInsectAmount", "insectPrice", INSECT_SELLS_FOR),
     }[kind]
     root = f"{path}/{root_name}"
     stall = group("Stall", [0, 0, 3.6], [
@@ -253,7 +260,8 @@ def shop(root_name, kind, pos, price, roof_color, goods_color, path="Areas", act
                          part("Mast", [0, 1.2, 0], [0.08, 1.6, 0.08], "cylinder", [0.5, 0.35, 0.2]),
                          part("Sail", [0, 1.3, 0.05], [0.05, 1.2, 0.9], "box", [0.98, 0.98, 0.95])]}
     area_fields = {"type": collider_name.replace("Collider", "Area"), "areaType": area_type,
-                   price_field: price, "textUnLock": f"{root}/Label", "boat": f"{root}/Boat",
+                   price_field: price, sale_field: sells_for, "textUnLock": f"{root}/Label",
+                   "boat": f"{root}/Boat",
                    "unlockCir": f"{root}/UnlockCir", "lockCir": f"{root}/LockCir",
                    "boatScale": 1.0, "boatCurve": POP_CURVE}
     children = [
@@ -378,7 +386,8 @@ class Plateau:
                      [cliff, band, top] + decorations)
 
 
-def ladder(name, plateau, x, price, path="Areas", active=True, chest=None, extra=None):
+def ladder(name, plateau, x, price, path="Areas", active=True, chest=None, leads_to=(),
+           extra=None):
     """A paid ladder up the plateau's south face.
 
     Locked, its trigger is a small box at the foot where the character stands to pay. Paid, the
@@ -389,7 +398,8 @@ def ladder(name, plateau, x, price, path="Areas", active=True, chest=None, extra
     trigger covers the climb from above a standing character's head up to just below the top,
     so walking past the foot never sets the climbing gravity. The price hangs under the lock
     marker and goes with it when the ladder opens. `chest` is the path of a chest shown once
-    the ladder is paid.
+    the ladder is paid; `leads_to` the paths of the ponds and grasslands on the plateau, which
+    lie out of the player's reach while the ladder is locked.
     """
     h = plateau.height
     face = plateau.south
@@ -414,7 +424,8 @@ def ladder(name, plateau, x, price, path="Areas", active=True, chest=None, extra
             {"type": "LadderArea", "areaType": 7, "unlockCoin": price,
              "climbSize": [2.0, h, 1.2], "climbCenter": [0, h / 2, wall - 0.6],
              "textUnLock": f"{root}/LockCir/Label", "lockCir": f"{root}/LockCir"}
-            | ({"chest": chest} if chest else {}),
+            | ({"chest": chest} if chest else {})
+            | ({"leadsTo": [f"{path}/{a}" for a in leads_to]} if leads_to else {}),
         ],
         "children": [
             group("Model", [0, 0, 0], rails + rungs),
@@ -702,25 +713,26 @@ def first_island():
     isle.add(pond("FishPond1", at, 80, extra=goal_marks()), pond_rect(at))
     at = [8.5, 0, 0]
     isle.add(shop("FishShop1", "fish", at, 10, [0.3, 0.55, 0.95], [0.36, 0.62, 0.95],
-                  active=False, with_chest=("ChestA1", 100, 5, 2), extra=goal_marks()),
+                  active=False, with_chest=("ChestA1", 40, 5, 2), extra=goal_marks()),
              *shop_rects(at, with_chest=True))
     at = [15, 0, 0]
     isle.add(upgrade("Upgrade1", at), upgrade_rect(at))
     at = [-8.5, 0, 1]
-    isle.add(net_stand("InsectNet1", at, 50, active=False, extra=goal_marks()), stand_rect(at))
+    isle.add(net_stand("InsectNet1", at, 30, active=False, extra=goal_marks()), stand_rect(at))
     at = [-11, 0, 11]
-    isle.add(grassland("Grassland1", at, 50, active=False, extra=goal_marks()), grass_rect(at))
+    isle.add(grassland("Grassland1", at, 60, active=False, extra=goal_marks()), grass_rect(at))
     at = [-8.5, 0, -9]
     isle.add(shop("InsectShop1", "insect", at, 10, [0.95, 0.55, 0.25], [0.98, 0.6, 0.2],
-                  active=False, with_chest=("ChestB1", 150, 5, 5), extra=goal_marks()),
+                  active=False, with_chest=("ChestB1", 80, 5, 5), extra=goal_marks()),
              *shop_rects(at, with_chest=True))
-    isle.add(ladder("Ladder1", p, FIRST_LADDER_X, 150, active=False,
+    isle.add(ladder("Ladder1", p, FIRST_LADDER_X, 60, active=False,
+                    leads_to=("FishPond2", "Grassland2"),
                     extra=goal_marks(arrow=(0, ARROW_HEIGHT, -1.2))),
              p.rect(margin=0.6), square([FIRST_LADDER_X, 0, p.south - 1.2], (1.4, 1.4)))
-    isle.add(pond("FishPond2", [1, h, 23.5], 80))
-    isle.add(grassland("Grassland2", [11.5, h, 23.5], 60))
+    isle.add(pond("FishPond2", [1, h, 23.5], 40))
+    isle.add(grassland("Grassland2", [11.5, h, 23.5], 40))
     at, yaw = at_shore(-30.6, 35.0)
-    isle.add(boat("Boat1", at, 2200, yaw, active=False, extra=goal_marks()),
+    isle.add(boat("Boat1", at, 200, yaw, active=False, extra=goal_marks()),
              boat_footprint(at, yaw, 1))
 
     decorations = [
@@ -754,14 +766,14 @@ def first_island():
 def second_island():
     path, level = load_level("Level1")
     isle = Layout()
-    for name, at, fish in (("FishPond3", [0, 0, 10], 90), ("FishPond4", [12, 0, 16], 90),
-                           ("FishPond5", [-7, 0, 21], 100)):
+    for name, at, fish in (("FishPond3", [0, 0, 10], 70), ("FishPond4", [12, 0, 16], 70),
+                           ("FishPond5", [-7, 0, 21], 60)):
         isle.add(pond(name, at, fish), pond_rect(at))
-    market(isle, 2, 15)
+    market(isle, 2, 20)
     at = [-12, 0, 6]
     isle.add(grassland("Grassland3", at, 60), grass_rect(at))
     at, yaw = at_shore(40.0, 39.0)
-    isle.add(boat("Boat2", at, 3600, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
+    isle.add(boat("Boat2", at, 200, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
 
     marsh = []
     lagoon_spots = ((-22, -20, 3.2), (24, -12, 2.6), (-26, 12, 2.2), (6, -22, 2.4))
@@ -814,13 +826,13 @@ def third_island():
     path, level = load_level("Level2")
     isle = Layout()
     at = [0, 0, 10]
-    isle.add(pond("FishPond6", at, 100), pond_rect(at))
-    for name, at, insects in (("Grassland4", [-12, 0, 6], 80), ("Grassland5", [12, 0, 14], 90),
-                              ("Grassland6", [-5, 0, 21], 90)):
+    isle.add(pond("FishPond6", at, 60), pond_rect(at))
+    for name, at, insects in (("Grassland4", [-12, 0, 6], 70), ("Grassland5", [12, 0, 14], 70),
+                              ("Grassland6", [-5, 0, 21], 70)):
         isle.add(grassland(name, at, insects), grass_rect(at))
-    market(isle, 3, 20)
+    market(isle, 3, 25)
     at, yaw = at_shore(-140.0, 39.0)
-    isle.add(boat("Boat3", at, 2900, yaw), boat_footprint(at, yaw, 1))
+    isle.add(boat("Boat3", at, 200, yaw), boat_footprint(at, yaw, 1))
 
     # Flower beds between the grasslands and along the paths, clear of every area.
     meadow = [flower_bed(f"Bed{i + 1}", [x, 0, z], yaw=i * 53)
@@ -839,17 +851,17 @@ HIGH_TERRACE = Plateau(center=(13, 23), size=(16, 12), height=6.0, name="Plateau
 def fourth_island():
     path, level = load_level("Level3", ground=84)
     isle = Layout()
-    market(isle, 4, 25)
+    market(isle, 4, 20)
     for name, at in (("Grassland7", [-16, 0, 4]), ("Grassland8", [2, 0, -17])):
-        isle.add(grassland(name, at, 80), grass_rect(at))
-    for name, terrace, price, pond_name in (("Ladder3", LOW_TERRACE, 300, "FishPond7"),
-                                            ("Ladder4", HIGH_TERRACE, 400, "FishPond8")):
+        isle.add(grassland(name, at, 70), grass_rect(at))
+    for name, terrace, price, pond_name in (("Ladder3", LOW_TERRACE, 30, "FishPond7"),
+                                            ("Ladder4", HIGH_TERRACE, 50, "FishPond8")):
         x = terrace.center[0]
-        isle.add(ladder(name, terrace, x, price), terrace.rect(margin=0.6),
+        isle.add(ladder(name, terrace, x, price, leads_to=(pond_name,)), terrace.rect(margin=0.6),
                  square([x, 0, terrace.south - 1.2], (1.4, 1.4)))
-        isle.add(pond(pond_name, [x, terrace.height, terrace.center[1] + 1.5], 90))
+        isle.add(pond(pond_name, [x, terrace.height, terrace.center[1] + 1.5], 70))
     at, yaw = at_shore(150.0, 40.0)
-    isle.add(boat("Boat4", at, 2100, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
+    isle.add(boat("Boat4", at, 150, yaw, ship_side=-1), boat_footprint(at, yaw, -1))
 
     def terrace_rocks(terrace, spots):
         return [boulder(f"Rock{i + 1}", [terrace.center[0] + dx, terrace.height,
@@ -893,22 +905,22 @@ def lighthouse(name, pos):
 def fifth_island():
     path, level = load_level("Level4", ground=88)
     isle = Layout()
-    market(isle, 5, 30)
-    for name, at, fish in (("FishPond9", [0, 0, 11], 100), ("FishPond10", [-15, 0, 5], 110)):
+    market(isle, 5, 25)
+    for name, at, fish in (("FishPond9", [0, 0, 11], 70), ("FishPond10", [-15, 0, 5], 70)):
         isle.add(pond(name, at, fish), pond_rect(at))
     # Each height: its ladder, a grassland and the chest the ladder shows once paid, placed
     # from the middle of the top.
-    heights = ((WEST_HEIGHTS, "Ladder5", 500, "Grassland9", 90, (-2, 1), "ChestC5", 300, (5, 3)),
-               (LIGHTHOUSE_HEIGHTS, "Ladder6", 600, "Grassland10", 100, (-3, 1), "ChestD5", 400,
+    heights = ((WEST_HEIGHTS, "Ladder5", 50, "Grassland9", 60, (-2, 1), "ChestC5", 60, (5, 3)),
+               (LIGHTHOUSE_HEIGHTS, "Ladder6", 70, "Grassland10", 60, (-3, 1), "ChestD5", 80,
                 (4.5, -3)))
     for terrace, name, price, meadow, insects, meadow_at, chest_name, coin, chest_at in heights:
         (x, z), h = terrace.center, terrace.height
-        isle.add(ladder(name, terrace, x, price, chest=f"Areas/{chest_name}"),
+        isle.add(ladder(name, terrace, x, price, chest=f"Areas/{chest_name}", leads_to=(meadow,)),
                  terrace.rect(margin=0.6), square([x, 0, terrace.south - 1.2], (1.4, 1.4)))
         isle.add(grassland(meadow, [x + meadow_at[0], h, z + meadow_at[1]], insects))
         isle.add(chest(chest_name, [x + chest_at[0], h, z + chest_at[1]], coin, 5, 0, "Areas"))
     at, yaw = at_shore(-120.0, 42.0)
-    isle.add(boat("Boat5", at, 3000, yaw), boat_footprint(at, yaw, 1))
+    isle.add(boat("Boat5", at, 200, yaw), boat_footprint(at, yaw, 1))
 
     west = WEST_HEIGHTS.node([boulder("Rock1", [-17, 4, 19.5], [1.1, 0.8, 0.9], yaw=20)])
     high = LIGHTHOUSE_HEIGHTS.node([lighthouse("Lighthouse", [17, 7, 28]),

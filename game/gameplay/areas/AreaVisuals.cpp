@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TextLabel3D.h"
+#include "game/managers/ResourceMgr.h"
 
 namespace Pebblecove::GameLogic {
 
@@ -37,6 +38,22 @@ void FlyIntoShop(pc::SceneObject& prop, pc::Vec3 shop, float power, int jumps, f
   jump.OnComplete([flying] {
     if (flying) flying->GetWorld().Destroy(*flying);
   });
+}
+
+void FlyPaidCoin(pc::World& world, pc::TemplateRef& coin, pc::Vec3 from, pc::Vec3 into) {
+  // A short low hop: at one coin a physics step about two dozen are in the air at once.
+  constexpr float kFlight = 0.45f;
+  constexpr float kHop = 1.5f;
+  constexpr std::string_view kCoinProp = "Prefabs/Prop/Money";
+  if (!coin) {
+    coin = pc::TemplateRef(std::string(kCoinProp),
+                           Mgr::ResourceMgr::Instance().Load<pc::Template>(kCoinProp, true));
+    if (!coin) return;
+  }
+  pc::SceneObject* flying = world.Instantiate(*coin.Get(), nullptr);
+  if (flying == nullptr) return;
+  flying->GetTransform().SetPosition(from);
+  FlyIntoShop(*flying, into, kHop, 1, kFlight, false);
 }
 
 }  // namespace Pebblecove::GameLogic

@@ -2,11 +2,13 @@
 
 #include <string_view>
 
+#include "engine/content/Fields.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 
 namespace pc {
 class TextLabel3D;
+class World;
 class Transform;
 }  // namespace pc
 
@@ -24,5 +26,9 @@ void PulsePocket(pc::Transform& pocket, float each);
 // A prop flying from the character into a shop, destroyed when it lands.
 void FlyIntoShop(pc::SceneObject& prop, pc::Vec3 shop, float power, int jumps, float duration,
                  bool outBounce);
+
+// One coin paid into a locked place, seen leaving the character: a copy of the coin prop
+// hops from `from` to `into` and is destroyed there. Loads the prop into `coin` on first use.
+void FlyPaidCoin(pc::World& world, pc::TemplateRef& coin, pc::Vec3 from, pc::Vec3 into);
 
 }  // namespace Pebblecove::GameLogic

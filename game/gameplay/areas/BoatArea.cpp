@@ -10,6 +10,8 @@
 #include "game/common/PanelType.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/AreaVisuals.h"
+#include "game/gameplay/areas/LadderArea.h"
+#include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/GameMgr.h"
 #include "game/managers/SaveMgr.h"
@@ -41,7 +43,14 @@ std::string BoatArea::SaveKey() const {
   return parent != nullptr ? parent->Name() : Object().Name();
 }
 
-void BoatArea::ShowPrice() { SetLabelNumber(textUnLock.Get(), unlockCoin); }
+void BoatArea::ShowPrice() {
+  // A passage granted while the island was still being built keeps its word on the label.
+  if (isFree_) {
+    if (textUnLock) textUnLock->SetText(kFreeLabel);
+    return;
+  }
+  SetLabelNumber(textUnLock.Get(), unlockCoin);
+}
 
 // --- lifecycle
 
@@ -96,22 +105,28 @@ void BoatArea::OnStayArea(CharacterCtr* data) {
   if (payer->characterData->Coin() <= 0 || isFree_) return;
   timeSpan -= GetWorld().DeltaTime();
   if (timeSpan > kDueSlack) return;
-  if (areaLockState == AreaLockState::Locked) OnStayLocked(*payer->characterData);
+  if (areaLockState == AreaLockState::Locked) OnStayLocked(*payer);
   // The next coin comes sooner, down to one every step; an open boat keeps shrinking it too,
   // so it never grows back while this boat exists.
   timeSpan2_ = std::max(0.0f, timeSpan2_ - kIntervalShrink);
   timeSpan = timeSpan2_;
 }
 
-void BoatArea::OnStayLocked(CharacterData& purse) {
+void BoatArea::OnStayLocked(CharacterCtr& payer) {
   if (!isLock_) return;
+  CharacterData& purse = *payer.characterData;
   purse.AddCoin(-1);
   --unlockCoin;
   ShowPrice();
+  FlyPaidCoin(GetWorld(), paidCoin_, payer.PaidCoinStart(), GetTransform().Position());
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
   if (unlockCoin <= 0) {
     UnLocked();
     GetWorld().RequestCheckpoint();
+    // The payer is standing in the boat: the passage is offered now, not only on the next
+    // entry, or a player who paid the last coin would wait on a boat that says nothing.
+    Mgr::UIMgr::Instance().OpenPanel(PanelType::GoNextLevelPanel,
+                                     Msg::MsgArgs::Of(static_cast<pc::Component*>(&payer)));
   }
 }
 
@@ -130,10 +145,38 @@ void BoatArea::UnLocked() {
 
 void BoatArea::GoNextIslandFree(const Msg::MsgArgs& /*args*/) {
   if (areaLockState != AreaLockState::Locked) return;
-  if (!Mgr::AreaMgr::Instance().GetAreaResAmount()) return;
-  if (textUnLock) textUnLock->SetText(kFreeLabel);
-  SetShown(wharf, true);
+  if (!Mgr::AreaMgr::Instance().GetAreaResAmount() && !StocksLeftAreOutOfReach()) return;
   isFree_ = true;
+  ShowPrice();
+  SetShown(wharf, true);
+}
+
+bool BoatArea::StocksLeftAreOutOfReach() const {
+  int64_t purse = 0;
+  if (pc::SceneObject* player = GetWorld().FindWithTag("Player")) {
+    if (const auto* character = player->GetComponent<CharacterCtr>();
+        character != nullptr && character->characterData) {
+      purse = character->characterData->Coin();
+    }
+  }
+  if (const auto* panel = dynamic_cast<const UI::CharacterDataPanel*>(
+          Mgr::UIMgr::Instance().Panel(PanelType::CharacterDataPanel))) {
+    purse += panel->ValueInFlight();
+  }
+  for (const pc::Ref<AreaBase>& entry : Mgr::AreaMgr::Instance().areaBases) {
+    const AreaBase* stock = entry.Get();
+    if (stock == nullptr || stock->resAmount == 0) continue;
+    // Out of reach: up a ladder, and no ladder up to it can be climbed with this purse.
+    bool behindLadder = false;
+    bool climbable = false;
+    for (const LadderArea* ladder : GetWorld().ComponentsOf<LadderArea>()) {
+      if (!ladder->LeadsTo(*stock)) continue;
+      behindLadder = true;
+      climbable = climbable || ladder->PassableWith(purse);
+    }
+    if (!behindLadder || climbable) return false;
+  }
+  return true;
 }
 
 void BoatArea::BoatGoNextIsland(const Msg::MsgArgs& /*args*/) {

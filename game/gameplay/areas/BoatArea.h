@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/content/Fields.h"
 #include "engine/core/Ref.h"
 #include "game/gameplay/areas/AreaBase.h"
 #include "game/messaging/MsgDispatcher.h"
@@ -58,14 +59,20 @@ class BoatArea : public AreaBase, public Msg::IMsgReceiver, public Msg::IMsgSend
  private:
   void BoatGoNextIsland(const Msg::MsgArgs& args);
   void GoNextIslandFree(const Msg::MsgArgs& args);
-  void OnStayLocked(CharacterData& purse);
+  void OnStayLocked(CharacterCtr& payer);
   void UnLocked();
+  // The remaining price, or "Free" once the passage is granted.
   void ShowPrice();
+  // Whatever the island still holds lies where the player cannot get without paying more than
+  // it has: on plateaus whose ladders are locked, hidden or too dear for the purse (with the
+  // coins still flying to it).
+  bool StocksLeftAreOutOfReach() const;
 
   bool isLock_ = true;
   float timeSpan2_ = kFirstInterval;
   bool isFree_ = false;
   int32_t scenePrice_ = 0;
+  pc::TemplateRef paidCoin_;  // the coin prop seen flying in with every coin paid
 };
 
 }  // namespace Pebblecove::GameLogic

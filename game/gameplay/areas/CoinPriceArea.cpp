@@ -51,6 +51,7 @@ void CoinPriceArea::OnStayLocked() {
   ShowPrice();
   CharacterData& purse = *payer->characterData;
   purse.AddCoin(-1);
+  FlyPaidCoin(GetWorld(), paidCoin_, payer->PaidCoinStart(), GetTransform().Position());
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
   if (unlockCoin <= 0) {
     PaidOff();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/content/Fields.h"
 #include "engine/core/Ref.h"
 #include "game/gameplay/areas/AreaBase.h"
 #include "game/messaging/MsgDispatcher.h"
@@ -69,6 +70,7 @@ class CoinPriceArea : public AreaBase, public Msg::IMsgSender {
 
   float interval_;
   bool stillLocked_ = true;
+  pc::TemplateRef paidCoin_;  // the coin prop seen flying in with every coin paid
 };
 
 // Registers a coin-priced area with the area fields and the price fields; the caller adds

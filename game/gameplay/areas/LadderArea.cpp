@@ -60,11 +60,25 @@ void LadderArea::UnLocked() {
   }
 }
 
+bool LadderArea::LeadsTo(const AreaBase& stock) const {
+  for (const auto& area : leadsTo) {
+    if (area.Get() == &stock) return true;
+  }
+  return false;
+}
+
+bool LadderArea::PassableWith(int64_t purse) const {
+  if (areaLockState == AreaLockState::UnLock) return true;
+  // A ladder the island still hides cannot be paid yet.
+  return Object().ActiveInHierarchy() && purse >= unlockCoin;
+}
+
 void LadderArea::Register(pc::ComponentRegistry& r) {
   RegisterCoinPriceArea<LadderArea>(r, "LadderArea")
       .Field("climbSize", &LadderArea::climbSize)
       .Field("climbCenter", &LadderArea::climbCenter)
-      .Field("lockCir", &LadderArea::lockCir);
+      .Field("lockCir", &LadderArea::lockCir)
+      .Field("leadsTo", &LadderArea::leadsTo);
 }
 
 }  // namespace Pebblecove::GameLogic

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "game/gameplay/areas/CoinPriceArea.h"
@@ -17,6 +20,9 @@ class LadderArea : public CoinPriceArea {
   pc::Vec3 climbSize{1.0f};
   pc::Vec3 climbCenter{0.0f};
   pc::Ref<pc::SceneObject> lockCir;
+  // The ponds and grasslands up on the plateau this ladder climbs to: while it is locked they
+  // are out of reach of a player who cannot pay it.
+  std::vector<pc::Ref<AreaBase>> leadsTo;
 
   LadderArea() : CoinPriceArea(kTickInterval) {}
 
@@ -26,6 +32,11 @@ class LadderArea : public CoinPriceArea {
   void OnExitArea() override;
   // Restores as the coin-priced areas do; an open ladder brings back its chest until opened.
   void ShowUnLockProcess() override;
+
+  // Whether the ladder leads up to `stock`.
+  bool LeadsTo(const AreaBase& stock) const;
+  // Whether a player with `purse` coins can climb it: open, or shown and payable now.
+  bool PassableWith(int64_t purse) const;
 
   static void Register(pc::ComponentRegistry& registry);
 

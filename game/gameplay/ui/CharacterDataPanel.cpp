@@ -69,6 +69,20 @@ void CharacterDataPanel::OnStartPanel(const Msg::MsgArgs& args) {
     data = player->GetComponent<CharacterCtr>();
   }
   ChangedLevel();
+  if (countersRestored_) return;
+  // Everything built with the island starts within this frame's start flushes; the delayed
+  // call runs after them, so the first check sees the restored counters.
+  Mgr::GameMgr* game = Mgr::GameMgr::Instance();
+  if (game == nullptr) {
+    countersRestored_ = true;
+    return;
+  }
+  pc::Ref<CharacterDataPanel> self(this);
+  game->DelayExeIEnumerator(0.0f, [self] {
+    if (!self) return;
+    self->countersRestored_ = true;
+    self->CheckCount();
+  });
 }
 
 void CharacterDataPanel::OnEndPanel() {
@@ -195,6 +209,7 @@ void CharacterDataPanel::Bounce(pc::Transform* box) {
 }
 
 void CharacterDataPanel::CheckCount() {
+  if (!countersRestored_) return;
   if (!txtFishCount || txtFishCount->Text() != "0") return;
   if (!txtInsectCount || txtInsectCount->Text() != "0") return;
   const BoatArea* boat = Mgr::AreaMgr::Instance().GetArea<BoatArea>();

@@ -68,6 +68,10 @@ class CharacterDataPanel : public PanelBase, public Msg::IMsgReceiver, public Ms
 
   pc::Ref<CharacterCtr> data;
   std::vector<CoinFlight> flights_;
+  // The panel opens before the character and its carriers start and report what the save
+  // holds; until they have, the counters show the template's "0"s and the check would judge a
+  // player by them.
+  bool countersRestored_ = false;
 };
 
 // "7" for a whole amount, "2.5" for a fractional one: the shortest form that reads back.

@@ -10,11 +10,14 @@
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/AreaBase.h"
+#include "game/gameplay/areas/ShopArea.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/managers/UIMgr.h"
 #include "support/GameFixture.h"
 
 namespace {
+
+using Pebblecove::GameLogic::SellFishArea;
 
 namespace fs = std::filesystem;
 
@@ -82,7 +85,11 @@ TEST_F(CheckpointTest, CoinsInTheAirAreSavedAndStillLand) {
             static_cast<int>(Character().backPack->backPackData->FishAmount()));
   RunFor(4.0);
   EXPECT_EQ(Panel().CoinsInFlight(), 0);
-  EXPECT_EQ(Character().characterData->Coin(), 40 + 4 * 15);
+  const auto* shop = World()
+                         .FindByPath("Levels/Level1/Areas/FishShop2/SellFishCollider")
+                         ->GetComponent<SellFishArea>();
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(Character().characterData->Coin(), 40 + 4 * shop->fishPrice);
 }
 
 // A checkpoint and a quit taken at the same moment of the same play leave the same save.

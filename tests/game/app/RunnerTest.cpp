@@ -61,9 +61,9 @@ TEST_F(RunnerTest, HeadlessRunWritesTheQuitKeysAndTheDump) {
   for (const auto& area : dump["level"]["areas"]) {
     if (area.contains("remaining")) remaining[area["path"]] = area["remaining"];
   }
-  EXPECT_EQ(remaining["Levels/Level0/Areas/InsectNet1/InsectNetCollider"], 50);
-  EXPECT_EQ(remaining["Levels/Level0/Areas/Ladder1"], 150);
-  EXPECT_EQ(remaining["Levels/Level0/Areas/Boat1/BoatCollider"], 2200);
+  EXPECT_EQ(remaining["Levels/Level0/Areas/InsectNet1/InsectNetCollider"], 30);
+  EXPECT_EQ(remaining["Levels/Level0/Areas/Ladder1"], 60);
+  EXPECT_EQ(remaining["Levels/Level0/Areas/Boat1/BoatCollider"], 200);
   EXPECT_EQ(dump["openPanels"], nlohmann::json::array({"CharacterDataPanel"}));
 }
 

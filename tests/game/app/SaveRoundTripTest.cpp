@@ -125,7 +125,7 @@ TEST_F(SaveRoundTripTest, ReopenedAndClosedAtOnceTheGameWritesBackWhatItRead) {
     save->SetInt("FishPond1", 17);
     save->SetInt("BackPackFishAmount", 4);
     save->SetBool("Boat1", false);  // part paid: shown again with what it still asks
-    save->SetInt("Boat1unlockCoin", 900);
+    save->SetInt("Boat1unlockCoin", 90);
   }
   const SaveContents before = Contents();
   ASSERT_TRUE(before.contains("Upgrade1")) << "the upgrade stall stands on the first island";

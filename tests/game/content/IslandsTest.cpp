@@ -118,7 +118,7 @@ TEST_F(IslandsTest, FreshSaveBuildsTheGuidedFirstIslandWithItsSevenGoals) {
     const char* chest;
     int coin;
     int reveals;
-  } shops[] = {{"SellFishCollider", "ChestA1", 100, 2}, {"SellInsectCollider", "ChestB1", 150, 5}};
+  } shops[] = {{"SellFishCollider", "ChestA1", 40, 2}, {"SellInsectCollider", "ChestB1", 80, 5}};
   for (int s = 0; s < 2; ++s) {
     SCOPED_TRACE(shops[s].chest);
     pc::Transform* goal = base->arrowArea[s == 0 ? 1 : 4].Get();
@@ -274,8 +274,9 @@ TEST_F(IslandsTest, EveryIslandPaysForItsOwnWayOn) {
     ASSERT_EQ(insectShops.size(), 1u);
     const int fishPrice = fishShops[0]->fishPrice;
     const int insectPrice = insectShops[0]->insectPrice;
-    EXPECT_EQ(fishPrice, 15);
-    EXPECT_EQ(insectPrice, 10);
+    // A coin an item on every island: prices small enough to drain within seconds.
+    EXPECT_EQ(fishPrice, 1);
+    EXPECT_EQ(insectPrice, 1);
     int fish = -fishShops[0]->unLockFishAmount;
     int insects = -insectShops[0]->unLockInsectAmount;
     for (const FishPondArea* pond : level->GetComponentsInChildren<FishPondArea>(true)) {
@@ -363,13 +364,13 @@ TEST_F(IslandsTest, SecondIslandIsBuiltWithItsShopsPondsGrasslandAndBoat) {
     const char* path;
     int remaining;
   } expected[] = {
-      {"FishShop2/SellFishCollider", 15},
-      {"InsectShop2/SellInsectCollider", 15},
-      {"FishPond3", 90},
-      {"FishPond4", 90},
-      {"FishPond5", 100},
+      {"FishShop2/SellFishCollider", 20},
+      {"InsectShop2/SellInsectCollider", 20},
+      {"FishPond3", 70},
+      {"FishPond4", 70},
+      {"FishPond5", 60},
       {"Grassland3", 60},
-      {"Boat2/BoatCollider", 3600},
+      {"Boat2/BoatCollider", 200},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.path);
@@ -447,42 +448,42 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         IslandCase{0,
                    {{"FishPond1", "FishPond1", 33, 33},
-                    {"FishPond2", nullptr, 0, 80},
+                    {"FishPond2", nullptr, 0, 40},
                     {"FishShop1/SellFishCollider", nullptr, 0, 10},
-                    {"Boat1/BoatCollider", "Boat1unlockCoin", 700, 700}}},
+                    {"Boat1/BoatCollider", "Boat1unlockCoin", 70, 70}}},
         IslandCase{1,
-                   {{"FishPond5", nullptr, 0, 100},
+                   {{"FishPond5", nullptr, 0, 60},
                     {"Grassland3", "Grassland3", 20, 20},
                     {"InsectShop2/SellInsectCollider", "InsectShop2unLockInsectAmount", 6, 6},
-                    {"Boat2/BoatCollider", nullptr, 0, 3600}}},
+                    {"Boat2/BoatCollider", nullptr, 0, 200}}},
         IslandCase{2,
-                   {{"FishPond6", nullptr, 0, 100},
-                    {"Grassland4", nullptr, 0, 80},
+                   {{"FishPond6", nullptr, 0, 60},
+                    {"Grassland4", nullptr, 0, 70},
                     {"Grassland5", "Grassland5", 41, 41},
-                    {"Grassland6", nullptr, 0, 90},
-                    {"FishShop3/SellFishCollider", nullptr, 0, 20},
+                    {"Grassland6", nullptr, 0, 70},
+                    {"FishShop3/SellFishCollider", nullptr, 0, 25},
                     {"InsectShop3/SellInsectCollider", "InsectShop3unLockInsectAmount", 7, 7},
-                    {"Boat3/BoatCollider", nullptr, 0, 2900}}},
+                    {"Boat3/BoatCollider", nullptr, 0, 200}}},
         IslandCase{3,
-                   {{"FishShop4/SellFishCollider", nullptr, 0, 25},
-                    {"InsectShop4/SellInsectCollider", nullptr, 0, 25},
-                    {"Grassland7", nullptr, 0, 80},
+                   {{"FishShop4/SellFishCollider", nullptr, 0, 20},
+                    {"InsectShop4/SellInsectCollider", nullptr, 0, 20},
+                    {"Grassland7", nullptr, 0, 70},
                     {"Grassland8", "Grassland8", 55, 55},
-                    {"Ladder3", nullptr, 0, 300},
-                    {"Ladder4", "Ladder4unlockCoin", 150, 150},
-                    {"FishPond7", nullptr, 0, 90},
+                    {"Ladder3", nullptr, 0, 30},
+                    {"Ladder4", "Ladder4unlockCoin", 15, 15},
+                    {"FishPond7", nullptr, 0, 70},
                     {"FishPond8", "FishPond8", 64, 64},
-                    {"Boat4/BoatCollider", "Boat4unlockCoin", 1200, 1200}}},
+                    {"Boat4/BoatCollider", "Boat4unlockCoin", 120, 120}}},
         IslandCase{4,
                    {{"FishShop5/SellFishCollider", "FishShop5unLockFishAmount", 12, 12},
-                    {"InsectShop5/SellInsectCollider", nullptr, 0, 30},
-                    {"FishPond9", nullptr, 0, 100},
-                    {"FishPond10", nullptr, 0, 110},
-                    {"Grassland9", nullptr, 0, 90},
-                    {"Grassland10", "Grassland10", 66, 66},
-                    {"Ladder5", nullptr, 0, 500},
-                    {"Ladder6", "Ladder6unlockCoin", 250, 250},
-                    {"Boat5/BoatCollider", nullptr, 0, 3000}}}),
+                    {"InsectShop5/SellInsectCollider", nullptr, 0, 25},
+                    {"FishPond9", nullptr, 0, 70},
+                    {"FishPond10", nullptr, 0, 70},
+                    {"Grassland9", nullptr, 0, 60},
+                    {"Grassland10", "Grassland10", 55, 55},
+                    {"Ladder5", nullptr, 0, 50},
+                    {"Ladder6", "Ladder6unlockCoin", 25, 25},
+                    {"Boat5/BoatCollider", nullptr, 0, 200}}}),
     [](const testing::TestParamInfo<IslandCase>& info) {
       return "Level" + std::to_string(info.param.index);
     });
@@ -581,10 +582,10 @@ TEST_F(IslandsTest, TheTripFromTheLastIslandLeadsBackToTheSecondWithItsShopsOpen
   }
   // The ponds and the boat start over.
   auto* pond = World().FindByPath("Levels/Level1/Areas/FishPond3")->GetComponent<AreaBase>();
-  EXPECT_EQ(pond->Remaining(), 90);
+  EXPECT_EQ(pond->Remaining(), 70);
   auto* boat =
       World().FindByPath("Levels/Level1/Areas/Boat2/BoatCollider")->GetComponent<AreaBase>();
-  EXPECT_EQ(boat->Remaining(), 3600);
+  EXPECT_EQ(boat->Remaining(), 200);
   for (int i = 0; i < 60; ++i) session_->Frame(kFrame);
   EXPECT_NEAR(World().FindWithTag("Player")->GetTransform().Position().y, 0.0f, 0.15f);
   QuitGame();
@@ -627,7 +628,7 @@ TEST_F(IslandsTest, ComingBackInTheSameRunFindsWhatWasOpenedStillOpen) {
   ASSERT_NE(Level("Level1"), nullptr);
   EXPECT_EQ(areaAt("Level1/Areas/FishShop2/SellFishCollider")->areaLockState,
             AreaLockState::UnLock);
-  EXPECT_EQ(areaAt("Level1/Areas/FishPond3")->Remaining(), 90) << "ponds are full again";
+  EXPECT_EQ(areaAt("Level1/Areas/FishPond3")->Remaining(), 70) << "ponds are full again";
   EXPECT_EQ(areaAt("Level1/Areas/InsectShop2/SellInsectCollider")->areaLockState,
             AreaLockState::Locked)
       << "only what was opened";

@@ -17,6 +17,7 @@
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/areas/FishPondArea.h"
+#include "game/gameplay/areas/ShopArea.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/managers/UIMgr.h"
 #include "game/messaging/MsgRegisterName.h"
@@ -29,6 +30,7 @@ using Msg::MsgRegisterName;
 using Pebblecove::GameLogic::CharacterAnimatorCtr;
 using Pebblecove::GameLogic::CharacterCtr;
 using Pebblecove::GameLogic::FishPondArea;
+using Pebblecove::GameLogic::SellFishArea;
 using Pebblecove::GameLogic::UI::CharacterDataPanel;
 
 class CatchToCoinTest : public pctest::GameFixture {
@@ -140,12 +142,13 @@ TEST_F(CatchToCoinTest, OneFishFromThePondToACoinInPocketMode) {
   ASSERT_TRUE(RunUntil([&] { return Pocket() >= 3.0f; }, 4.0));
   const float carried = Pocket();
 
-  // 6. In the open shop one fish leaves per 0.1 s, each sold for 15 coins.
+  // 6. In the open shop one fish leaves per 0.1 s, each sold for the shop's price.
   spy_->deliveries.clear();
-  const pc::Vec3 shop = World()
-                            .FindByPath("Levels/Level0/Areas/FishShop1/SellFishCollider")
-                            ->GetTransform()
-                            .Position();
+  pc::SceneObject* shopObject = World().FindByPath("Levels/Level0/Areas/FishShop1/SellFishCollider");
+  ASSERT_NE(shopObject, nullptr);
+  const int price = shopObject->GetComponent<SellFishArea>()->fishPrice;
+  ASSERT_GT(price, 0);
+  const pc::Vec3 shop = shopObject->GetTransform().Position();
   ASSERT_TRUE(RunUntil(
       [&] {
         // The follow camera looks along +z, so the stick's axes are the world's x and z.
@@ -171,7 +174,7 @@ TEST_F(CatchToCoinTest, OneFishFromThePondToACoinInPocketMode) {
     EXPECT_NEAR(saleTimes[i] - saleTimes[i - 1], 0.1, 0.021) << "sale " << i;
   }
   for (const auto& d : spy_->deliveries) {
-    if (d.name == MsgRegisterName::AddCoin) EXPECT_EQ(d.args.Int(3), 15);
+    if (d.name == MsgRegisterName::AddCoin) EXPECT_EQ(d.args.Int(3), price);
   }
 
   // 7. The coin rests, jumps and flies for 2.8 s; the purse grows only when it lands.
@@ -179,11 +182,11 @@ TEST_F(CatchToCoinTest, OneFishFromThePondToACoinInPocketMode) {
   RunFor(firstSale + 2.75 - World().Time());
   EXPECT_EQ(Coins(), coinsBefore);
   RunFor(0.1);
-  EXPECT_EQ(Coins(), coinsBefore + 15);
+  EXPECT_EQ(Coins(), coinsBefore + price);
   EXPECT_GT(coinSound_->playCount, chimes);
-  EXPECT_EQ(panel_->txtCoin->Text(), std::to_string(coinsBefore + 15));
+  EXPECT_EQ(panel_->txtCoin->Text(), std::to_string(coinsBefore + price));
   RunFor(0.5);
-  EXPECT_EQ(Coins(), coinsBefore + 15 * static_cast<int>(carried));
+  EXPECT_EQ(Coins(), coinsBefore + price * static_cast<int>(carried));
 
   // 8. At quit the purse and the pocket are written.
   const int coins = Coins();

@@ -41,7 +41,7 @@ constexpr const char* kChestA = "FishShop1/ChestA1";
 constexpr const char* kNetStand = "InsectNet1/InsectNetCollider";
 constexpr const char* kBoat = "Boat1/BoatCollider";
 constexpr const char* kGoButton = "UIRootJoystick/GoNextLevelPanel(Clone)/Card/GoButton";
-constexpr int kChestACoins = 100;
+constexpr int kChestACoins = 40;
 
 class FirstIslandRestartTest : public pctest::GameFixture {
  protected:
@@ -249,7 +249,7 @@ TEST_F(FirstIslandRestartTest, QuitDuringTheTripsFadeKeepsTheGuideAtTheBoat) {
     }
     save->SetInt("FishPond1", 0);
     save->SetInt("Grassland1", 0);
-    save->SetInt("Coin", 2200);  // the boat's price, with chest B to spare
+    save->SetInt("Coin", 200);  // the boat's price, with chest B to spare
   }
   AsReturningPlayer();
   ASSERT_NO_FATAL_FAILURE(Boot());

@@ -133,6 +133,7 @@ TEST_F(CharacterDataPanelTest, EveryCounterChangeRunsTheCheckAndTheBoatsRemainin
   Boot();
   ForgetTheIslandsBoat();
   BoatArea& boat = PlaceBoat(200);
+  spy_->deliveries.clear();  // the start's own check, once the counters were restored
   panel_->txtFishCount->SetText("0");
   panel_->txtInsectCount->SetText("0");
   MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(150));

@@ -14,6 +14,7 @@
 #include "engine/ui/UIText.h"
 #include "game/gameplay/areas/BoatArea.h"
 #include "game/gameplay/areas/FishPondArea.h"
+#include "game/gameplay/areas/LadderArea.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/gameplay/ui/PanelBase.h"
 #include "game/managers/AreaMgr.h"
@@ -183,19 +184,25 @@ TEST_F(BoatAreaTest, CoinsLeaveEverSoonerUntilOnePerStepAndTheTwentiethOpensTheB
   EXPECT_TRUE(Shown("UnlockCir"));
   EXPECT_TRUE(Shown("Wharf"));
 
-  // Standing on in the open boat pays nothing and opens nothing.
-  RunSeconds(0.5);
-  EXPECT_EQ(Coins(), 80);
-  EXPECT_EQ(Paid(), 20);
-  EXPECT_EQ(Panel(PanelType::GoNextLevelPanel), nullptr);
-
-  // The offer comes with the next entry, for the entering character.
-  driver_->Exit();
-  driver_->Enter();
+  // The last coin offers the passage to the payer standing in the boat, at once.
   ASSERT_TRUE(Open(PanelType::GoNextLevelPanel));
   EXPECT_EQ(Panel(PanelType::GoNextLevelPanel)->travellers,
             (std::vector<pc::Component*>{character_}));
   EXPECT_EQ(Panel(PanelType::FreePanel), nullptr);
+
+  // Standing on in the open boat pays nothing and offers nothing more.
+  RunSeconds(0.5);
+  EXPECT_EQ(Coins(), 80);
+  EXPECT_EQ(Paid(), 20);
+  EXPECT_EQ(Panel(PanelType::GoNextLevelPanel)->travellers.size(), 1u);
+
+  // Leaving closes the offer; the next entry opens it again.
+  driver_->Exit();
+  EXPECT_FALSE(Open(PanelType::GoNextLevelPanel));
+  driver_->Enter();
+  ASSERT_TRUE(Open(PanelType::GoNextLevelPanel));
+  EXPECT_EQ(Panel(PanelType::GoNextLevelPanel)->travellers,
+            (std::vector<pc::Component*>{character_, character_}));
 }
 
 TEST_F(BoatAreaTest, TheShorterIntervalIsKeptBetweenVisitsAndAnOpenBoatShrinksItFurther) {
@@ -349,6 +356,75 @@ INSTANTIATE_TEST_SUITE_P(Islands, BoatFreePassageTest,
                                          FreeCase{"EverythingCaught", 0, false, true},
                                          FreeCase{"BoatAlreadyOpen", 0, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A plateau's stock counts as out of reach while the only way up is a ladder the player cannot
+// climb: locked and too dear for the purse, or still hidden by the island.
+struct PlateauCase {
+  const char* name;
+  bool ladderShown;
+  bool ladderOpen;
+  int ladderPrice;
+  int purse;
+  bool leadsUp;  // the ladder leads to the plateau's pond (otherwise the pond is on the ground)
+  bool granted;
+};
+
+void PrintTo(const PlateauCase& c, std::ostream* os) { *os << c.name; }
+
+class BoatPlateauTest : public BoatAreaTest, public testing::WithParamInterface<PlateauCase> {};
+
+TEST_P(BoatPlateauTest, StockUpALadderThePlayerCannotClimbIsOutOfReach) {
+  const PlateauCase& c = GetParam();
+  BoatArea& boat = Run({.price = 200}, c.purse);
+  const nlohmann::json ladder = {
+      {"name", "Ladder1"},
+      {"tag", "Area"},
+      {"active", c.ladderShown},
+      {"components",
+       {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {2, 2, 2}}},
+        {{"type", "LadderArea"},
+         {"unlockCoin", c.ladderPrice},
+         {"leadsTo", c.leadsUp ? nlohmann::json::array({"Pond2"}) : nlohmann::json::array()}}}}};
+  // References inside a template start at its root.
+  nlohmann::json pond = pctest::PondJson("Pond2", 40);
+  pond["components"][1]["textMesh"] = "Pond2/Label";
+  pond["components"][1]["effect"] = "Pond2/Effect";
+  MakeArea("Plateau", {{"name", "Plateau"}, {"children", {ladder, pond}}});
+  if (c.ladderOpen) OpenSave()->SetBool("Ladder1", true);
+  auto* ladderArea = world_->FindByPath("Plateau/Ladder1")->GetComponent<Pebblecove::GameLogic::AreaBase>();
+  ladderArea->ShowUnLockProcess();
+  Frames(1);  // the pond registers when it starts
+
+  Send(MsgRegisterName::GoNextIslandFree);
+  EXPECT_EQ(boat.IsFree(), c.granted);
+  EXPECT_EQ(Label(), c.granted ? "Free" : "200");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ladders, BoatPlateauTest,
+    testing::Values(PlateauCase{"LockedAndTooDear", true, false, 100, 99, true, true},
+                    PlateauCase{"LockedButPayable", true, false, 100, 100, true, false},
+                    PlateauCase{"StillHidden", false, false, 100, 150, true, true},
+                    PlateauCase{"Open", true, true, 100, 0, true, false},
+                    PlateauCase{"PondOnTheGround", true, false, 100, 0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The status panel's check can grant the passage while the island is being built, before the
+// boat starts and puts its price on the label: the label still says what the boat offers.
+TEST_F(BoatAreaTest, APassageGrantedBeforeTheBoatStartsStillReadsFree) {
+  MakeWorld();
+  MakeUIRoot();
+  MakeCharacter();
+  boatRoot_ = MakeArea("Boat1", BoatJson({.price = 20}));
+  BoatArea& boat = *boatRoot_->GetComponentInChildren<BoatArea>(true);
+  boat.ShowUnLockProcess();
+  Send(MsgRegisterName::GoNextIslandFree);  // nothing left to catch anywhere
+  ASSERT_TRUE(boat.IsFree());
+  Frames(1);  // the boat's start
+  ASSERT_TRUE(boat.HasStarted());
+  EXPECT_EQ(Label(), "Free");
+  EXPECT_TRUE(Shown("Wharf"));
+}
 
 TEST_F(BoatAreaTest, StuckPlayerGetsTheFreeOfferOnceTheLastPondIsFished) {
   BoatArea& boat = Run({.price = 20}, 5);

@@ -46,7 +46,7 @@ TEST_F(IslandAreasTest, FreshIslandShowsTheScenePrices) {
   auto* insectShop = Area<SellInsectArea>("Levels/Level0/Areas/InsectShop1/SellInsectCollider");
   ASSERT_TRUE(pond && grassland && fishShop && insectShop);
   EXPECT_EQ(pond->textMesh->Text(), "80");
-  EXPECT_EQ(grassland->textMesh->Text(), "50");
+  EXPECT_EQ(grassland->textMesh->Text(), "60");
   EXPECT_EQ(fishShop->textUnLock->Text(), "10");
   EXPECT_EQ(insectShop->textUnLock->Text(), "10");
   EXPECT_EQ(fishShop->areaLockState, AreaLockState::Locked);
@@ -108,7 +108,7 @@ class PlateauClimbTest : public IslandAreasTest {
       if (ladderOpen) {
         save->SetBool("Ladder1", true);
       } else {
-        save->SetInt("Ladder1unlockCoin", 150);  // shown, still to pay, and no coins
+        save->SetInt("Ladder1unlockCoin", 50);  // shown, still to pay, and no coins
       }
     }
     StartGame();
@@ -223,7 +223,7 @@ TEST_F(PlateauClimbTest, LockedLadderLetsTheCharacterStandAndWalkAtItsFoot) {
   EXPECT_NEAR(At().y, 0.0f, 0.15f);
   EXPECT_GT(At().x, foot_.x + 2.0f);
   ExpectWalking();
-  EXPECT_EQ(ladder_->unlockCoin, 150);
+  EXPECT_EQ(ladder_->unlockCoin, 50);
 }
 
 }  // namespace
