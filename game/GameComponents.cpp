@@ -293,8 +293,9 @@ pc::GameHooks MakeGameHooks() {
           .checkContent = Mgr::CheckGameContent,
           .install = InstallGame,
           .autoplay =
-              [](pc::World& world) {
-                pc::InputState::Of(world).AddSource(std::make_unique<AutoPlayer>());
+              [](pc::World& world, const pc::Options& options) {
+                pc::InputState::Of(world).AddSource(
+                    std::make_unique<AutoPlayer>(options.autoplayUpgrades));
               },
           .dumpState = DumpGameState,
           .report = [](const std::filesystem::path& folder, std::string& error)

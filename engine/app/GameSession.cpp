@@ -78,7 +78,7 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
   if (hooks.install) hooks.install(*session->world_);
   if (options.autoplay) {
     if (hooks.autoplay) {
-      hooks.autoplay(*session->world_);
+      hooks.autoplay(*session->world_, options);
     } else {
       Log::Warning("--autoplay: this build has no built-in player; nobody plays");
     }

@@ -36,8 +36,9 @@ struct GameHooks {
   std::function<std::vector<std::string>(ContentLibrary&)> checkContent;
   // After the world exists, before the boot scene loads: systems, singletons.
   std::function<void(World&)> install;
-  // Installs the game's built-in player (--autoplay).
-  std::function<void(World&)> autoplay;
+  // Installs the game's built-in player (--autoplay), playing as the options say
+  // (--autoplay-upgrades).
+  std::function<void(World&, const Options&)> autoplay;
   // Adds the game's part of the state dump.
   std::function<void(World&, nlohmann::json&)> dumpState;
   // Opens the report files in the folder (before the save is opened); on failure returns

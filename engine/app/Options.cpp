@@ -45,6 +45,12 @@ std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text) {
   return std::pair{*width, *height};
 }
 
+std::optional<AutoplayUpgrades> ParseAutoplayUpgrades(std::string_view text) {
+  if (text == "when-it-pays") return AutoplayUpgrades::WhenItPays;
+  if (text == "never") return AutoplayUpgrades::Never;
+  return std::nullopt;
+}
+
 std::optional<float> ParseRenderScale(std::string_view text) {
   // A decimal may be "nan" or "inf" too; neither is in range.
   const std::optional<double> read = ParseDecimal(text);
@@ -80,6 +86,10 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   app.add_option("--seed", options.seed, "seed of the game's random numbers");
   app.add_option("--script", script, "timed input, one JSON object a line");
   app.add_flag("--autoplay", options.autoplay, "a built-in player plays the game");
+  std::string upgrades;
+  auto* upgradesOpt = app.add_option(
+      "--autoplay-upgrades", upgrades,
+      "with --autoplay: never, or when-it-pays (the default) to buy upgrades that raise a catch");
   app.add_option("--dump-state", dump, "after the quit pass, write the game's state as JSON");
   app.add_option("--screenshot", screenshot, "windowed: write the last frame as PNG");
   app.add_option("--report", report, "write the run's timeline and events as CSV into DIR");
@@ -122,6 +132,14 @@ std::optional<Options> ParseOptions(int argc, char** argv,
     }
     options.windowWidth = size->first;
     options.windowHeight = size->second;
+  }
+  if (upgradesOpt->count() > 0) {
+    const auto policy = ParseAutoplayUpgrades(upgrades);
+    if (!policy) {
+      error = "--autoplay-upgrades takes never or when-it-pays, not \"" + upgrades + "\"";
+      return std::nullopt;
+    }
+    options.autoplayUpgrades = *policy;
   }
   if (renderScaleOpt->count() > 0) {
     options.renderScale = ParseRenderScale(renderScale);

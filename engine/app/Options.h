@@ -9,6 +9,11 @@
 
 namespace pc {
 
+// What the built-in player does with the upgrade area (--autoplay-upgrades): buy a level
+// whenever it raises a catch and the island's prices leave the coins spare, or never buy one
+// (nor leave the backpack), so the two can be played side by side for the balance report.
+enum class AutoplayUpgrades { WhenItPays, Never };
+
 // The command line of the game executable.
 struct Options {
   bool headless = false;
@@ -18,6 +23,7 @@ struct Options {
   uint32_t seed = 1;
   std::filesystem::path script;
   bool autoplay = false;
+  AutoplayUpgrades autoplayUpgrades = AutoplayUpgrades::WhenItPays;
   std::filesystem::path dumpState;
   std::filesystem::path screenshot;
   // Folder of the designer's balance report (timeline and events of the run).
@@ -59,6 +65,8 @@ std::optional<Options> ParseOptions(int argc, char** argv,
 
 // "540x960" as width and height, each 1 to kMaxWindowSide; nullopt for anything else.
 std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text);
+// "never" or "when-it-pays"; nullopt for anything else.
+std::optional<AutoplayUpgrades> ParseAutoplayUpgrades(std::string_view text);
 // "0.75" as a render scale within kMinRenderScale..1; nullopt for anything else.
 std::optional<float> ParseRenderScale(std::string_view text);
 

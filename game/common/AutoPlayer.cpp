@@ -280,7 +280,6 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
     }
   }
   auto* ladder = Nearest<LadderArea>(island, at, [](const LadderArea& l) { return Locked(l); });
-  const bool laddersOpen = ladder == nullptr;
   auto reachable = [&](const pc::Component& thing) {
     return At(thing).y < at.y + kRaisedFloor || LadderUpTo(At(thing)) != nullptr;
   };
@@ -323,20 +322,14 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   }
   if (netStand != nullptr && coins >= LabelValue(*netStand)) return {&netStand->Object(), true};
   if (ladder != nullptr && coins >= LabelValue(*ladder)) return {&ladder->Object(), true};
-  // An upgrade pays off when the pocket (or net) catches more than the backpack once
-  // raised, or already is the way this player carries; it never holds up the boat.
-  const Yields yields = ReadYields(c);
-  const int32_t boatAsks = boat != nullptr && Locked(*boat) ? LabelValue(*boat) : 0;
-  upgrade_ = Upgrade::None;
-  if (upgrade != nullptr && laddersOpen && coins - boatAsks >= kUpgradePrice) {
-    const bool pocket = c.carryType == CarryType::Creel;
-    if (pocket || PocketYield(yields.pocketLevel + 1) > yields.backpackFish) {
-      upgrade_ = Upgrade::Pocket;
-    } else if (c.isHasInsectNet &&
-               (pocket || PocketYield(yields.netLevel + 1) > yields.backpackInsects)) {
-      upgrade_ = Upgrade::Net;
-    }
-  }
+  // Upgrades are bought with what is left once the island's coin prices in sight are put by
+  // (the net stand, the locked ladders, the boat): a level never holds up a goal.
+  int32_t stillAsked = netStand != nullptr ? LabelValue(*netStand) : 0;
+  for (const LadderWay& way : ladders_) stillAsked += way.open ? 0 : LabelValue(*way.foot);
+  if (boat != nullptr && Locked(*boat)) stillAsked += LabelValue(*boat);
+  upgrade_ = upgrade == nullptr
+                 ? Upgrade::None
+                 : ChooseUpgrade(upgrades_, ReadYields(c), c.isHasInsectNet, coins - stillAsked);
   if (upgrade_ != Upgrade::None && !Shown(PanelType::UpgradePanel)) {
     return {&upgrade->Object(), true};
   }
@@ -368,7 +361,22 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   return {};
 }
 
+AutoPlayer::Upgrade AutoPlayer::ChooseUpgrade(pc::AutoplayUpgrades policy, const Yields& y,
+                                              bool hasNet, int32_t spare) {
+  if (policy == pc::AutoplayUpgrades::Never || spare < kUpgradePrice) return Upgrade::None;
+  // A raised level pays once it out-catches the backpack: from then on that catch goes into
+  // the carrier (SwitchCarryMode), and every level more brings more.
+  const bool pocketPays = PocketYield(y.pocketLevel + 1) > y.backpackFish;
+  const bool netPays = hasNet && PocketYield(y.netLevel + 1) > y.backpackInsects;
+  if (pocketPays && netPays) return y.netLevel < y.pocketLevel ? Upgrade::Net : Upgrade::Pocket;
+  if (pocketPays) return Upgrade::Pocket;
+  if (netPays) return Upgrade::Net;
+  return Upgrade::None;
+}
+
 void AutoPlayer::SwitchCarryMode(pc::InputState& input, const CharacterCtr& c) {
+  // Without upgrades the player keeps to the mode it started in.
+  if (upgrades_ == pc::AutoplayUpgrades::Never) return;
   // Only with empty hands: what is carried stays with the carrier it was caught into.
   const Counters seen = ReadCounters();
   if (seen.fish > 0.0f || seen.insects > 0.0f || !c.fishPocket || !c.backPack) return;

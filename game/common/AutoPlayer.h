@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/app/Options.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/input/InputState.h"
@@ -30,14 +31,32 @@ namespace Pebblecove {
 // makes, so a run with it is as deterministic as one with a script. It fishes and catches
 // until it carries a load, sells it (or pays a locked shop with it), spends coins on the
 // net, the ladder, the boat and upgrades that pay off, switches carry mode when the other
-// one brings more, opens chests, and sails on.
+// one brings more, opens chests, and sails on. With AutoplayUpgrades::Never it buys no level
+// and carries in the mode it started in.
 class AutoPlayer : public pc::InputSource {
  public:
+  explicit AutoPlayer(pc::AutoplayUpgrades upgrades = pc::AutoplayUpgrades::WhenItPays)
+      : upgrades_(upgrades) {}
+
   static constexpr float kLoad = 30.0f;          // catch carried before heading to a shop
   static constexpr float kArrivedRadius = 1.2f;  // close enough to the middle of an area
   static constexpr int kUpgradePrice = 200;
   static constexpr double kPressGap = 0.4;     // seconds between two presses on panels
   static constexpr double kDecisionGap = 0.1;  // seconds between two looks at the island
+
+  // Items a catch brings: the backpack's counts, the pocket's and net's levels.
+  struct Yields {
+    float backpackFish = 0.0f;
+    float backpackInsects = 0.0f;
+    int32_t pocketLevel = 1;
+    int32_t netLevel = 1;
+  };
+  enum class Upgrade { None, Pocket, Net };
+  // The level worth buying with `spare` coins (those beyond what the island still asks), if
+  // any: one whose carrier, raised, brings more a catch than the backpack does, so that the
+  // player catches into it. Of two that pay, the lower level, the pocket on a tie.
+  static Upgrade ChooseUpgrade(pc::AutoplayUpgrades policy, const Yields& yields, bool hasNet,
+                               int32_t spare);
 
   void Poll(pc::World& world, pc::InputState& input) override;
 
@@ -48,14 +67,6 @@ class AutoPlayer : public pc::InputSource {
     pc::Ref<GameLogic::LadderExitArea> top;
     bool open = false;
   };
-  // Items a catch brings: the backpack's counts, the pocket's and net's levels.
-  struct Yields {
-    float backpackFish = 0.0f;
-    float backpackInsects = 0.0f;
-    int32_t pocketLevel = 1;
-    int32_t netLevel = 1;
-  };
-  enum class Upgrade { None, Pocket, Net };
   struct Goal {
     pc::SceneObject* place = nullptr;
     bool stay = false;  // stand still inside once there
@@ -73,6 +84,7 @@ class AutoPlayer : public pc::InputSource {
   // The open ladder whose top is on the raised floor under `place`, if any.
   const LadderWay* LadderUpTo(pc::Vec3 place) const;
 
+  pc::AutoplayUpgrades upgrades_;
   pc::Ref<pc::Joystick> joystick_;
   pc::Ref<GameLogic::CharacterCtr> character_;
   pc::Ref<pc::Camera> camera_;       // the camera the stick is read against

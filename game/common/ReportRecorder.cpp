@@ -1,7 +1,9 @@
 #include "game/common/ReportRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "engine/core/World.h"
 #include "game/gameplay/BackPack.h"
@@ -89,6 +91,10 @@ ReportSnapshot ReportSnapshot::Take(pc::World& world) {
     // Several trigger zones may share one saved object (a shop's parts): one goal.
     bool& unlocked = s.areas[name];
     unlocked = unlocked || area->areaLockState == AreaLockState::UnLock;
+    if (const std::optional<int32_t> left = area->Remaining()) {
+      auto [price, first] = s.remaining.try_emplace(name, *left);
+      if (!first) price->second = std::min(price->second, *left);
+    }
   }
   for (Chest* chest : root->GetComponentsInChildren<Chest>(true)) {
     s.chests[chest->Object().Name()] = chest->IsOpened() || Chest::WasOpened(chest->Object());
@@ -146,7 +152,18 @@ void ReportRecorder::Record(double time, const ReportSnapshot& now) {
     // Booked on the island left behind, naming the island sailed to by its level root
     // ("Level1" on the first trip; after the last island, "Level1" again).
     Event(time, last_.island, "trip", "Level" + std::to_string(now.island - 1));
+    lastPaid_.clear();
   } else if (seen_ && now.island == last_.island) {
+    // A price that starts falling: the moment paying begins (its end is the unlock, or the
+    // next start when the payer walked off or ran out).
+    for (const auto& [name, left] : now.remaining) {
+      auto before = last_.remaining.find(name);
+      if (before == last_.remaining.end() || left >= before->second) continue;
+      auto paid = lastPaid_.find(name);
+      if (paid == lastPaid_.end() || time - paid->second > kPayGap)
+        Event(time, now.island, "pay", name);
+      lastPaid_[name] = time;
+    }
     for (const auto& [name, unlocked] : now.areas) {
       auto before = last_.areas.find(name);
       // A goal that appears unlocked with its island was unlocked before the run began.

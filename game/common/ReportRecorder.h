@@ -23,8 +23,10 @@ struct ReportSnapshot {
   float insects = 0.0f;
   int32_t pocketLevel = 0;  // 0 while the carrier does not exist
   int32_t netLevel = 0;
-  // The lockable areas of the island by their save-key names: unlocked or not.
+  // The lockable areas of the island by their save-key names: unlocked or not, and the price
+  // still asked.
   std::map<std::string, bool> areas;
+  std::map<std::string, int32_t> remaining;
   // The island's chests by name: opened or not.
   std::map<std::string, bool> chests;
 
@@ -36,10 +38,13 @@ struct ReportSnapshot {
 std::string ReportProgress(pc::World& world);
 
 // Writes the designer's balance report of a run: DIR/timeline.csv, one row per second of game
-// time, and DIR/events.csv, a row for every unlock, upgrade, chest and trip, found by
-// comparing each frame's snapshot with the one before.
+// time, and DIR/events.csv, a row for every unlock, upgrade, chest and trip, and for every
+// start of paying a price, found by comparing each frame's snapshot with the one before.
 class ReportRecorder : public pc::RunRecorder {
  public:
+  // A price that falls again after this long without falling is a new stretch of paying (a
+  // price drains by one unit every tick, a tenth of a second at most).
+  static constexpr double kPayGap = 1.0;
   static constexpr const char* kTimelineHeader =
       "time,island,coins,fish,insects,pocket_level,net_level";
   static constexpr const char* kEventsHeader = "time,island,kind,what";
@@ -62,6 +67,8 @@ class ReportRecorder : public pc::RunRecorder {
   std::ofstream events_;
   bool seen_ = false;
   ReportSnapshot last_;
+  // When each price of the island last fell.
+  std::map<std::string, double> lastPaid_;
   int64_t lastRowSecond_ = -1;
   double lastFlush_ = 0.0;
   bool closed_ = false;

@@ -24,6 +24,7 @@ class GameFixture : public testing::Test {
     options.contentDir = PEBBLECOVE_CONTENT_DIR;
     options.saveDir = saveDir_.Path();
     options.autoplay = autoplay_;
+    options.autoplayUpgrades = autoplayUpgrades_;
     return options;
   }
 
@@ -64,6 +65,7 @@ class GameFixture : public testing::Test {
 
   TempDir saveDir_;
   bool autoplay_ = false;  // the built-in player steers
+  pc::AutoplayUpgrades autoplayUpgrades_ = pc::AutoplayUpgrades::WhenItPays;
   std::unique_ptr<pc::GameSession> session_;
 };
 

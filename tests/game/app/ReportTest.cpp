@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using pctest::ReadJson;
 using pctest::RunGame;
 using pctest::RunResult;
 
@@ -175,6 +179,65 @@ TEST(ReportResumeTest, ARunOnALaterIslandBooksNoTripItDidNotMake) {
     ASSERT_EQ(rows[i].size(), 7u) << "row " << i;
     EXPECT_EQ(rows[i][1], "3") << "row " << i;
   }
+}
+
+// The two policies of the built-in player on content whose backpack brings one item a catch,
+// where the pocket's levels pay: from a purse of 5000 on the first island, `when-it-pays` buys
+// levels and carries in the pocket, `never` books no upgrade and ends with both levels at 1 and
+// the jars on its back.
+TEST(ReportPolicyTest, WithoutUpgradesTheRunBooksNoUpgrade) {
+  pctest::TempDir dir;
+  const fs::path content = dir.Path() / "content";
+  fs::copy(PEBBLECOVE_CONTENT_DIR, content, fs::copy_options::recursive);
+  const fs::path scene = content / "Scenes/1-Game.json";
+  nlohmann::json game = ReadJson(scene);
+  ASSERT_FALSE(game.is_discarded());
+  int backpacks = 0;
+  std::function<void(nlohmann::json&)> oneACatch = [&](nlohmann::json& node) {
+    if (node.is_object() && node.contains("type") && node["type"] == "BackPack") {
+      node["fishCount"] = 1;
+      node["insectCount"] = 1;
+      ++backpacks;
+    }
+    if (node.is_structured()) {
+      for (auto& child : node) oneACatch(child);
+    }
+  };
+  oneACatch(game);
+  ASSERT_EQ(backpacks, 1);
+  std::ofstream(scene) << game.dump();
+
+  std::map<std::string, std::pair<int, nlohmann::json>> runs;  // upgrades booked, player dumped
+  for (const std::string policy : {"never", "when-it-pays"}) {
+    const fs::path run = dir.Path() / policy;
+    {
+      std::string error;
+      auto store = pc::SaveStore::Open(run / "save", &error);
+      ASSERT_TRUE(store) << error;
+      store->SetInt("Coin", 5000);
+      store->SetBool("FishShop1", true);
+      store->SetBool("IsFirstEnterGame", true);
+    }
+    const RunResult r =
+        RunGame("--headless --autoplay --autoplay-upgrades " + policy + " --seconds 45 --content " +
+                content.string() + " --save-dir " + (run / "save").string() + " --report " +
+                (run / "report").string() + " --dump-state " + (run / "state.json").string());
+    ASSERT_EQ(r.status, 0) << policy << ": " << r.output;
+    int upgrades = 0;
+    for (const auto& row : ReadCsv(run / "report" / "events.csv")) {
+      upgrades += row.size() == 4 && row[2] == "upgrade" ? 1 : 0;
+    }
+    runs[policy] = {upgrades, ReadJson(run / "state.json")["player"]};
+  }
+  const auto& [neverUpgrades, never] = runs["never"];
+  EXPECT_EQ(neverUpgrades, 0);
+  EXPECT_EQ(never["fishPocket"]["level"], 1) << never.dump();
+  EXPECT_EQ(never["insectNet"]["level"], 1) << never.dump();
+  EXPECT_EQ(never["carryType"], "NonCreel") << never.dump();
+  const auto& [paysUpgrades, pays] = runs["when-it-pays"];
+  EXPECT_GE(paysUpgrades, 1);
+  EXPECT_GE(pays["fishPocket"]["level"].get<int>(), 2) << pays.dump();
+  EXPECT_EQ(pays["carryType"], "Creel") << pays.dump();
 }
 
 }  // namespace

@@ -117,6 +117,11 @@ TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {
       {"--frame-rate=-60", rate},
       {"--frame-rate 60hz", rate},
       {"--frame-rate \"\"", rate},
+      {"--autoplay --autoplay-upgrades bogus",
+       "--autoplay-upgrades takes never or when-it-pays, not \"bogus\""},
+      {"--autoplay-upgrades Never", "--autoplay-upgrades takes never or when-it-pays"},
+      {"--autoplay-upgrades \"\"", "--autoplay-upgrades takes never or when-it-pays"},
+      {"--autoplay-upgrades", ""},
   };
   for (const Bad& bad : bads) {
     const RunResult r = RunGame(Flags(bad.flags));
@@ -130,9 +135,11 @@ TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {
 
 // Sizes, scales and rates within what is taken: the headless game only checks them, and runs.
 TEST_F(RunnerTest, GoodWindowAndRenderScaleFlagsAreTaken) {
-  for (const std::string good : {"--window 540x960", "--window 1080x1920 --render-scale 0.5",
-                                 "--render-scale 1", "--render-scale 0.75", "--window 1x1",
-                                 "--frame-rate 24", "--frame-rate 120", "--frame-rate 480"}) {
+  for (const std::string good :
+       {"--window 540x960", "--window 1080x1920 --render-scale 0.5", "--render-scale 1",
+        "--render-scale 0.75", "--window 1x1", "--frame-rate 24", "--frame-rate 120",
+        "--frame-rate 480", "--autoplay --autoplay-upgrades never",
+        "--autoplay --autoplay-upgrades when-it-pays"}) {
     const RunResult r = RunGame(Flags(good));
     EXPECT_EQ(r.status, 0) << good << ": " << r.output;
   }

@@ -8,6 +8,7 @@
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/Chest.h"
 #include "game/gameplay/FishPocket.h"
+#include "game/gameplay/InsectNet.h"
 #include "game/gameplay/areas/AreaBase.h"
 #include "game/gameplay/ui/PanelBase.h"
 #include "game/managers/LevelsMgr.h"
@@ -130,6 +131,74 @@ TEST_F(AutoPlayerTest, SwitchesToThePocketAndUpgradesItWhenThatCatchesMore) {
   EXPECT_EQ(character->carryType, CarryType::Creel);
   EXPECT_GT(character->fishPocket->pocketData->Amount(), 0.0f) << "fish caught into the pocket";
   EXPECT_LE(character->characterData->Coin(), 5000 - AutoPlayer::kUpgradePrice);
+}
+
+// The same island, purse and backpack of one a catch as above, played without upgrades: no
+// level is bought, A is never pressed, and the catch goes onto the back as jars.
+TEST_F(AutoPlayerTest, WithoutUpgradesKeepsTheBackpackAndBuysNoLevel) {
+  autoplay_ = true;
+  autoplayUpgrades_ = pc::AutoplayUpgrades::Never;
+  AsReturningPlayer();
+  {
+    auto save = OpenSave();
+    save->SetInt("Coin", 5000);
+    save->SetBool("FishShop1", true);
+  }
+  StartGame();
+  auto* character = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
+  character->backPack->fishCount = 1;
+  character->backPack->insectCount = 1;
+  bool caughtOnTheBack = false;
+  const double limit = World().Time() + 60.0;
+  while (World().Time() < limit) {
+    session_->Frame(kFrame);
+    ASSERT_EQ(character->carryType, CarryType::NonCreel) << "at " << World().Time() << " s";
+    ASSERT_EQ(character->fishPocket->pocketData->Level(), 1) << "at " << World().Time() << " s";
+    const auto& jars = *character->backPack->backPackData;
+    caughtOnTheBack = caughtOnTheBack || jars.FishAmount() > 0.0f || jars.InsectAmount() > 0.0f;
+  }
+  EXPECT_EQ(character->insectNet->insectNetData->Level(), 1);
+  EXPECT_EQ(character->fishPocket->pocketData->Amount(), 0.0f);
+  EXPECT_EQ(character->insectNet->insectNetData->Amount(), 0.0f);
+  EXPECT_TRUE(caughtOnTheBack) << "it went on catching, into the backpack";
+}
+
+// Which level the player buys with the coins it has spare beyond the island's prices.
+TEST(AutoPlayerUpgradeChoice, BuysTheLevelThatOutCatchesTheBackpack) {
+  using Upgrade = AutoPlayer::Upgrade;
+  constexpr auto kPays = pc::AutoplayUpgrades::WhenItPays;
+  struct Case {
+    const char* what;
+    pc::AutoplayUpgrades policy;
+    AutoPlayer::Yields yields;  // backpack fish, insects; pocket level, net level
+    bool hasNet;
+    int32_t spare;
+    Upgrade expected;
+  };
+  const Case cases[] = {
+      {"the backpack's five beat any level near", kPays, {5, 5, 1, 1}, true, 5000, Upgrade::None},
+      {"one a catch: the pocket's 1.05 beats it", kPays, {1, 5, 1, 1}, true, 200, Upgrade::Pocket},
+      {"199 spare buys nothing", kPays, {1, 1, 1, 1}, true, 199, Upgrade::None},
+      {"nothing spare once the prices are put by", kPays, {1, 1, 1, 1}, true, -50, Upgrade::None},
+      {"the net's 1.05 beats one insect", kPays, {5, 1, 1, 1}, true, 200, Upgrade::Net},
+      {"no net owned: its level waits", kPays, {5, 1, 1, 1}, false, 5000, Upgrade::None},
+      {"both pay: the pocket on a tie", kPays, {1, 1, 3, 3}, true, 400, Upgrade::Pocket},
+      {"both pay: the lower level first", kPays, {1, 1, 3, 2}, true, 400, Upgrade::Net},
+      {"both pay: the lower pocket first", kPays, {1, 1, 2, 4}, true, 400, Upgrade::Pocket},
+      // Level 21 brings 2 a catch: the next one (2.05) first beats a backpack of two.
+      {"two a catch: level 20 is not enough", kPays, {2, 5, 20, 1}, true, 400, Upgrade::None},
+      {"two a catch: level 21 raises past it", kPays, {2, 5, 21, 1}, true, 400, Upgrade::Pocket},
+      {"never, with every reason to buy",
+       pc::AutoplayUpgrades::Never,
+       {1, 1, 1, 1},
+       true,
+       5000,
+       Upgrade::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AutoPlayer::ChooseUpgrade(c.policy, c.yields, c.hasNet, c.spare), c.expected)
+        << c.what;
+  }
 }
 
 TEST_F(AutoPlayerTest, WithoutTheFlagNobodyMoves) {

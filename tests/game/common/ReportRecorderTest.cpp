@@ -85,6 +85,50 @@ TEST(ReportRecorderTest, ChangesBetweenFramesBecomeEventsAndOnlyThose) {
             "5.00,2,12,0,0,2,2\n");
 }
 
+// A price that starts falling books a `pay` row; a payer who walks off (or runs dry) and comes
+// back more than kPayGap later starts another; the unlock ends it. A price restored lower when
+// the island is built is no payment.
+TEST(ReportRecorderTest, EachStretchOfPayingAPriceStartsWithAPayRow) {
+  pctest::TempDir dir;
+  std::string error;
+  auto recorder = ReportRecorder::Open(dir.Path(), error);
+  ASSERT_TRUE(recorder) << error;
+  ReportSnapshot s = FirstIsland();
+  s.remaining = {{"FishShop1", 30}, {"Boat1", 500}};
+  recorder->Record(0.0, s);
+  const auto pay = [&](double from, double to, int32_t perTick, const char* name) {
+    for (double t = from; t <= to + 1e-9; t += 0.1) {
+      s.remaining[name] -= perTick;
+      recorder->Record(t, s);
+    }
+  };
+  pay(1.0, 1.9, 2, "FishShop1");  // ten fish, and the load is gone
+  recorder->Record(2.5, s);       // within the gap: still one stretch if it goes on
+  pay(2.6, 2.8, 1, "FishShop1");
+  pay(4.0, 4.6, 1, "FishShop1");  // back from the pond with more
+  s.areas["FishShop1"] = true;
+  s.remaining["FishShop1"] = 0;
+  recorder->Record(4.7, s);
+  pay(5.0, 5.3, 100, "Boat1");
+  // On the next island the boat's price comes as it was saved: no event.
+  ReportSnapshot next;
+  next.island = 2;
+  next.remaining = {{"Boat2", 800}};
+  recorder->Record(6.0, next);
+  next.remaining["Boat2"] = 700;
+  recorder->Record(6.1, next);
+  recorder->Close();
+
+  EXPECT_EQ(ReadFile(dir.Path() / "events.csv"),
+            "time,island,kind,what\n"
+            "1.00,1,pay,FishShop1\n"
+            "4.00,1,pay,FishShop1\n"
+            "4.70,1,unlock,FishShop1\n"
+            "5.00,1,pay,Boat1\n"
+            "6.00,1,trip,Level1\n"
+            "6.10,2,pay,Boat2\n");
+}
+
 TEST(ReportRecorderTest, AFolderWithoutRoomForTheFilesIsAOneLineError) {
   pctest::TempDir dir;
   std::string error;
