@@ -207,10 +207,10 @@ def status_panel():
              "components": [text("ISLAND 1", 52, (1, 1, 1, 1))]},
             # The island's name under the caption, on a dark pill: it must read over the bright
             # sand as well as over the sea. Hidden on an island without a name.
-            {"name": "LevelTitle", "rect": rect((0.5, 1), (0.5, 1), (0, -296), (440, 60)),
+            {"name": "LevelTitle", "rect": rect((0.5, 1), (0.5, 1), (0, -296), (380, 60)),
              "components": [image([0.05, 0.1, 0.2, 0.45], 30, target=False)],
              "children": [{"name": "Text", "rect": rect((0, 0), (1, 1)),
-                           "components": [text("", 38, (1, 1, 1, 1))]}]},
+                           "components": [text("", 36, (1, 1, 1, 1))]}]},
             {"name": "ChangeModel", "rect": rect((1, 1), (1, 1), (-110, -330), (150, 150)),
              "components": [image([1, 1, 1, 0.92], 75),
                             {"type": "UIButton", "interactable": True,
