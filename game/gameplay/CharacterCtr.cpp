@@ -271,8 +271,8 @@ void CharacterCtr::OnApplicationQuit() {
   int64_t saved = characterData->Coin();
   int64_t earned = characterData->Earned();
   if (GetWorld().SavingCheckpoint()) {
-    const int64_t coming = (panel != nullptr ? panel->ValueInFlight() : 0) +
-                           Chest::ValueOwed(GetWorld());
+    const int64_t coming =
+        (panel != nullptr ? panel->ValueInFlight() : 0) + Chest::ValueOwed(GetWorld());
     saved += coming;
     earned += coming;
   } else {

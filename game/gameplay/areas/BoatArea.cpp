@@ -166,12 +166,11 @@ bool BoatArea::EndsTheJourney() const {
 
 void BoatArea::ShowJourneyEnd() {
   CharacterCtr& traveller = *characterCtr;
-  const int32_t earned = static_cast<int32_t>(
-      std::clamp<int64_t>(traveller.characterData ? traveller.characterData->Earned() : 0, 0,
-                          CharacterData::kMaxCoin));
+  const int32_t earned = static_cast<int32_t>(std::clamp<int64_t>(
+      traveller.characterData ? traveller.characterData->Earned() : 0, 0, CharacterData::kMaxCoin));
   // This passage is a trip too: the player is taking it.
-  const Msg::MsgArgs ending = UI::WinPanel::JourneyEndArgs(
-      traveller.JourneySeconds(), earned, traveller.islandsSailed + 1, this);
+  const Msg::MsgArgs ending = UI::WinPanel::JourneyEndArgs(traveller.JourneySeconds(), earned,
+                                                           traveller.islandsSailed + 1, this);
   // The island's last stage shows its win effect and the win panel; an island built without
   // stages still ends the journey the same way.
   for (const auto& stage : Mgr::LevelStageMgr::Instance().levelStages) {

@@ -66,7 +66,9 @@ void WinPanel::OnStartPanel(const Msg::MsgArgs& args) {
   if (journeyStats) journeyStats->SetActive(journeyEnd_);
   if (journeyEnd_) {
     const pc::Vec2 size = cleared_.size;
-    ShowLook({journeyTitle, journeyMessage, journeyButton,
+    ShowLook({journeyTitle,
+              journeyMessage,
+              journeyButton,
               {size.x, std::max(size.y, journeyCardHeight)}});
     SetText(txtJourneyTime, FormatJourneyTime(args.Float(1)));
     SetText(txtCoinsEarned, std::to_string(args.Int(2)));

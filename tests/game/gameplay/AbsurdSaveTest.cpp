@@ -93,10 +93,10 @@ TEST_F(AbsurdSaveTest, AJourneyTimeBelowNothingOrPastACenturyReadsAsTheBound) {
     float highest;
   };
   constexpr float kCentury = 100.0f * 365.0f * 24.0f * 3600.0f;
-  for (const Case& c : {Case{-30.0f, "Save key \"JourneyTime\" holds -30, outside 0 to ", 0.0f,
-                             0.1f},
-                        Case{1e10f, "Save key \"JourneyTime\" holds 10000000000, outside 0 to ",
-                             kCentury, kCentury}}) {
+  for (const Case& c :
+       {Case{-30.0f, "Save key \"JourneyTime\" holds -30, outside 0 to ", 0.0f, 0.1f},
+        Case{1e10f, "Save key \"JourneyTime\" holds 10000000000, outside 0 to ", kCentury,
+             kCentury}}) {
     SCOPED_TRACE(c.stored);
     AsReturningPlayer();
     OpenSave()->SetFloat("JourneyTime", c.stored);

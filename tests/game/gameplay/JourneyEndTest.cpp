@@ -67,7 +67,9 @@ class JourneyEndTest : public pctest::GameFixture {
   }
 
   CharacterCtr& Character() { return *World().FindWithTag("Player")->GetComponent<CharacterCtr>(); }
-  WinPanel* Win() { return dynamic_cast<WinPanel*>(Mgr::UIMgr::Instance().Panel(PanelType::PanelWin)); }
+  WinPanel* Win() {
+    return dynamic_cast<WinPanel*>(Mgr::UIMgr::Instance().Panel(PanelType::PanelWin));
+  }
   int Island() const { return Mgr::LevelsMgr::Instance()->currentLevelIndex; }
   std::string Caption() {
     return World()
@@ -219,10 +221,10 @@ TEST(JourneyTimeText, ReadsAsMinutesAndSecondsOrHoursMinutesAndSeconds) {
     float seconds;
     const char* text;
   };
-  for (const Case& c : {Case{0.0f, "0:00"}, Case{59.9f, "0:59"}, Case{61.0f, "1:01"},
-                        Case{2052.4f, "34:12"}, Case{3599.0f, "59:59"}, Case{3600.0f, "1:00:00"},
-                        Case{3725.0f, "1:02:05"}, Case{40000.0f, "11:06:40"},
-                        Case{-5.0f, "0:00"}}) {
+  for (const Case& c :
+       {Case{0.0f, "0:00"}, Case{59.9f, "0:59"}, Case{61.0f, "1:01"}, Case{2052.4f, "34:12"},
+        Case{3599.0f, "59:59"}, Case{3600.0f, "1:00:00"}, Case{3725.0f, "1:02:05"},
+        Case{40000.0f, "11:06:40"}, Case{-5.0f, "0:00"}}) {
     EXPECT_EQ(FormatJourneyTime(c.seconds), c.text) << c.seconds;
   }
 }

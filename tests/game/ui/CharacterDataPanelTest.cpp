@@ -14,8 +14,8 @@
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/FishPocket.h"
-#include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/areas/BoatArea.h"
+#include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/LevelsMgr.h"
@@ -135,9 +135,9 @@ TEST_F(CharacterDataPanelTest, TheCarryButtonSwitchesTheModeAsKeyADoesAndNamesIt
     CarryType mode;
     const char* label;
   };
-  for (const Step& step : {Step{true, CarryType::Creel, "Bag"}, Step{false, CarryType::NonCreel, "Jars"},
-                           Step{false, CarryType::Creel, "Bag"},
-                           Step{true, CarryType::NonCreel, "Jars"}}) {
+  for (const Step& step :
+       {Step{true, CarryType::Creel, "Bag"}, Step{false, CarryType::NonCreel, "Jars"},
+        Step{false, CarryType::Creel, "Bag"}, Step{true, CarryType::NonCreel, "Jars"}}) {
     SCOPED_TRACE(step.label);
     if (step.tap) {
       const pc::Vec2 at = button->GetComponent<pc::UIRect>()->ScreenRectangle().Center();

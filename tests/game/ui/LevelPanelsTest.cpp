@@ -130,8 +130,8 @@ TEST_F(LevelPanelsTest, NextFromTheLastIslandWrapsToTheSecond) {
 // Opened as the journey's end the card grows and shows the figures; opened by content again it
 // is the island-cleared card with its own next button once more.
 TEST_F(LevelPanelsTest, WinPanelAsTheJourneysEndThenAsContentOpensIt) {
-  WinPanel* panel = Open<WinPanel>(PanelType::PanelWin, WinPanel::JourneyEndArgs(3725.0f, 1234, 5,
-                                                                                 nullptr));
+  WinPanel* panel =
+      Open<WinPanel>(PanelType::PanelWin, WinPanel::JourneyEndArgs(3725.0f, 1234, 5, nullptr));
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->card && panel->txtTitle && panel->txtButton && panel->journeyStats);
   EXPECT_TRUE(panel->ShowsJourneyEnd());
