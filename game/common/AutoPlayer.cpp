@@ -28,6 +28,7 @@
 #include "game/gameplay/areas/UpgradeArea.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/gameplay/ui/PanelBase.h"
+#include "game/gameplay/ui/WinPanel.h"
 #include "game/managers/LevelsMgr.h"
 #include "game/managers/UIMgr.h"
 
@@ -231,6 +232,11 @@ bool AutoPlayer::UsePanels(pc::World& world, pc::InputState& input) {
   if (!readyToSail_ && press(ButtonFor(PanelType::GoNextLevelPanel, "OnClickOkay"))) return true;
   if (press(ButtonFor(PanelType::GoNextLevelPanel, "OnClickGoNext"))) return true;
   if (press(ButtonFor(PanelType::FreePanel, "OnClickGoNext"))) return true;
+  // The journey's end after the last island: sail on round the islands.
+  if (auto* win = dynamic_cast<UI::WinPanel*>(Mgr::UIMgr::Instance().Panel(PanelType::PanelWin));
+      win != nullptr && Shown(PanelType::PanelWin) && press(win->btnNext.Get())) {
+    return true;
+  }
   if (Shown(PanelType::UpgradePanel)) {
     const bool buy = upgrade_ != Upgrade::None && ReadCounters().coins >= kUpgradePrice;
     const char* method =

@@ -34,6 +34,15 @@ constexpr float kWalkSlideGravity = 5.0f;
 constexpr float kCameraFlight = 1.0f;  // seconds each way
 constexpr float kCameraPause = 1.0f;   // seconds the second camera rests at the target
 constexpr const char* kStatusPanelPath = "UIRoot/CharacterDataPanel(Clone)";
+// The journey's keys. A save from before the journey was counted has none of them: it counts
+// on from nothing, without a word.
+constexpr const char* kJourneyCompleteKey = "IsJourneyComplete";
+constexpr const char* kJourneyTimeKey = "JourneyTime";
+constexpr const char* kCoinsEarnedKey = "JourneyCoinsEarned";
+constexpr const char* kIslandsSailedKey = "IslandsSailed";
+// A century of play: anything longer was written by something other than the game.
+constexpr float kMaxJourneySeconds = 100.0f * 365.0f * 24.0f * 3600.0f;
+constexpr int32_t kMaxIslandsSailed = 1'000'000'000;
 
 }  // namespace
 
@@ -60,6 +69,13 @@ void CharacterCtr::OnStarted() {
   isHasInsectNet = save != nullptr && save->LoadDataOr<bool>("IsHasInsectNet", false);
   characterData->SetCoin(save != nullptr ? save->LoadBounded("Coin", 0, 0, CharacterData::kMaxCoin)
                                          : 0);
+  if (save != nullptr) {
+    isJourneyComplete = save->LoadDataOr<bool>(kJourneyCompleteKey, false);
+    journeySecondsBefore_ = save->LoadBounded(kJourneyTimeKey, 0.0f, 0.0f, kMaxJourneySeconds);
+    characterData->SetEarned(save->LoadBounded(kCoinsEarnedKey, 0, 0, CharacterData::kMaxCoin));
+    islandsSailed = save->LoadBounded(kIslandsSailedKey, 0, 0, kMaxIslandsSailed);
+  }
+  journeyStartedAt_ = GetWorld().Time();
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin,
                               Msg::MsgArgs::Of(characterData->Coin()));
 }
@@ -73,6 +89,20 @@ void CharacterCtr::ChangedCarryType() {
   const pc::Vec3 packScale = old == CarryType::Creel ? pc::Vec3(1.0f) : pc::Vec3(0.0f);
   if (fishPocket) fishPocket->GetTransform().SetLocalScale(pocketScale);
   if (backPack) backPack->GetTransform().SetLocalScale(packScale);
+  // The status panel's carry button names the mode; at creation the panel is not there yet
+  // and reads the mode itself when it opens.
+  if (UI::CharacterDataPanel* panel = StatusPanel()) panel->ShowCarryType();
+}
+
+UI::CharacterDataPanel* CharacterCtr::StatusPanel() const {
+  pc::SceneObject* panelObject = GetWorld().FindByPath(kStatusPanelPath);
+  return panelObject != nullptr ? panelObject->GetComponent<UI::CharacterDataPanel>() : nullptr;
+}
+
+float CharacterCtr::JourneySeconds() const {
+  const double now = HasStarted() ? GetWorld().Time() - journeyStartedAt_ : 0.0;
+  return static_cast<float>(
+      std::min<double>(double{journeySecondsBefore_} + now, double{kMaxJourneySeconds}));
 }
 
 void CharacterCtr::ShowModel(bool male) {
@@ -161,11 +191,10 @@ void CharacterCtr::GoNextIsland(const Msg::MsgArgs& /*args*/) {
   if (auto* capsule = GetComponent<pc::CapsuleCollider>()) capsule->SetEnabled(true);
   if (mover) mover->SetEnabled(true);
   if (auto* body = GetComponent<pc::RigidBody>()) body->WakeUp();
+  islandsSailed = std::min(islandsSailed + 1, kMaxIslandsSailed);
   if (Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance()) levels->StartNextLevel();
   GetWorld().RequestCheckpoint();
-  if (pc::SceneObject* panelObject = GetWorld().FindByPath(kStatusPanelPath)) {
-    if (auto* panel = panelObject->GetComponent<UI::CharacterDataPanel>()) panel->ChangedLevel();
-  }
+  if (UI::CharacterDataPanel* panel = StatusPanel()) panel->ChangedLevel();
 }
 
 // --- camera showcase
@@ -243,18 +272,19 @@ void CharacterCtr::OnApplicationQuit() {
   // Coins still flying from a sale are the character's already: the catch has left it. So
   // are the coins of a chest it has opened. A quit lands them; a checkpoint counts them in
   // the saved purse and lets them fly on.
-  UI::CharacterDataPanel* panel = nullptr;
-  if (pc::SceneObject* panelObject = GetWorld().FindByPath(kStatusPanelPath)) {
-    panel = panelObject->GetComponent<UI::CharacterDataPanel>();
-  }
+  UI::CharacterDataPanel* panel = StatusPanel();
   int64_t saved = characterData->Coin();
+  int64_t earned = characterData->Earned();
   if (GetWorld().SavingCheckpoint()) {
-    if (panel != nullptr) saved += panel->ValueInFlight();
-    saved += Chest::ValueOwed(GetWorld());
+    const int64_t coming =
+        (panel != nullptr ? panel->ValueInFlight() : 0) + Chest::ValueOwed(GetWorld());
+    saved += coming;
+    earned += coming;
   } else {
     if (panel != nullptr) panel->CreditCoinsInFlight();
     Chest::FinishAllOpenings(GetWorld());
     saved = characterData->Coin();
+    earned = characterData->Earned();
   }
   Arrow::SavePutAwayArrows(GetWorld());
   save->SaveData("Coin",
@@ -268,6 +298,11 @@ void CharacterCtr::OnApplicationQuit() {
     save->SaveData("InsectNetLevel", insectNet->insectNetData->Level());
     save->SaveData("InsectAmount", static_cast<int32_t>(insectNet->insectNetData->Amount()));
   }
+  save->SaveData(kJourneyCompleteKey, isJourneyComplete);
+  save->SaveData(kJourneyTimeKey, JourneySeconds());
+  save->SaveData(kCoinsEarnedKey,
+                 static_cast<int32_t>(std::clamp<int64_t>(earned, 0, CharacterData::kMaxCoin)));
+  save->SaveData(kIslandsSailedKey, islandsSailed);
 }
 
 void CharacterCtr::OnDestroyed() {

@@ -29,6 +29,9 @@ namespace Pebblecove::GameLogic {
 class BackPack;
 class FishPocket;
 class InsectNet;
+namespace UI {
+class CharacterDataPanel;
+}
 
 // A list of subscribers that areas invoke and the animation controller listens on. Entries
 // are owned by their subscribers, who remove them when they go. Invoking calls those listed
@@ -117,12 +120,18 @@ class CharacterCtr : public pc::Component, public Msg::IMsgReceiver, public Msg:
   pc::Ref<pc::Transform> coinPoint;
   CarryType carryType = CarryType::Creel;
   bool isWoman = false;
+  // The journey round the islands: its ending has been seen (the player pressed on from the
+  // win panel), and the trips taken. The coins earned on it are counted in the purse.
+  bool isJourneyComplete = false;
+  int32_t islandsSailed = 0;
 
   void ChangedCarryType();
   void ChangeCharacter();
   bool IsMove() const;
   // Where a coin paid into a locked place sets off: the coin point, else above the character.
   pc::Vec3 PaidCoinStart() const;
+  // Game time played since the save was fresh, this run included.
+  float JourneySeconds() const;
   // Flies the second camera to `target`'s "MoveCameraPos" and back; 3 s in all. Asked for
   // while another showcase runs, it waits and starts once control has been handed back.
   void MovecharacterCamera(pc::Transform* target, std::function<void()> callback);
@@ -149,6 +158,7 @@ class CharacterCtr : public pc::Component, public Msg::IMsgReceiver, public Msg:
   void MinusCoinAmount(const Msg::MsgArgs& args);
   void GetInsectNet(const Msg::MsgArgs& args);
   void ShowModel(bool male);
+  UI::CharacterDataPanel* StatusPanel() const;
   void SetMovement(bool on);
   void StartCameraShow(pc::Transform& target, std::function<void()> callback);
   void CameraShowEnded();
@@ -161,6 +171,8 @@ class CharacterCtr : public pc::Component, public Msg::IMsgReceiver, public Msg:
   pc::Ref<pc::Walker> walkerController;
   pc::Ref<pc::WalkerMover> mover;
   bool cameraBusy_ = false;
+  float journeySecondsBefore_ = 0.0f;  // played in earlier runs
+  double journeyStartedAt_ = 0.0;      // game time when this run's play began
   std::deque<CameraRequest> cameraQueue_;
 };
 

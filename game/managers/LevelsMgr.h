@@ -39,6 +39,10 @@ class LevelsMgr : public pc::Component {
   // Runs the current island's start-up again without rebuilding it.
   void OnStart();
   Pebblecove::GameLogic::Level::LevelBase* GetLevel() const;
+  // The island built now is the last of the list: the next trip wraps round.
+  bool IsLastLevel() const {
+    return !levelsGo.empty() && currentLevelIndex == static_cast<int>(levelsGo.size()) - 1;
+  }
 
  protected:
   void OnCreated() override;

@@ -1,8 +1,10 @@
 #include "game/managers/SaveMgr.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/World.h"
 #include "engine/save/SaveStore.h"
 
@@ -58,6 +60,24 @@ int32_t SaveMgr::LoadBounded(std::string_view key, int32_t fallback, int32_t low
     pc::Log::Warning("Save key \"" + std::string(key) + "\" holds " + std::to_string(*saved) +
                      ", outside " + std::to_string(low) + " to " + std::to_string(high) +
                      "; reading it as " + std::to_string(bounded));
+  }
+  return bounded;
+}
+
+float SaveMgr::LoadBounded(std::string_view key, float fallback, float low, float high) {
+  const std::optional<float> saved = TryFloat(key);
+  if (!saved) return fallback;
+  if (std::isnan(*saved)) {
+    pc::Log::Warning("Save key \"" + std::string(key) + "\" holds no number; reading it as " +
+                     pc::FormatShortestFixed(fallback));
+    return fallback;
+  }
+  const float bounded = std::clamp(*saved, low, high);
+  if (bounded != *saved) {
+    pc::Log::Warning("Save key \"" + std::string(key) + "\" holds " +
+                     pc::FormatShortestFixed(*saved) + ", outside " + pc::FormatShortestFixed(low) +
+                     " to " + pc::FormatShortestFixed(high) + "; reading it as " +
+                     pc::FormatShortestFixed(bounded));
   }
   return bounded;
 }

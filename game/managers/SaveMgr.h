@@ -64,6 +64,8 @@ class SaveMgr : public pc::Component {
   // The stored int within [low, high]: absent or of another type reads as `fallback`; a
   // value outside reads as the nearest bound, with a warning naming the key.
   int32_t LoadBounded(std::string_view key, int32_t fallback, int32_t low, int32_t high);
+  // The same for a float key.
+  float LoadBounded(std::string_view key, float fallback, float low, float high);
 
   bool HasKey(std::string_view key);
   void DeleteKey(std::string_view key);

@@ -9,7 +9,8 @@ the seed (anywhere in the journey) and quits the way a player closing the game d
 2. the game is started without a player and closed as soon as it stands: everything the
    player had (coins, carry mode, net, pocket and net levels and amounts, backpack, island,
    every area's lock state and what it still asks or holds, chests, the guide arrow) must be
-   what it was at the quit, and every key of the save must hold what it held;
+   what it was at the quit, and every key of the save must hold what it held (the journey's
+   clock only goes on by the frames the run stood);
 3. the built-in player goes on from that save until the fifth island's boat takes it back to
    the second island, within the journey's time.
 
@@ -146,6 +147,14 @@ def compare(quit, back):
     # island first written by the reopened run (a place shown during the quit itself, or
     # built in its last frame), whose state is compared above.
     before, after = saved(quit), saved(back)
+    # The journey's clock goes on by the frames the reopened run stood.
+    clock = "JourneyTime"
+    if clock in before and clock in after:
+        gone_on = after[clock][1] - before[clock][1]
+        if not 0 < gone_on <= 7 * FRAME:
+            faults.append(f"save key {clock}: {before[clock]} at the quit, {after[clock]} after, "
+                          f"not the reopened run's frames on")
+        after[clock] = before[clock]
     names = place_names(back)
     for key in sorted(set(before) | set(after)):
         if key in before and before[key] != after.get(key, "(absent)"):

@@ -197,6 +197,7 @@ def status_panel():
         "components": [{"type": "CharacterDataPanel",
                         "txtFishCount": "FishBox/Text", "txtInsectCount": "InsectBox/Text",
                         "txtCoin": "CoinBox/Text", "levelName": "LevelName",
+                        "levelTitle": "LevelTitle/Text", "carryLabel": "CarryMode/Label",
                         "isUIRootJoystick": False}],
         "children": [
             counter("FishBox", -340, [0.3, 0.62, 0.95, 1], None),
@@ -204,6 +205,12 @@ def status_panel():
             counter("CoinBox", 340, [1.0, 0.78, 0.2, 1], None),
             {"name": "LevelName", "rect": rect((0.5, 1), (0.5, 1), (0, -230), (600, 80)),
              "components": [text("ISLAND 1", 52, (1, 1, 1, 1))]},
+            # The island's name under the caption, on a dark pill: it must read over the bright
+            # sand as well as over the sea. Hidden on an island without a name.
+            {"name": "LevelTitle", "rect": rect((0.5, 1), (0.5, 1), (0, -296), (380, 60)),
+             "components": [image([0.05, 0.1, 0.2, 0.45], 30, target=False)],
+             "children": [{"name": "Text", "rect": rect((0, 0), (1, 1)),
+                           "components": [text("", 36, (1, 1, 1, 1))]}]},
             {"name": "ChangeModel", "rect": rect((1, 1), (1, 1), (-110, -330), (150, 150)),
              "components": [image([1, 1, 1, 0.92], 75),
                             {"type": "UIButton", "interactable": True,
@@ -211,6 +218,14 @@ def status_panel():
                                           "method": "OnClick"}]}],
              "children": [{"name": "Label", "rect": rect((0, 0), (1, 1)),
                            "components": [text("Swap", 40)]}]},
+            # Beside Swap: switches the carry mode as key A does, and names the mode now.
+            {"name": "CarryMode", "rect": rect((1, 1), (1, 1), (-290, -330), (150, 150)),
+             "components": [image([1, 1, 1, 0.92], 75),
+                            {"type": "UIButton", "interactable": True,
+                             "onClick": [{"target": ".", "component": "CharacterDataPanel",
+                                          "method": "OnClickCarry"}]}],
+             "children": [{"name": "Label", "rect": rect((0, 0), (1, 1)),
+                           "components": [text("Jars", 40)]}]},
         ],
     }
 

@@ -756,6 +756,7 @@ def first_island():
     base["areaBases"] = area_paths(isle.areas)
     base["arrowArea"] = ["Areas/FishPond1", "Areas/FishShop1", "Areas/InsectNet1",
                          "Areas/Grassland1", "Areas/InsectShop1", "Areas/Ladder1", "Areas/Boat1"]
+    base["islandName"] = "Pebble Cove"
     save_level(path, level)
     return removed
 
@@ -792,6 +793,7 @@ def second_island():
     for i, (x, z) in enumerate(((4.4, 12.6), (-4.3, 7.6), (16.3, 13.8), (8.0, 18.8),
                                 (-11.4, 23.0), (-2.6, 18.6))):
         marsh.append(reeds(f"PondReeds{i + 1}", [x, 0, z], yaw=i * 61))
+    level_base(level)["islandName"] = "Reed Marsh"
     return finish_island(path, level, isle, [{"name": "Marsh", "children": marsh}],
                          wall_radius=39.0)
 
@@ -838,6 +840,7 @@ def third_island():
     meadow = [flower_bed(f"Bed{i + 1}", [x, 0, z], yaw=i * 53)
               for i, (x, z) in enumerate(((-18, 14), (5, 19), (19, 22), (-20, -2), (4, -9),
                                           (22, 8), (-14, 26), (-2, -18), (14, -14), (-24, 8)))]
+    level_base(level)["islandName"] = "Butterfly Meadow"
     return finish_island(path, level, isle, [{"name": "Meadow", "children": meadow}],
                          wall_radius=39.0)
 
@@ -876,6 +879,7 @@ def fourth_island():
                                           (-14, -24), (12, -27), (28, 6)))]
     # Dry grass below the terraces, the sand left bare round the shore.
     cliffs += grass_patches(((0, 8, 60), (-18, -10, 22), (18, -12, 20)), [0.62, 0.78, 0.4])
+    level_base(level)["islandName"] = "Cliff Terraces"
     return finish_island(path, level, isle, [low, high, {"name": "Cliffs", "children": cliffs}],
                          wall_radius=40.0)
 
@@ -932,6 +936,7 @@ def fifth_island():
     # A windswept point: grass in patches, sand between them.
     point += grass_patches(((-12, 2, 26), (10, 6, 22), (0, -16, 24), (22, -8, 14)),
                            [0.55, 0.8, 0.38])
+    level_base(level)["islandName"] = "Lighthouse Point"
     return finish_island(path, level, isle, [west, high, {"name": "Point", "children": point}],
                          wall_radius=42.0)
 

@@ -170,7 +170,8 @@ def main_panel():
                       ])
 
 
-def result_panel(name, component, title, line, button_name, button_label, color):
+def result_panel(name, component, title, line, button_name, button_label, color, extra=(),
+                 fields=None):
     # A medal half over the card's top edge.
     medal = disc("Badge", (0, -10), 180, color, anchor=(0.5, 1)) | {"children": [
         disc("Inner", (0, 0), 110, [1, 1, 1, 0.9]),
@@ -180,11 +181,44 @@ def result_panel(name, component, title, line, button_name, button_label, color)
         medal,
         label("Title", title, 84, INK, rect((0.5, 1), (0.5, 1), (0, -200), (800, 110))),
         label("Message", line, 44, MUTED, rect((0.5, 1), (0.5, 1), (0, -285), (800, 70))),
+        *extra,
         # Bound by the panel itself when it opens.
         button(button_name, rect((0.5, 0), (0.5, 0), (0, 120), (520, 150)), color, None, None,
                [label("Label", button_label, 64, WHITE)], radius=75),
     ])
-    return panel_root(name, component, False, backdrop=[0.05, 0.1, 0.2, 0.55], children=[card])
+    return panel_root(name, component, False, fields, backdrop=[0.05, 0.1, 0.2, 0.55],
+                      children=[card])
+
+
+def stat_row(name, y, title, value):
+    # One line of the journey's figures: what it is on the left, the figure on the right.
+    return node(name, rect((0.5, 1), (0.5, 1), (0, y), (720, 76)), [image(ROW, 38, False)], [
+        label("Name", title, 42, MUTED, rect((0, 0.5), (0, 0.5), (36, 0), (420, 60), (0, 0.5)),
+              "MiddleLeft"),
+        label("Value", value, 50, INK, rect((1, 0.5), (1, 0.5), (-36, 0), (280, 60), (1, 0.5)),
+              "MiddleRight"),
+    ])
+
+
+def win_panel():
+    # The same card ends the journey round the islands: the panel makes it taller and shows
+    # the journey's figures between the words and the button.
+    stats = node("JourneyStats", rect(*STRETCH), children=[
+        stat_row("Time", -380, "Time", "0:00"),
+        stat_row("Coins", -466, "Coins earned", "0"),
+        stat_row("Islands", -552, "Islands sailed", "0"),
+    ]) | {"active": False}
+    return result_panel("WinPanel", "WinPanel", "Island cleared!", "On to the next one.",
+                        "ButtonNext", "Next", GREEN, extra=[stats], fields={
+                            "card": "Card", "txtTitle": "Card/Title",
+                            "txtMessage": "Card/Message", "txtButton": "Card/ButtonNext/Label",
+                            "journeyStats": "Card/JourneyStats",
+                            "txtJourneyTime": "Card/JourneyStats/Time/Value",
+                            "txtCoinsEarned": "Card/JourneyStats/Coins/Value",
+                            "txtIslandsSailed": "Card/JourneyStats/Islands/Value",
+                            "journeyTitle": "Journey complete!",
+                            "journeyMessage": "You have sailed round every island.",
+                            "journeyButton": "Sail on", "journeyCardHeight": 860})
 
 
 def panels():
@@ -195,8 +229,7 @@ def panels():
                                  "Nothing left to catch here.\nThe boat takes you for free!", 48),
         "BlackPanel": black_panel(),
         "MainPanel": main_panel(),
-        "WinPanel": result_panel("WinPanel", "WinPanel", "Island cleared!",
-                                 "On to the next one.", "ButtonNext", "Next", GREEN),
+        "WinPanel": win_panel(),
         "LosePanel": result_panel("LosePanel", "LosePanel", "Out of luck",
                                   "Give this island another go.", "ButtonRestart", "Restart",
                                   ORANGE),

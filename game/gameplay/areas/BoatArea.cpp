@@ -11,9 +11,14 @@
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/AreaVisuals.h"
 #include "game/gameplay/areas/LadderArea.h"
+#include "game/gameplay/levels/LevelBase.h"
+#include "game/gameplay/levels/LevelStageBase.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
+#include "game/gameplay/ui/WinPanel.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/GameMgr.h"
+#include "game/managers/LevelStageMgr.h"
+#include "game/managers/LevelsMgr.h"
 #include "game/managers/SaveMgr.h"
 #include "game/managers/UIMgr.h"
 #include "game/messaging/MsgRegisterName.h"
@@ -184,8 +189,43 @@ void BoatArea::BoatGoNextIsland(const Msg::MsgArgs& /*args*/) {
   if (Mgr::GameMgr* game = Mgr::GameMgr::Instance(); game != nullptr && game->arrow) {
     game->arrow->Object().SetActive(false);
   }
+  if (EndsTheJourney()) {
+    ShowJourneyEnd();
+    return;
+  }
+  Depart();
+}
+
+void BoatArea::Depart() {
   Mgr::UIMgr::Instance().OpenPanel(PanelType::BlackPanel);
   Mgr::AreaMgr::Instance().Clear();
+}
+
+bool BoatArea::EndsTheJourney() const {
+  const Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance();
+  return levels != nullptr && levels->IsLastLevel() && characterCtr &&
+         !characterCtr->isJourneyComplete;
+}
+
+void BoatArea::ShowJourneyEnd() {
+  CharacterCtr& traveller = *characterCtr;
+  const int32_t earned = static_cast<int32_t>(std::clamp<int64_t>(
+      traveller.characterData ? traveller.characterData->Earned() : 0, 0, CharacterData::kMaxCoin));
+  // This passage is a trip too: the player is taking it.
+  const Msg::MsgArgs ending = UI::WinPanel::JourneyEndArgs(traveller.JourneySeconds(), earned,
+                                                           traveller.islandsSailed + 1, this);
+  // The island's last stage shows its win effect and the win panel; an island built without
+  // stages still ends the journey the same way.
+  for (const auto& stage : Mgr::LevelStageMgr::Instance().levelStages) {
+    if (auto* last = dynamic_cast<Level::Level_Stage_3*>(stage.Get())) {
+      last->StartStage(ending);
+      return;
+    }
+  }
+  if (Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance()) {
+    if (Level::LevelBase* level = levels->GetLevel()) level->OnFinishedLevel();
+  }
+  Mgr::UIMgr::Instance().OpenPanel(PanelType::PanelWin, ending);
 }
 
 // --- saving and restoring

@@ -42,6 +42,10 @@ class BoatArea : public AreaBase, public Msg::IMsgReceiver, public Msg::IMsgSend
   std::optional<int32_t> Remaining() const override { return unlockCoin; }
 
   bool IsFree() const { return isFree_; }
+  // Sails: the screen fades to black and the next island is built (the trip's own steps).
+  // The departure runs it at once, or, on the passage that ends the journey, the win panel's
+  // button once the player has seen the ending.
+  void Depart();
   // The interval the next coin waits; it only ever shrinks while the boat exists.
   float CurrentInterval() const { return timeSpan2_; }
 
@@ -67,6 +71,9 @@ class BoatArea : public AreaBase, public Msg::IMsgReceiver, public Msg::IMsgSend
   // it has: on plateaus whose ladders are locked, hidden or too dear for the purse (with the
   // coins still flying to it).
   bool StocksLeftAreOutOfReach() const;
+  // The last island's passage on a journey not yet completed: the ending shows first.
+  bool EndsTheJourney() const;
+  void ShowJourneyEnd();
 
   bool isLock_ = true;
   float timeSpan2_ = kFirstInterval;

@@ -115,6 +115,10 @@ void FishPondArea::OnFishing(const Msg::MsgArgs& /*args*/) {
     if (auto* collider = GetComponent<pc::BoxCollider>()) collider->SetEnabled(false);
     if (character->OnResourcesFished.HasSubscriber()) character->OnResourcesFished.Invoke();
     SetLabelColor(textMesh.Get(), kEmptyRed);
+    // With its trigger off no exit comes to drop the handler: the emptied pond stops
+    // listening itself, or its handler would stay on the bus until another pond is left.
+    MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::OnFishing,
+                                      MsgCallback::Bind<&FishPondArea::OnFishing>(this));
   }
 }
 

@@ -115,6 +115,10 @@ void GrasslandArea::OnInsecting(const Msg::MsgArgs& /*args*/) {
     if (character->OnResourcesFished.HasSubscriber()) character->OnResourcesFished.Invoke();
     if (auto* collider = GetComponent<pc::BoxCollider>()) collider->SetEnabled(false);
     SetLabelColor(textMesh.Get(), kEmptyRed);
+    // With its trigger off no exit comes to drop the handler: the emptied grassland stops
+    // listening itself, or its handler would stay on the bus until another grassland is left.
+    MsgDispatcher::UnRegisterLogicMsg(this, MsgRegisterName::OnInsecting,
+                                      MsgCallback::Bind<&GrasslandArea::OnInsecting>(this));
   }
 }
 

@@ -61,7 +61,8 @@ void LevelBase::SetLevelTubeEnemy() { Mgr::LevelStageMgr::Instance().SetStage(th
 void LevelBase::Register(pc::ComponentRegistry& r) {
   r.Register<LevelBase>("LevelBase")
       .Field("arrowArea", &LevelBase::arrowArea)
-      .Field("areaBases", &LevelBase::areaBases);
+      .Field("areaBases", &LevelBase::areaBases)
+      .Field("islandName", &LevelBase::islandName);
 }
 
 }  // namespace Pebblecove::GameLogic::Level

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -25,6 +26,8 @@ class LevelBase : public pc::Component {
   std::vector<pc::Ref<pc::Transform>> arrowArea;
   pc::Ref<CharacterCtr> characterCtr;
   std::vector<pc::Ref<AreaBase>> areaBases;
+  // Shown under the island caption on arrival; empty for an island without a name.
+  std::string islandName;
 
   virtual void OnStartLevel();
   virtual void OnFinishedLevel();

@@ -20,6 +20,8 @@ class Level_Stage_2 : public LevelStageBase {};
 class Level_Stage_3 : public LevelStageBase {
  public:
   void OnStartStage() override;
+  // The same, with what the win panel is to show (the journey's end hands its statistics).
+  void StartStage(const Msg::MsgArgs& winArgs);
 };
 
 }  // namespace Pebblecove::GameLogic::Level

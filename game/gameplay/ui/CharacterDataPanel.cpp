@@ -11,6 +11,7 @@
 #include "engine/ui/UIText.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/BoatArea.h"
+#include "game/gameplay/levels/LevelBase.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
@@ -69,6 +70,7 @@ void CharacterDataPanel::OnStartPanel(const Msg::MsgArgs& args) {
     data = player->GetComponent<CharacterCtr>();
   }
   ChangedLevel();
+  ShowCarryType();
   if (countersRestored_) return;
   // Everything built with the island starts within this frame's start flushes; the delayed
   // call runs after them, so the first check sees the restored counters.
@@ -96,10 +98,26 @@ void CharacterDataPanel::ChangedLevel() {
   const Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance();
   const int index = levels != nullptr ? levels->currentLevelIndex : 0;
   if (levelName) levelName->SetText("ISLAND " + std::to_string(index + 1));
+  if (!levelTitle) return;
+  const Level::LevelBase* level = levels != nullptr ? levels->GetLevel() : nullptr;
+  const std::string name = level != nullptr ? level->islandName : std::string();
+  levelTitle->SetText(name);
+  // No name, no second line: not even its backing.
+  levelTitle->Object().SetActive(!name.empty());
 }
 
 void CharacterDataPanel::OnClick() {
   if (data) data->ChangeCharacter();
+}
+
+void CharacterDataPanel::OnClickCarry() {
+  // The character tells this panel back, as it does for key A.
+  if (data) data->ChangedCarryType();
+}
+
+void CharacterDataPanel::ShowCarryType() {
+  if (!carryLabel || !data) return;
+  carryLabel->SetText(data->carryType == CarryType::NonCreel ? "Jars" : "Bag");
 }
 
 // --- coins
@@ -226,9 +244,13 @@ void CharacterDataPanel::Register(pc::ComponentRegistry& r) {
       .Field("txtFishCount", &CharacterDataPanel::txtFishCount)
       .Field("txtInsectCount", &CharacterDataPanel::txtInsectCount)
       .Field("txtCoin", &CharacterDataPanel::txtCoin)
-      .Field("levelName", &CharacterDataPanel::levelName);
+      .Field("levelName", &CharacterDataPanel::levelName)
+      .Field("levelTitle", &CharacterDataPanel::levelTitle)
+      .Field("carryLabel", &CharacterDataPanel::carryLabel);
   pc::ClickRegistry::Of(r).Register<CharacterDataPanel>("CharacterDataPanel", "OnClick",
                                                         &CharacterDataPanel::OnClick);
+  pc::ClickRegistry::Of(r).Register<CharacterDataPanel>("CharacterDataPanel", "OnClickCarry",
+                                                        &CharacterDataPanel::OnClickCarry);
 }
 
 }  // namespace Pebblecove::GameLogic::UI

@@ -35,12 +35,20 @@ class CharacterDataPanel : public PanelBase, public Msg::IMsgReceiver, public Ms
   pc::Ref<pc::UIText> txtInsectCount;
   pc::Ref<pc::UIText> txtCoin;
   pc::Ref<pc::UIText> levelName;
+  // The island's name under the caption; hidden on an island without one.
+  pc::Ref<pc::UIText> levelTitle;
+  // The label of the carry-mode button: the way the catch is carried now.
+  pc::Ref<pc::UIText> carryLabel;
 
   void OnStartPanel(const Msg::MsgArgs& args) override;
   void OnEndPanel() override;
   void ChangedLevel();
   // Bound to the model-switch button.
   void OnClick();
+  // Bound to the carry-mode button: what key A does.
+  void OnClickCarry();
+  // Names the character's carry mode on that button.
+  void ShowCarryType();
   // Lands every coin still in the air at once: credited, not lost, when the game quits.
   void CreditCoinsInFlight();
   int CoinsInFlight() const;

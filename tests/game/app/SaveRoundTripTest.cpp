@@ -133,7 +133,16 @@ TEST_F(SaveRoundTripTest, ReopenedAndClosedAtOnceTheGameWritesBackWhatItRead) {
 
   StartGame();
   QuitGame();
-  EXPECT_EQ(Differences(before, Contents()), "");
+  SaveContents after = Contents();
+  // The one thing a run changes however short it is: the journey's clock goes on by the
+  // frame it was played.
+  ASSERT_TRUE(after.contains("JourneyTime"));
+  const float playedBefore = std::get<float>(before.at("JourneyTime"));
+  const float playedAfter = std::get<float>(after.at("JourneyTime"));
+  EXPECT_GT(playedAfter, playedBefore);
+  EXPECT_LT(playedAfter, playedBefore + 3 * kFrame);
+  after["JourneyTime"] = before.at("JourneyTime");
+  EXPECT_EQ(Differences(before, after), "");
 }
 
 }  // namespace

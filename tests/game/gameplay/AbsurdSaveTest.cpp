@@ -64,6 +64,8 @@ float PocketFish(CharacterCtr& c) { return c.fishPocket->pocketData->Amount(); }
 float NetLevel(CharacterCtr& c) { return static_cast<float>(c.insectNet->insectNetData->Level()); }
 float BackPackFish(CharacterCtr& c) { return c.backPack->backPackData->FishAmount(); }
 float BackPackInsects(CharacterCtr& c) { return c.backPack->backPackData->InsectAmount(); }
+float Earned(CharacterCtr& c) { return static_cast<float>(c.characterData->Earned()); }
+float Sailed(CharacterCtr& c) { return static_cast<float>(c.islandsSailed); }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, AbsurdValueTest,
@@ -73,11 +75,43 @@ INSTANTIATE_TEST_SUITE_P(
                     AbsurdCase{"InsectNetLevel", 0, NetLevel, 1.0f},
                     AbsurdCase{"FishAmount", INT_MAX, PocketFish, float{kMaxCarried}},
                     AbsurdCase{"BackPackFishAmount", INT_MAX, BackPackFish, float{kMaxCarried}},
-                    AbsurdCase{"BackPackInsectAmount", -3, BackPackInsects, 0.0f}),
+                    AbsurdCase{"BackPackInsectAmount", -3, BackPackInsects, 0.0f},
+                    AbsurdCase{"JourneyCoinsEarned", -5, Earned, 0.0f},
+                    AbsurdCase{"IslandsSailed", -2, Sailed, 0.0f}),
     [](const testing::TestParamInfo<AbsurdCase>& info) {
       return std::string(info.param.key) + (info.param.stored < 0 ? "Negative" : "Huge") +
              std::to_string(info.index);
     });
+
+// The journey's clock is a float key: a time no play can have taken reads as the nearest
+// bound, with the warning naming the key.
+TEST_F(AbsurdSaveTest, AJourneyTimeBelowNothingOrPastACenturyReadsAsTheBound) {
+  struct Case {
+    float stored;
+    const char* told;
+    float lowest;  // what the clock reads at least, at once after the start
+    float highest;
+  };
+  constexpr float kCentury = 100.0f * 365.0f * 24.0f * 3600.0f;
+  for (const Case& c :
+       {Case{-30.0f, "Save key \"JourneyTime\" holds -30, outside 0 to ", 0.0f, 0.1f},
+        Case{1e10f, "Save key \"JourneyTime\" holds 10000000000, outside 0 to ", kCentury,
+             kCentury}}) {
+    SCOPED_TRACE(c.stored);
+    AsReturningPlayer();
+    OpenSave()->SetFloat("JourneyTime", c.stored);
+    pc::LogCapture capture;
+    StartGame();
+    EXPECT_GE(Character().JourneySeconds(), c.lowest);
+    EXPECT_LE(Character().JourneySeconds(), c.highest);
+    int warnings = 0;
+    for (const pc::LogLine& line : capture.Lines()) {
+      if (line.text.rfind(c.told, 0) == 0) ++warnings;
+    }
+    EXPECT_EQ(warnings, 1) << c.told;
+    QuitGame();
+  }
+}
 
 // The largest backpack a save may hold starts at once: the stack shows its fill of jars, the
 // rest are counted, and every fish can still be sold one at a time.

@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/input/InputState.h"
+#include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
+#include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/FishPocket.h"
 #include "game/gameplay/areas/BoatArea.h"
+#include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/LevelsMgr.h"
@@ -19,6 +24,7 @@
 #include "game/messaging/MsgRegisterName.h"
 #include "support/GameFixture.h"
 #include "support/MsgSpy.h"
+#include "support/PanelWorld.h"
 
 namespace {
 
@@ -89,6 +95,65 @@ TEST_F(CharacterDataPanelTest, CaptionCountsIslandsFromOne) {
   Mgr::LevelsMgr::Instance()->currentLevelIndex = 4;
   panel_->ChangedLevel();
   EXPECT_EQ(panel_->levelName->Text(), "ISLAND 5");
+}
+
+// Round the islands in one run: the caption keeps its words, and the line under it reads the
+// name of the island arrived at.
+TEST_F(CharacterDataPanelTest, EachArrivalShowsTheCaptionAndTheIslandsNameUnderIt) {
+  Boot();
+  ASSERT_TRUE(panel_->levelTitle);
+  struct Stop {
+    const char* caption;
+    const char* name;
+  };
+  const Stop stops[] = {{"ISLAND 1", "Pebble Cove"},      {"ISLAND 2", "Reed Marsh"},
+                        {"ISLAND 3", "Butterfly Meadow"}, {"ISLAND 4", "Cliff Terraces"},
+                        {"ISLAND 5", "Lighthouse Point"}, {"ISLAND 2", "Reed Marsh"}};
+  for (size_t i = 0; i < std::size(stops); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::GoNextIsland);
+      Frame();
+    }
+    EXPECT_EQ(panel_->levelName->Text(), stops[i].caption);
+    EXPECT_EQ(panel_->levelTitle->Text(), stops[i].name);
+    EXPECT_TRUE(panel_->levelTitle->Object().ActiveInHierarchy());
+  }
+}
+
+// The round button beside Swap does what key A does, and names the way the catch is carried.
+TEST_F(CharacterDataPanelTest, TheCarryButtonSwitchesTheModeAsKeyADoesAndNamesIt) {
+  Boot();
+  ASSERT_TRUE(panel_->carryLabel);
+  EXPECT_EQ(character_->carryType, CarryType::NonCreel);
+  EXPECT_EQ(panel_->carryLabel->Text(), "Jars");
+  pc::SceneObject* button = World().FindByPath("UIRoot/CharacterDataPanel(Clone)/CarryMode");
+  ASSERT_NE(button, nullptr);
+  pc::InputState& input = pc::InputState::Of(World());
+  struct Step {
+    bool tap;  // else key A
+    CarryType mode;
+    const char* label;
+  };
+  for (const Step& step :
+       {Step{true, CarryType::Creel, "Bag"}, Step{false, CarryType::NonCreel, "Jars"},
+        Step{false, CarryType::Creel, "Bag"}, Step{true, CarryType::NonCreel, "Jars"}}) {
+    SCOPED_TRACE(step.label);
+    if (step.tap) {
+      const pc::Vec2 at = button->GetComponent<pc::UIRect>()->ScreenRectangle().Center();
+      input.Push(pc::InputEvent::PointerDown(at));
+      input.Push(pc::InputEvent::PointerUp(at));
+    } else {
+      input.Push(pc::InputEvent::KeyDown("A"));
+      input.Push(pc::InputEvent::KeyUp("A"));
+    }
+    Frame();
+    EXPECT_EQ(character_->carryType, step.mode);
+    EXPECT_EQ(panel_->carryLabel->Text(), step.label);
+    const float pocket = step.mode == CarryType::Creel ? 1.0f : 0.0f;
+    EXPECT_EQ(character_->fishPocket->GetTransform().LocalScale(), pc::Vec3(pocket));
+    EXPECT_EQ(character_->backPack->GetTransform().LocalScale(), pc::Vec3(1.0f - pocket));
+  }
 }
 
 struct FreeCase {
@@ -286,6 +351,33 @@ TEST_F(CharacterDataPanelTest, RestartShowsTheRestoredCoinsAndCarriedAmounts) {
     }
   }
   EXPECT_TRUE(sawPond);
+}
+
+// An island whose content gives it no name shows the caption alone.
+class IslandNameTest : public pctest::PanelWorldTest {};
+
+TEST_F(IslandNameTest, AnIslandWithoutANameShowsNoSecondLine) {
+  MakeWorld();
+  MakeCanvases();
+  Mgr::LevelsMgr& levels = MakeIslands({IslandJson(), IslandJson(), IslandJson()});
+  Frames(1);
+  levels.StartLevel();
+  auto* panel = Open<CharacterDataPanel>(PanelType::CharacterDataPanel);
+  ASSERT_TRUE(panel && panel->levelTitle);
+  EXPECT_EQ(panel->levelName->Text(), "ISLAND 1");
+  EXPECT_EQ(panel->levelTitle->Text(), "");
+  EXPECT_FALSE(panel->levelTitle->Object().ActiveInHierarchy());
+  // Named, then nameless again: the line comes and goes with the island.
+  levels.StartNextLevel();
+  levels.GetLevel()->islandName = "Test Rock";
+  panel->ChangedLevel();
+  EXPECT_EQ(panel->levelName->Text(), "ISLAND 2");
+  EXPECT_EQ(panel->levelTitle->Text(), "Test Rock");
+  EXPECT_TRUE(panel->levelTitle->Object().ActiveInHierarchy());
+  levels.StartNextLevel();
+  panel->ChangedLevel();
+  EXPECT_EQ(panel->levelName->Text(), "ISLAND 3");
+  EXPECT_FALSE(panel->levelTitle->Object().ActiveInHierarchy());
 }
 
 }  // namespace

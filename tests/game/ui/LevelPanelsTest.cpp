@@ -11,6 +11,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/UIText.h"
 #include "game/common/EventTriggerListener.h"
 #include "game/gameplay/ui/LosePanel.h"
 #include "game/gameplay/ui/MainPanel.h"
@@ -124,6 +125,36 @@ TEST_F(LevelPanelsTest, NextFromTheLastIslandWrapsToTheSecond) {
   Tap(kNext);
   EXPECT_EQ(Island(), "Level1");
   EXPECT_TRUE(Shown(PanelType::PanelMain));
+}
+
+// Opened as the journey's end the card grows and shows the figures; opened by content again it
+// is the island-cleared card with its own next button once more.
+TEST_F(LevelPanelsTest, WinPanelAsTheJourneysEndThenAsContentOpensIt) {
+  WinPanel* panel =
+      Open<WinPanel>(PanelType::PanelWin, WinPanel::JourneyEndArgs(3725.0f, 1234, 5, nullptr));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->card && panel->txtTitle && panel->txtButton && panel->journeyStats);
+  EXPECT_TRUE(panel->ShowsJourneyEnd());
+  EXPECT_TRUE(panel->journeyStats->ActiveInHierarchy());
+  EXPECT_EQ(panel->txtTitle->Text(), "Journey complete!");
+  EXPECT_EQ(panel->txtButton->Text(), "Sail on");
+  EXPECT_EQ(panel->txtJourneyTime->Text(), "1:02:05");
+  EXPECT_EQ(panel->txtCoinsEarned->Text(), "1234");
+  EXPECT_EQ(panel->txtIslandsSailed->Text(), "5");
+  EXPECT_EQ(panel->card->sizeDelta.y, 860.0f);
+  Mgr::UIMgr::Instance().Close(PanelType::PanelWin);
+
+  Open<WinPanel>(PanelType::PanelWin);
+  EXPECT_FALSE(panel->ShowsJourneyEnd());
+  EXPECT_FALSE(panel->journeyStats->ActiveInHierarchy());
+  EXPECT_EQ(panel->txtTitle->Text(), "Island cleared!");
+  EXPECT_EQ(panel->txtMessage->Text(), "On to the next one.");
+  EXPECT_EQ(panel->txtButton->Text(), "Next");
+  EXPECT_EQ(panel->card->sizeDelta.y, 580.0f);
+  Tap(kNext);
+  EXPECT_EQ(Island(), "Level1");
+  EXPECT_TRUE(Shown(PanelType::PanelMain));
+  EXPECT_FALSE(Shown(PanelType::BlackPanel));
 }
 
 TEST_F(LevelPanelsTest, LosePanelBindsRestartOnItsFirstOpeningOnly) {

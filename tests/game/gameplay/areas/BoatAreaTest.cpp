@@ -592,7 +592,9 @@ TEST_F(BoatTripTest, NextIslandsBoatStillTurnsFreeAfterTheOldBoatIsDestroyed) {
   EXPECT_TRUE(second->IsFree());
   EXPECT_EQ(second->textUnLock->Text(), "Free");
 
-  // And it still sails when the player takes the offer.
+  // And it still sails when the player takes the offer. The second island is the last here:
+  // with the journey's end seen already, its boat sails at once.
+  character_->isJourneyComplete = true;
   Aboard(*second);
   EXPECT_TRUE(Open(PanelType::FreePanel));
   Send(MsgRegisterName::BoatGoNextIsland);
