@@ -244,8 +244,9 @@ nlohmann::json ChestState(pc::SceneObject* levelRoot) {
   return chests;
 }
 
-// The guide arrow: the goal it points at (by its index in the island's list), and whether
-// it sits on that goal; null where the arrow is not switched on.
+// The guide arrow: whether it leads the first island's goals or guides freely, the goal it
+// points at (by its index in the island's list, -1 off the list), whether it sits on that goal
+// and whether it is seen; null where the arrow is not switched on (on a trip).
 nlohmann::json ArrowState(pc::World& world) {
   using Pebblecove::GameLogic::Arrow;
   pc::SceneObject* player = world.FindWithTag("Player");
@@ -263,10 +264,12 @@ nlohmann::json ArrowState(pc::World& world) {
     if (arrow->target[i].Get() == arrow->CurrentGoal()) index = static_cast<int>(i);
   }
   pc::Transform* goal = arrow->CurrentGoal();
-  return {{"goal", index},
+  return {{"guide", arrow->GuidesFreely() ? "free" : "goals"},
+          {"goal", index},
           {"goalPath",
            goal != nullptr ? nlohmann::json(goal->Object().Path()) : nlohmann::json(nullptr)},
           {"parked", arrow->IsParked()},
+          {"shown", arrow->ArrowsShown()},
           {"furthestRevealed", arrow->FurthestRevealed()}};
 }
 

@@ -125,16 +125,25 @@ def compare(quit, back):
         expected[f"area {path}"]["colliderEnabled"] = True
     faults += differences(expected, found, "state")
 
-    # The guide comes back at the goal the quit kept; that may be the last goal, if it was on
-    # its way (shown a moment after the one before it) when the game closed.
+    # On the first island the guide comes back at the goal the quit kept; that may be the last
+    # goal, if it was on its way (shown a moment after the one before it) when the game closed,
+    # and past the last goal it may already guide freely again. On every later island it
+    # guides freely, choosing afresh where it points.
     kept = quit["save"].get("ArrowGoalIndex", {}).get("value")
     arrow = back.get("arrow")
+    first_island = (quit.get("level") or {}).get("index") == 0
     if quit.get("arrow") is None and not sailing:
         if arrow is not None:
             faults.append(f"state arrow: none at the quit, {arrow} after")
-    elif quit.get("arrow") is not None or arrow is not None:
-        if arrow is None or arrow["goal"] != kept or arrow["furthestRevealed"] != kept:
+    elif arrow is None:
+        faults.append(f"state arrow: {quit.get('arrow')} at the quit, none after")
+    elif first_island:
+        on_the_way = arrow.get("guide") == "goals" and arrow["goal"] == kept
+        past_it = arrow.get("guide") == "free" and kept == 6
+        if arrow["furthestRevealed"] != kept or not (on_the_way or past_it):
             faults.append(f"state arrow: goal {kept} kept at the quit, {arrow} after")
+    elif arrow.get("guide") != "free":
+        faults.append(f"state arrow: a free guide off the first island, {arrow} after")
 
     # The back holds a jar for every fish and insect carried.
     pack = (back.get("player") or {}).get("backPack") or {}

@@ -50,6 +50,7 @@ TEST_F(RunnerTest, HeadlessRunWritesTheQuitKeysAndTheDump) {
   EXPECT_EQ(dump["save"]["IsFirstEnterGame"]["value"], true);
   // What the first island holds at its start: the guide on goal 0, both chests hidden and
   // shut, the coin prices still to pay, only the status panel on screen.
+  EXPECT_EQ(dump["arrow"]["guide"], "goals");
   EXPECT_EQ(dump["arrow"]["goal"], 0);
   EXPECT_EQ(dump["arrow"]["goalPath"], "Levels/Level0/Areas/FishPond1");
   ASSERT_EQ(dump["level"]["chests"].size(), 2u);
@@ -76,7 +77,14 @@ TEST_F(RunnerTest, SavedIndexOneBuildsLevelOne) {
   }
   const RunResult r = RunGame(Flags());
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(ReadJson(Dump())["level"]["root"], "Level1");
+  const nlohmann::json dump = ReadJson(Dump());
+  EXPECT_EQ(dump["level"]["root"], "Level1");
+  // The guide leads freely there: to the pond nearest the start, ten units off.
+  EXPECT_EQ(dump["arrow"]["guide"], "free");
+  EXPECT_EQ(dump["arrow"]["goal"], -1);
+  EXPECT_EQ(dump["arrow"]["goalPath"], "Levels/Level1/Areas/FishPond3");
+  EXPECT_EQ(dump["arrow"]["parked"], false);
+  EXPECT_EQ(dump["arrow"]["shown"], true);
 }
 
 TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {

@@ -588,6 +588,73 @@ TEST_F(ArrowTest, RevealsSurviveARestartAndTheIntroFlightDoesNotRepeat) {
   EXPECT_FALSE(Showing());
 }
 
+// The island rebuilt (the lose panel's restart) while the arrow sits on a goal of the old one,
+// the player still next to that goal: the arrow is taken back before the old island goes.
+TEST_F(ArrowTest, RebuiltIslandTakesTheArrowBackFromTheOldIslandsGoal) {
+  Run();
+  StandAt({0, 0, 12});
+  Frames(1);
+  ASSERT_TRUE(arrow_->IsParked());
+  ASSERT_EQ(arrow_->GetTransform().Parent(), Goal("Goal0").Find("ArrowPos"));
+  world_->Destroy(*level_);
+  level_ = Build("IslandFixture", IslandJson({}));
+  level_->SetName("Level0");
+  level_->GetComponent<LevelBase>()->OnStartLevel();
+  Frames(2);
+  pc::Ref<Arrow> arrow(arrow_);
+  ASSERT_TRUE(arrow) << "gone with the old island";
+  EXPECT_EQ(arrow->CurrentGoal(), &Goal("Goal0"));
+  // Parked above the head, as at every start, until the player first walks off.
+  EXPECT_TRUE(arrow->IsParked());
+  EXPECT_EQ(arrow->GetTransform().Parent(), &character_->GetTransform());
+}
+
+// --- after the way
+
+// The last goal shown and its flight over, the arrow stays out of sight for the pause, then
+// comes back and guides freely: here to the fish shop that the fish carried open.
+TEST_F(ArrowTest, AfterTheLastGoalTheArrowComesBackAndGuidesFreely) {
+  Run();
+  Goal("FishShop").Object().SetActive(true);
+  Reveal(5);
+  // Goal 5's flight ends at 3 s, goal 6's (queued at 1 s) at 6 s.
+  RunSeconds(6.0 + Arrow::kHandOverPause - 0.1);
+  EXPECT_FALSE(arrow_->GuidesFreely());
+  EXPECT_FALSE(ArrowsShown());
+  EXPECT_EQ(arrow_->CurrentGoal(), &Goal("Goal6"));
+  RunSeconds(0.2);
+  EXPECT_TRUE(arrow_->GuidesFreely());
+  // Nothing worth doing yet: still out of sight, parked above the head.
+  EXPECT_EQ(arrow_->CurrentGoal(), nullptr);
+  EXPECT_FALSE(ArrowsShown());
+  EXPECT_EQ(arrow_->GetTransform().Parent(), &character_->GetTransform());
+
+  BackPackFish(10);
+  Frames(1);
+  EXPECT_EQ(arrow_->CurrentGoal(), &Goal("FishShop"));
+  EXPECT_TRUE(ArrowsShown());
+  EXPECT_FALSE(arrow_->IsParked());
+  EXPECT_EQ(turn_->Point(), Goal("FishShop").Position());
+  EXPECT_FALSE(Showing()) << "free goals come without camera flights";
+  EXPECT_FALSE(arrow_->FishShopRevealed()) << "the catch watch is over";
+  EndRun();
+  EXPECT_EQ(OpenSave()->GetInt("ArrowGoalIndex"), 6);
+}
+
+// A restart past the way guides freely after the pause; one in the middle of it never does.
+TEST_F(ArrowTest, RestartGuidesFreelyOnlyOnceTheWayIsOver) {
+  for (const int saved : {3, 6}) {
+    SCOPED_TRACE(saved);
+    OpenSave()->SetInt("ArrowGoalIndex", saved);
+    Run();
+    Goal("FishShop").Object().SetActive(true);
+    EXPECT_FALSE(arrow_->GuidesFreely());
+    RunSeconds(Arrow::kHandOverPause + 0.1);
+    EXPECT_EQ(arrow_->GuidesFreely(), saved == 6);
+    EndRun(false);
+  }
+}
+
 // The player of the game scene carries the arrow, wired to itself, with a visible arrow whose
 // tip leads along the axis the arrow turns towards its goal.
 class ArrowInGameTest : public pctest::GameFixture {};

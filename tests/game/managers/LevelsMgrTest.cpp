@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "game/gameplay/Arrow.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/managers/LevelsMgr.h"
 #include "support/GameFixture.h"
@@ -25,12 +26,20 @@ TEST_F(LevelsMgrTest, FirstRunBuildsStartLevelUnderLevelsAndShowsTheArrow) {
   EXPECT_TRUE(World().FindByPath("Player/ArrowParent")->ActiveSelf());
 }
 
-TEST_F(LevelsMgrTest, SavedIndexIsRestoredAndTheArrowStaysOffElsewhere) {
+// Off the first island the arrow has no way of goals; it is switched on all the same and
+// guides freely.
+TEST_F(LevelsMgrTest, SavedIndexIsRestoredAndTheArrowGuidesFreelyThere) {
   SaveIndex(2);
   StartGame();
   EXPECT_EQ(Levels().currentLevelIndex, 2);
   EXPECT_EQ(Levels().currentLevelGo->Name(), "Level2");
-  EXPECT_FALSE(World().FindByPath("Player/ArrowParent")->ActiveSelf());
+  pc::SceneObject* parent = World().FindByPath("Player/ArrowParent");
+  ASSERT_NE(parent, nullptr);
+  EXPECT_TRUE(parent->ActiveSelf());
+  auto* arrow = parent->GetComponent<Pebblecove::GameLogic::Arrow>();
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(arrow->GuidesFreely());
+  EXPECT_TRUE(arrow->target.empty());
 }
 
 TEST_F(LevelsMgrTest, SavedIndexOutsideTheListFallsBackToStartLevelWithAWarning) {
