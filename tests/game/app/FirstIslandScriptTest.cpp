@@ -2,14 +2,16 @@
 // the second island. The script (tests/data/first_island.script) stands still in each place
 // long enough for what happens there, with seconds to spare:
 //    4 s  pond A, caught out (the fish shop is revealed on the way)
-//   50 s  the fish shop: opened with 10 fish, the other 70 sold
-//   62 s  chest A (reveals the net stand)       68 s  the net stand, paid
-//   74 s  grassland A, caught out              122 s  the insect shop: opened, the rest sold
-//  134 s  chest B (reveals the ladder, then the boat)
-//  144 s  the ladder, paid                     154 s  pond B on the plateau, caught out
-//  200 s  grassland B on the plateau           256 s, 270 s  both shops sell it all
-//  282 s  the boat, paid off by 327 s          336 s  out of the boat, and back in at 338 s
-//  340 s  the offer's Go button; the trip comes 2 s later; the run quits at 346 s.
+//  125 s  the fish shop: opened with 10 fish, the other 70 sold
+//  137 s  chest A (reveals the net stand)      143 s  the net stand, paid
+//  149 s  grassland A, caught out              215 s  the insect shop: opened, the rest sold
+//  226 s  chest B (reveals the ladder, then the boat)
+//  236 s  the ladder, paid                     242 s  pond B on the plateau, caught out
+//  306 s  grassland B on the plateau           352 s, 360 s  both shops sell it all
+//  370 s  the boat, paid off within 5 s, and the offer opens with the last coin
+//  378 s  the offer's Go button; the trip comes 2 s later; the run quits at 384 s.
+// tests/data/first_island_soft_lock.script plays the same way up to chest B, then spends the
+// purse on the upgrade stall before the ladder is paid.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,9 @@ constexpr const char* kGoButton = "UIRootJoystick/GoNextLevelPanel(Clone)/Card/G
 class FirstIslandScriptTest : public testing::Test {
  protected:
   static fs::path Script() { return fs::path(PEBBLECOVE_TEST_DATA) / "first_island.script"; }
+  static fs::path SoftLockScript() {
+    return fs::path(PEBBLECOVE_TEST_DATA) / "first_island_soft_lock.script";
+  }
 
   // The time of the script's first line that has `action`.
   static std::optional<double> TimeOf(const fs::path& script, const std::string& action) {
@@ -177,6 +182,44 @@ TEST_F(FirstIslandScriptTest, SaveJustBeforeSailingHoldsTheOpenBoatAndTheTripFor
   for (const char* key : kFirstIslandCatch) EXPECT_FALSE(save->HasKey(key)) << key;
   EXPECT_EQ(save->GetInt("Coin"), coinBefore);
   EXPECT_EQ(save->GetBool("IsHasInsectNet"), true);
+}
+
+// A player who spends the ground's coins on an upgrade before paying the ladder is left with
+// too few for it: the plateau's pond and grassland are full but out of reach, and nothing on
+// the ground is left to catch. The boat turns free, and the player sails on.
+TEST_F(FirstIslandScriptTest, UpgradesBoughtBeforeTheLadderLeaveTheBoatFree) {
+  const fs::path saveDir = dir_.Path() / "save";
+  const std::optional<double> clickAt = TimeOf(SoftLockScript(), "click");
+  ASSERT_TRUE(clickAt);
+  // Stopped before the boat: the ladder asks more than the purse holds, the plateau is full.
+  RunResult r = Play(saveDir, SoftLockScript(), 242.0);
+  ASSERT_EQ(r.status, 0) << r.output;
+  nlohmann::json dump = ReadJson(Dump());
+  ASSERT_FALSE(dump.is_discarded());
+  EXPECT_EQ(dump["player"]["fishPocket"]["level"], 2) << "one level bought, the second press refused";
+  const nlohmann::json* ladder = AreaIn(dump, "Levels/Level0/Areas/Ladder1");
+  ASSERT_NE(ladder, nullptr);
+  EXPECT_EQ((*ladder)["lockState"], "Locked");
+  EXPECT_GT((*ladder)["remaining"].get<int>(), dump["player"]["coin"].get<int>());
+  for (const char* stock : {"Levels/Level0/Areas/FishPond2", "Levels/Level0/Areas/Grassland2"}) {
+    const nlohmann::json* area = AreaIn(dump, stock);
+    ASSERT_NE(area, nullptr) << stock;
+    EXPECT_GT((*area)["remaining"].get<int>(), 0) << stock;
+  }
+
+  // Played on from the start on a fresh save to the end of the script: the boat was free.
+  fs::remove_all(saveDir);
+  r = Play(saveDir, SoftLockScript(), 300.0);
+  ASSERT_EQ(r.status, 0) << r.output;
+  ExpectEveryLineRan(r, SoftLockScript());
+  dump = ReadJson(Dump());
+  ASSERT_FALSE(dump.is_discarded());
+  EXPECT_EQ(dump["level"]["root"], "Level1");
+  EXPECT_EQ(dump["statusPanel"]["island"], "ISLAND 2");
+  auto save = OpenSave(saveDir);
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->GetInt("CurrentLevelIndex"), 1);
+  EXPECT_EQ(save->GetInt("FishPocketLevel"), 2);
 }
 
 }  // namespace
