@@ -10,6 +10,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIText.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
@@ -207,6 +208,36 @@ TEST_F(CharacterDataPanelTest, EveryCounterChangeRunsTheCheckAndTheBoatsRemainin
   boat.unlockCoin = 150;  // partly paid: the remaining price is what counts
   MsgDispatcher::SendLogicMsg(nullptr, MsgRegisterName::ShowFishAmount, Msg::MsgArgs::Of(0.0f));
   EXPECT_EQ(spy_->Count(MsgRegisterName::GoNextIslandFree), 2);
+}
+
+// The panel opens before the character and its carriers have reported what the save holds. Its
+// first check waits for them: a save with the island fished out and a jar still on the back is
+// not stuck (that fish sells), and one with nothing left is offered the boat at once.
+TEST_F(CharacterDataPanelTest, TheStartsCheckJudgesTheRestoredCounters) {
+  for (const int jars : {1, 0}) {
+    SCOPED_TRACE(std::to_string(jars) + " fish on the back");
+    {
+      auto save = OpenSave();
+      save->SetBool("IsFirstEnterGame", true);
+      save->SetInt("CurrentLevelIndex", 1);
+      save->SetBool("FishShop2", true);
+      save->SetBool("InsectShop2", true);
+      save->SetBool("IsHasInsectNet", true);
+      for (const char* stock : {"FishPond3", "FishPond4", "FishPond5", "Grassland3"}) {
+        save->SetInt(stock, 0);
+      }
+      save->SetInt("BackPackFishAmount", jars);
+      save->SetInt("Coin", 0);
+    }
+    Boot();
+    RunFor(0.5);
+    const auto* boat = Mgr::AreaMgr::Instance().GetArea<BoatArea>();
+    ASSERT_NE(boat, nullptr);
+    EXPECT_EQ(panel_->txtFishCount->Text(), std::to_string(jars));
+    EXPECT_EQ(boat->IsFree(), jars == 0);
+    EXPECT_EQ(boat->textUnLock->Text(), jars == 0 ? "Free" : std::to_string(boat->unlockCoin));
+    QuitGame();
+  }
 }
 
 TEST_F(CharacterDataPanelTest, TwoSalesInOneFrameFlyTwoCoinsThatCreditOnLanding) {
