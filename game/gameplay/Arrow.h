@@ -52,7 +52,7 @@ class Arrow : public pc::Component, public Msg::IMsgReceiver {
   // still something to catch of that kind.
   static constexpr float kSellLoad = 10.0f;
   // A free goal without an "ArrowPos" has the arrow parked this far above it.
-  static constexpr float kSeatHeight = 4.0f;
+  static constexpr float kSeatHeight = 5.5f;
 
   Arrow() { UseHooks(pc::kFrameHook); }
 

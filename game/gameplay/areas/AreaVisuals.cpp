@@ -1,5 +1,6 @@
 #include "game/gameplay/areas/AreaVisuals.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/World.h"
@@ -40,10 +41,16 @@ void FlyIntoShop(pc::SceneObject& prop, pc::Vec3 shop, float power, int jumps, f
   });
 }
 
-void FlyPaidCoin(pc::World& world, pc::TemplateRef& coin, pc::Vec3 from, pc::Vec3 into) {
-  // A short low hop: at one coin a physics step about two dozen are in the air at once.
+void FlyPaidCoin(pc::World& world, pc::TemplateRef& coin, pc::Vec3 from, pc::Vec3 into,
+                 int nth) {
+  // A short hop: at one coin a physics step about two dozen are in the air at once. Each coin
+  // leaves and lands a little round from the one before (a golden-angle turn each), so the
+  // stream fans out into a fountain over the character instead of one coin's path.
   constexpr float kFlight = 0.45f;
-  constexpr float kHop = 1.5f;
+  constexpr float kHop = 2.5f;
+  constexpr float kTurn = 2.39996f;
+  constexpr float kLeaveSpread = 0.3f;
+  constexpr float kLandSpread = 0.8f;
   constexpr std::string_view kCoinProp = "Prefabs/Prop/Money";
   if (!coin) {
     coin = pc::TemplateRef(std::string(kCoinProp),
@@ -52,8 +59,10 @@ void FlyPaidCoin(pc::World& world, pc::TemplateRef& coin, pc::Vec3 from, pc::Vec
   }
   pc::SceneObject* flying = world.Instantiate(*coin.Get(), nullptr);
   if (flying == nullptr) return;
-  flying->GetTransform().SetPosition(from);
-  FlyIntoShop(*flying, into, kHop, 1, kFlight, false);
+  const float angle = kTurn * static_cast<float>(nth % 64);
+  const pc::Vec3 round{std::cos(angle), 0.0f, std::sin(angle)};
+  flying->GetTransform().SetPosition(from + round * kLeaveSpread);
+  FlyIntoShop(*flying, into + round * kLandSpread, kHop, 1, kFlight, false);
 }
 
 }  // namespace Pebblecove::GameLogic

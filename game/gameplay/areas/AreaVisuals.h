@@ -27,8 +27,10 @@ void PulsePocket(pc::Transform& pocket, float each);
 void FlyIntoShop(pc::SceneObject& prop, pc::Vec3 shop, float power, int jumps, float duration,
                  bool outBounce);
 
-// One coin paid into a locked place, seen leaving the character: a copy of the coin prop
-// hops from `from` to `into` and is destroyed there. Loads the prop into `coin` on first use.
-void FlyPaidCoin(pc::World& world, pc::TemplateRef& coin, pc::Vec3 from, pc::Vec3 into);
+// The `nth` coin paid into a locked place, seen leaving the character: a copy of the coin prop
+// hops from about `from` to about `into` and is destroyed there. Loads the prop into `coin`
+// on first use.
+void FlyPaidCoin(pc::World& world, pc::TemplateRef& coin, pc::Vec3 from, pc::Vec3 into,
+                 int nth);
 
 }  // namespace Pebblecove::GameLogic

@@ -123,7 +123,7 @@ void BoatArea::OnStayLocked(CharacterCtr& payer) {
   purse.AddCoin(-1);
   --unlockCoin;
   ShowPrice();
-  FlyPaidCoin(GetWorld(), paidCoin_, payer.PaidCoinStart(), GetTransform().Position());
+  FlyPaidCoin(GetWorld(), paidCoin_, payer.PaidCoinStart(), PriceLabelPosition(), unlockCoin);
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
   if (unlockCoin <= 0) {
     UnLocked();
@@ -154,6 +154,10 @@ void BoatArea::GoNextIslandFree(const Msg::MsgArgs& /*args*/) {
   isFree_ = true;
   ShowPrice();
   SetShown(wharf, true);
+}
+
+pc::Vec3 BoatArea::PriceLabelPosition() const {
+  return textUnLock ? textUnLock->GetTransform().Position() : GetTransform().Position();
 }
 
 bool BoatArea::StocksLeftAreOutOfReach() const {

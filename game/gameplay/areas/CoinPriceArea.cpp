@@ -26,6 +26,10 @@ bool CoinPriceArea::CanPay(const CharacterCtr& character) const {
   return character.characterData && character.characterData->Coin() > 0;
 }
 
+pc::Vec3 CoinPriceArea::PriceLabelPosition() const {
+  return textUnLock ? textUnLock->GetTransform().Position() : GetTransform().Position();
+}
+
 void CoinPriceArea::ShowPrice() { SetLabelNumber(textUnLock.Get(), unlockCoin); }
 
 void CoinPriceArea::MarkUnlocked() {
@@ -51,7 +55,7 @@ void CoinPriceArea::OnStayLocked() {
   ShowPrice();
   CharacterData& purse = *payer->characterData;
   purse.AddCoin(-1);
-  FlyPaidCoin(GetWorld(), paidCoin_, payer->PaidCoinStart(), GetTransform().Position());
+  FlyPaidCoin(GetWorld(), paidCoin_, payer->PaidCoinStart(), PriceLabelPosition(), unlockCoin);
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
   if (unlockCoin <= 0) {
     PaidOff();

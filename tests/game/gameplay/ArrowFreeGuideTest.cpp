@@ -344,7 +344,7 @@ TEST_F(ArrowFreeGuideTest, FollowsAboveTheHeadAndParksAboveAGoalWithoutArrowPos)
   StandAt({0, 0, 9});  // 6 units
   Frames(1);
   EXPECT_EQ(arrow.Parent(), &pond);
-  EXPECT_NEAR(glm::distance(arrow.Position(), pond.Position() + pc::Vec3(0, 4, 0)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(arrow.Position(), pond.Position() + pc::Vec3(0, Arrow::kSeatHeight, 0)), 0.0f, 1e-4f);
   EXPECT_LT(arrow.Forward().y, -0.5f) << "points down at the goal";
   EXPECT_FALSE(turn_->Enabled());
   EXPECT_TRUE(arrow_->IsParked());
