@@ -62,6 +62,7 @@
 #include "game/managers/LevelsMgr.h"
 #include "game/managers/ResourceMgr.h"
 #include "game/managers/SaveMgr.h"
+#include "game/managers/Settings.h"
 #include "game/managers/UIMgr.h"
 #include "game/messaging/MsgDispatcher.h"
 
@@ -152,6 +153,7 @@ void ShutdownGame() {
   Mgr::LevelStageMgr::ResetInstance();
   Mgr::AreaMgr::ResetInstance();
   Mgr::UIMgr::ResetInstance();
+  Mgr::Settings::ResetInstance();
 }
 
 nlohmann::json CarrierState(const Pebblecove::GameLogic::CarrierData* data) {

@@ -5,6 +5,7 @@
 #include "engine/save/SaveStore.h"
 #include "game/managers/LevelsMgr.h"
 #include "game/managers/SaveMgr.h"
+#include "game/managers/Settings.h"
 #include "game/managers/UIMgr.h"
 
 namespace {
@@ -12,6 +13,8 @@ constexpr const char* kFirstEnterKey = "IsFirstEnterGame";
 }
 
 void GameStart::OnStarted() {
+  // Before anything is heard or shown: the music, the effects and the buzz follow them.
+  Mgr::Settings::Instance().Load();
   if (Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance()) levels->StartLevel();
   // The game start sits before the player in the scene, so the panel listens before the
   // character and its carriers start and report their restored amounts.
