@@ -51,6 +51,7 @@
 #include "game/gameplay/ui/GoNextLevelPanel.h"
 #include "game/gameplay/ui/LosePanel.h"
 #include "game/gameplay/ui/MainPanel.h"
+#include "game/gameplay/ui/MenuPanels.h"
 #include "game/gameplay/ui/UnlockAreaPanel.h"
 #include "game/gameplay/ui/UpgradePanel.h"
 #include "game/gameplay/ui/WinPanel.h"
@@ -126,6 +127,11 @@ constexpr RegisterFn kGameTypes[] = {
     &Pebblecove::GameLogic::LadderArea::Register,
     &Pebblecove::GameLogic::LadderExitArea::Register,
     &Pebblecove::GameLogic::UI::UnlockAreaPanel::Register,
+    &Pebblecove::GameLogic::UI::TitlePanel::Register,
+    &Pebblecove::GameLogic::UI::PauseButtonPanel::Register,
+    &Pebblecove::GameLogic::UI::PausePanel::Register,
+    &Pebblecove::GameLogic::UI::SettingsPanel::Register,
+    &Pebblecove::GameLogic::UI::ConfirmPanel::Register,
 };
 
 }  // namespace

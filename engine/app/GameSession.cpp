@@ -73,8 +73,14 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
     // A run killed while writing a line left it unfinished: this run's lines start on their own.
     if (endsUnfinished) *session->saveLog_ << '\n' << std::flush;
   }
-  session->world_ = std::make_unique<World>(WorldSettings{
-      .content = session->content_.get(), .save = session->save_.get(), .seed = options.seed});
+  // Only a person at a window meets the menus: a script or the built-in player must never be
+  // stopped by one.
+  const bool menus = !options.headless && options.script.empty() && !options.autoplay;
+  session->world_ = std::make_unique<World>(WorldSettings{.content = session->content_.get(),
+                                                          .save = session->save_.get(),
+                                                          .seed = options.seed,
+                                                          .menus = menus,
+                                                          .title = !options.skipTitle});
   if (hooks.install) hooks.install(*session->world_);
   if (options.autoplay) {
     if (hooks.autoplay) {

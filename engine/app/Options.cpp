@@ -86,6 +86,7 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   app.add_option("--seed", options.seed, "seed of the game's random numbers");
   app.add_option("--script", script, "timed input, one JSON object a line");
   app.add_flag("--autoplay", options.autoplay, "a built-in player plays the game");
+  app.add_flag("--skip-title", options.skipTitle, "windowed: start playing at once, no title");
   std::string upgrades;
   auto* upgradesOpt = app.add_option(
       "--autoplay-upgrades", upgrades,

@@ -23,6 +23,9 @@ struct Options {
   uint32_t seed = 1;
   std::filesystem::path script;
   bool autoplay = false;
+  // Windowed: start at once, without the title (headless runs, scripts and the built-in
+  // player never show it).
+  bool skipTitle = false;
   AutoplayUpgrades autoplayUpgrades = AutoplayUpgrades::WhenItPays;
   std::filesystem::path dumpState;
   std::filesystem::path screenshot;

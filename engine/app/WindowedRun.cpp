@@ -114,6 +114,8 @@ void WindowedRun::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           clock_.SetFocused(false);
           checkpointWanted_ = true;
+          // A game with a pause screen shows it, and it stays once focus is back.
+          world.AskPause(PauseAsk::FocusLost);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           if (!hidden_) clock_.SetFocused(true);
@@ -131,7 +133,9 @@ void WindowedRun::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       if (event.key.repeat != 0) break;
-      if (event.key.keysym.sym == SDLK_ESCAPE) clock_.TogglePause();
+      if (event.key.keysym.sym == SDLK_ESCAPE && !world.AskPause(PauseAsk::Key)) {
+        clock_.TogglePause();
+      }
       if (event.key.keysym.sym == SDLK_F11) window_->ToggleFullscreen();
       break;
     default:
@@ -169,19 +173,22 @@ bool WindowedRun::Step() {
       std::exchange(checkpoints_, session_->CheckpointCount()) != checkpoints_;
   const bool keepStats = session_->GetOptions().frameStats;
   // Paused frames are idle on purpose: they say nothing of what a frame costs.
-  if (!clock_.Paused()) renderer_.AddFrameTime(FrameCost(frameSeconds));
-  if (!clock_.Paused() && keepStats) {
+  const bool idle = clock_.Paused() || world.PlayPaused();
+  if (!idle) renderer_.AddFrameTime(FrameCost(frameSeconds));
+  if (!idle && keepStats) {
     if (checkpointed) {
       stats_.AddCheckpointFrame(frameSeconds);
     } else {
       stats_.Add(frameSeconds);
     }
   }
-  if (clock_.Muted() != muted_) {
-    muted_ = clock_.Muted();
+  const bool mute = clock_.Muted() || world.PlayHushed();
+  if (mute != muted_) {
+    muted_ = mute;
     SetSoundPaused(muted_);
   }
-  renderer_.SetOverlayText(clock_.Paused() ? "Paused" : "");
+  // The game's own pause screen says so itself.
+  renderer_.SetOverlayText(clock_.Paused() && !world.PlayPaused() ? "Paused" : "");
   if (!clock_.Paused()) {
     session_->Frame(static_cast<float>(clock_.Advance(frameSeconds)));
   } else {
@@ -194,7 +201,7 @@ bool WindowedRun::Step() {
   const Uint64 beforeSwap = SDL_GetPerformanceCounter();
   window_->Swap();
   lastWork_ = SecondsSince(start, workEndsBeforeSwap ? beforeSwap : SDL_GetPerformanceCounter());
-  if (!clock_.Paused() && keepStats) workStats_.Add(lastWork_);
+  if (!idle && keepStats) workStats_.Add(lastWork_);
   // While paused the picture only needs to stay alive; leave the processor to others (a host
   // that paces frames itself already does).
   if (clock_.Paused() && kLoopBlocks) SDL_WaitEventTimeout(nullptr, kPausedFrameMilliseconds);
@@ -204,6 +211,7 @@ bool WindowedRun::Step() {
 bool WindowedRun::EnterBackground() {
   hidden_ = true;
   clock_.SetFocused(false);
+  session_->GetWorld().AskPause(PauseAsk::Background);
   if (!muted_) {
     muted_ = true;
     SetSoundPaused(true);

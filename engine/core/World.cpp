@@ -504,7 +504,10 @@ void World::EndOfFrame() {
   }
   std::vector<SceneLoad> loads;
   loads.swap(pendingLoads_);
-  for (const SceneLoad& load : loads) LoadSceneNow(load.buildIndex, load.additive);
+  for (const SceneLoad& load : loads) {
+    if (load.reload) UnloadScene(load.buildIndex);
+    LoadSceneNow(load.buildIndex, load.additive);
+  }
 }
 
 // ---------------------------------------------------------------- scenes
@@ -549,6 +552,23 @@ bool World::LoadSceneNow(int buildIndex, bool additive) {
 
 void World::LoadScene(int buildIndex, bool additive) {
   pendingLoads_.push_back({buildIndex, additive});
+}
+
+void World::ReloadScene(int buildIndex) {
+  pendingLoads_.push_back({buildIndex, true, true});
+}
+
+void World::UnloadScene(int buildIndex) {
+  std::vector<Ref<SceneObject>> doomed;
+  for (const auto& root : roots_) {
+    if (root->sceneIndex_ == buildIndex && !root->survivesSceneLoads_) {
+      doomed.emplace_back(root.get());
+    }
+  }
+  for (auto& o : doomed) {
+    if (o) DestroyNow(*o);
+  }
+  std::erase(loadedScenes_, buildIndex);
 }
 
 // ---------------------------------------------------------------- routines
@@ -603,6 +623,15 @@ void World::PhysicsStep() {
 
 void World::Frame(float dt) {
   ++frameCount_;
+  if (playPaused_) {
+    // The game waits under its menus: their input and the picture go on, its time does not.
+    deltaTime_ = 0.0f;
+    ForEachSystem([&](EngineSystem& system) { system.OnInput(*this); });
+    StartFlush();
+    ForEachSystem([&](EngineSystem& system) { system.OnDraw(*this); });
+    EndOfFrame();
+    return;
+  }
   deltaTime_ = dt;
   time_ += dt;
 

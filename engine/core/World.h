@@ -121,7 +121,16 @@ struct WorldSettings {
   ContentLibrary* content = nullptr;
   SaveStore* save = nullptr;
   uint32_t seed = 1;
+  // A person plays at a window: the game may stop for its menus (a title, a pause screen).
+  // Off for headless runs, scripts and the built-in player, which nothing may stop.
+  bool menus = false;
+  // With menus: the run opens on the game's title (off with --skip-title).
+  bool title = false;
 };
+
+// Why the window asks the game to pause: Escape, the window losing focus, the system sending
+// the game to the background (a hidden page).
+enum class PauseAsk { Key, FocusLost, Background };
 
 // One running game: scenes and their objects, the lifecycle of components, time, timed
 // routines, the engine systems, and the frame loop that ties them together.
@@ -188,6 +197,9 @@ class World {
   bool LoadSceneNow(int buildIndex, bool additive = true);
   // Loads at the end of the frame.
   void LoadScene(int buildIndex, bool additive);
+  // At the end of the frame: destroys the scene's roots (those not marked to survive scene
+  // loads) and builds it anew; other scenes stay.
+  void ReloadScene(int buildIndex);
 
   // --- time
   // Game time and delta of the current phase: inside physics steps and contact reports the
@@ -203,6 +215,37 @@ class World {
   uint64_t StartRoutine(Component& owner, float wait, std::function<void()> action);
   void StopRoutine(uint64_t id);
   int PendingRoutineCount() const { return static_cast<int>(routines_.size()); }
+
+  // --- menus and the play pause
+  bool Menus() const { return settings_.menus; }
+  bool TitleAtStart() const { return settings_.menus && settings_.title; }
+  void SetMenus(bool menus, bool title) {
+    settings_.menus = menus;
+    settings_.title = title;
+  }
+  // While play is paused the game stands still: no physics, frame or late hooks, timed
+  // routines, tweens or animation, and game time does not move. Input is still routed (the
+  // UI's buttons work), components that became live still start, the end of the frame still
+  // destroys and loads, and the picture is drawn: menus over a game that waits. `hushed`
+  // asks the window to pause the sound too.
+  void SetPlayPaused(bool paused, bool hushed = true) {
+    playPaused_ = paused;
+    playHushed_ = paused && hushed;
+  }
+  bool PlayPaused() const { return playPaused_; }
+  bool PlayHushed() const { return playHushed_; }
+  // The game's answer when the window asks for a pause; without one the window pauses its
+  // clock itself. Cleared with an empty function.
+  void SetPauseHandler(std::function<void(PauseAsk)> handler) {
+    pauseHandler_ = std::move(handler);
+  }
+  // False when nobody answers.
+  bool AskPause(PauseAsk ask) {
+    if (!pauseHandler_) return false;
+    auto handler = pauseHandler_;  // the answer may replace the handler
+    handler(ask);
+    return true;
+  }
 
   // --- frame
   void Frame(float dt);
@@ -259,6 +302,7 @@ class World {
   struct SceneLoad {
     int buildIndex = 0;
     bool additive = true;
+    bool reload = false;
   };
   using HookList = std::vector<Component*>;
 
@@ -328,7 +372,11 @@ class World {
   bool tornDown_ = false;
   bool savingCheckpoint_ = false;
   bool checkpointRequested_ = false;
+  bool playPaused_ = false;
+  bool playHushed_ = false;
+  std::function<void(PauseAsk)> pauseHandler_;
   void RunSavePass(bool checkpoint);
+  void UnloadScene(int buildIndex);
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::unordered_map<std::type_index, EngineSystem*> systemIndex_;

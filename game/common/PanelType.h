@@ -13,4 +13,10 @@ enum class PanelType : int32_t {
   UnlockAreaPanel = 6,
   BlackPanel = 7,
   FreePanel = 8,
+  // The menus round a journey, where a person plays at a window.
+  TitlePanel = 9,
+  PauseButtonPanel = 10,
+  PausePanel = 11,
+  SettingsPanel = 12,
+  ConfirmPanel = 13,
 };

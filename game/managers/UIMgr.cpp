@@ -26,6 +26,11 @@ void UIMgr::Init() {
   dictionaryPanel[PanelType::UnlockAreaPanel] = "Prefabs/UI/UnlockAreaPanel";
   dictionaryPanel[PanelType::BlackPanel] = "Prefabs/UI/BlackPanel";
   dictionaryPanel[PanelType::FreePanel] = "Prefabs/UI/FreePanel";
+  dictionaryPanel[PanelType::TitlePanel] = "Prefabs/UI/TitlePanel";
+  dictionaryPanel[PanelType::PauseButtonPanel] = "Prefabs/UI/PauseButtonPanel";
+  dictionaryPanel[PanelType::PausePanel] = "Prefabs/UI/PausePanel";
+  dictionaryPanel[PanelType::SettingsPanel] = "Prefabs/UI/SettingsPanel";
+  dictionaryPanel[PanelType::ConfirmPanel] = "Prefabs/UI/ConfirmPanel";
 }
 
 UIMgr::PanelBase* UIMgr::Panel(PanelType panelType) const {

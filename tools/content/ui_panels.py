@@ -221,8 +221,124 @@ def win_panel():
                             "journeyButton": "Sail on", "journeyCardHeight": 860})
 
 
+# --- menus: title, pause, settings, the question before a start over ----------------
+
+def menu_button(name, y, color, component, method, caption, ink=WHITE, width=720, height=150):
+    return button(name, rect((0.5, 0), (0.5, 0), (0, y), (width, height)), color, component,
+                  method, [label("Label", caption, 64, ink)], radius=height // 2)
+
+
+def title_panel():
+    # The island shows through: a light veil, the name high up on a dark band, the buttons
+    # low where a thumb reaches. The panel places Play and Settings under Continue, or up in
+    # its place on a fresh save.
+    cont = button("ContinueButton", rect((0.5, 0), (0.5, 0), (0, 700), (720, 170)), GREEN,
+                  "TitlePanel", "OnClickContinue", [
+                      label("Label", "Continue", 64, WHITE,
+                            rect((0, 0.5), (1, 1), (0, -8), (0, 0))),
+                      label("Island", "Island 1", 38, WHITE,
+                            rect((0, 0), (1, 0.5), (0, 14), (0, 0))),
+                  ], radius=85)
+    # The band covers the counters and buttons of the status panel, which mean nothing yet.
+    name = node("Name", rect((0, 1), (1, 1), (0, -310), (0, 620)),
+                [image([0.06, 0.17, 0.32, 0.94], 0, False)], [
+                    label("Title", "Pebblecove", 160, WHITE,
+                          rect((0, 0.5), (1, 0.5), (0, 70), (0, 220))),
+                    label("Tagline", "Fish, catch, sell and sail", 52, [0.8, 0.9, 1, 1],
+                          rect((0, 0.5), (1, 0.5), (0, -90), (0, 80))),
+                ])
+    return panel_root("TitlePanel", "TitlePanel", False, {
+        "continueButton": "ContinueButton", "txtContinueIsland": "ContinueButton/Island",
+        "playButton": "PlayButton", "settingsButton": "SettingsButton",
+        "firstButtonY": 700, "buttonStep": 190,
+    }, backdrop=[0.05, 0.1, 0.2, 0.2], children=[
+        name,
+        cont,
+        menu_button("PlayButton", 510, FISH, "TitlePanel", "OnClickPlay", "Play"),
+        menu_button("SettingsButton", 320, GREY, "TitlePanel", "OnClickSettings", "Settings",
+                    ink=INK),
+    ])
+
+
+def pause_button_panel():
+    # Top left, across from Swap, below the counters; the panel itself takes no touch, so a
+    # finger anywhere else still walks.
+    bars = [node(f"Bar{i}", rect((0.5, 0.5), (0.5, 0.5), (x, 0), (22, 64)),
+                 [image(INK, 6, False)]) for i, x in ((1, -18), (2, 18))]
+    pause = button("PauseButton", rect((0, 1), (0, 1), (110, -330), (150, 150)),
+                   [1, 1, 1, 0.92], "PauseButtonPanel", "OnClickPause", bars, radius=75)
+    return node("PauseButtonPanel", rect(*STRETCH),
+                [{"type": "PauseButtonPanel", "isUIRootJoystick": False}], [pause])
+
+
+def menu_card(height, title, children):
+    return node("Card", rect((0.5, 0.5), (0.5, 0.5), (0, 0), (860, height)), [image(CARD, 60)],
+                [label("Title", title, 84, INK, rect((0.5, 1), (0.5, 1), (0, -110), (800, 110))),
+                 *children])
+
+
+def pause_panel():
+    card = menu_card(780, "Paused", [
+        menu_button("ResumeButton", 460, GREEN, "PausePanel", "OnClickResume", "Resume"),
+        menu_button("SettingsButton", 280, GREY, "PausePanel", "OnClickSettings", "Settings",
+                    ink=INK),
+        menu_button("StartOverButton", 100, ORANGE, "PausePanel", "OnClickStartOver",
+                    "Start over"),
+    ])
+    return panel_root("PausePanel", "PausePanel", False, backdrop=[0.05, 0.1, 0.2, 0.55],
+                      children=[card])
+
+
+def setting_row(name, y, title, method):
+    # The whole row is the switch; the pill on the right says what it is now.
+    state = node("State", rect((1, 0.5), (1, 0.5), (-40, 0), (170, 90), (1, 0.5)),
+                 [image(GREEN, 45, False)], [label("Label", "On", 48, WHITE)])
+    return button(name, rect((0.5, 1), (0.5, 1), (0, y), (760, 150)), ROW, "SettingsPanel",
+                  method, [
+                      label("Name", title, 54, INK,
+                            rect((0, 0.5), (0, 0.5), (44, 0), (480, 80), (0, 0.5)), "MiddleLeft"),
+                      state,
+                  ], radius=50)
+
+
+def settings_panel():
+    card = menu_card(900, "Settings", [
+        setting_row("SoundEffectsButton", -270, "Sound effects", "OnClickSoundEffects"),
+        setting_row("MusicButton", -440, "Music", "OnClickMusic"),
+        setting_row("VibrationButton", -610, "Vibration", "OnClickVibration"),
+        menu_button("BackButton", 80, GREY, "SettingsPanel", "OnClickBack", "Back", ink=INK,
+                    width=520, height=140),
+    ])
+    return panel_root("SettingsPanel", "SettingsPanel", False, {
+        "txtSoundEffects": "Card/SoundEffectsButton/State/Label",
+        "txtMusic": "Card/MusicButton/State/Label",
+        "txtVibration": "Card/VibrationButton/State/Label",
+        "imgSoundEffects": "Card/SoundEffectsButton/State",
+        "imgMusic": "Card/MusicButton/State",
+        "imgVibration": "Card/VibrationButton/State",
+    }, backdrop=[0.05, 0.1, 0.2, 0.55], children=[card])
+
+
+def confirm_panel():
+    card = menu_card(560, "Start over?", [
+        label("Message", "Your journey is lost; settings are kept.", 38, MUTED,
+              rect((0.5, 1), (0.5, 1), (0, -210), (820, 70))),
+        button("NoButton", rect((0.5, 0), (0.5, 0), (-200, 110), (340, 140)), GREY,
+               "ConfirmPanel", "OnClickNo", [label("Label", "No", 60, INK)], radius=70),
+        button("YesButton", rect((0.5, 0), (0.5, 0), (200, 110), (340, 140)), RED,
+               "ConfirmPanel", "OnClickYes", [label("Label", "Yes", 60, WHITE)], radius=70),
+    ])
+    return panel_root("ConfirmPanel", "ConfirmPanel", False, backdrop=[0.05, 0.1, 0.2, 0.55],
+                      children=[card])
+
+
 def panels():
     return {
+        "TitlePanel": title_panel(),
+        "PauseButtonPanel": pause_button_panel(),
+        "PausePanel": pause_panel(),
+        "SettingsPanel": settings_panel(),
+        "ConfirmPanel": confirm_panel(),
         "UpgradePanel": upgrade_panel(),
         "GoNextLevelPanel": offer_panel("GoNextLevelPanel", "Sail to the next island?", 56),
         "FreePanel": offer_panel("FreePanel",

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/save/SaveStore.h"
@@ -49,7 +50,7 @@ TEST(WindowedRunner, OffscreenRunWritesAScreenshotFrameStatsAndQuitsOrderly) {
   pctest::TempDir dir;
   const fs::path shot = dir.Path() / "shot.png";
   const RunResult r =
-      RunGame("SDL_VIDEODRIVER=offscreen", "--seconds 0.5 --frame-stats --save-dir " +
+      RunGame("SDL_VIDEODRIVER=offscreen", "--skip-title --seconds 0.5 --frame-stats --save-dir " +
                                                (dir.Path() / "save").string() + " --screenshot " +
                                                shot.string());
   if (r.status == 2 && r.output.find("cannot") != std::string::npos) {
@@ -84,7 +85,7 @@ TEST(WindowedRunner, WindowFlagSetsTheSizeOfTheWindowAndThePicture) {
   const fs::path shot = dir.Path() / "shot.png";
   const RunResult r =
       RunGame("SDL_VIDEODRIVER=offscreen",
-              "--seconds 0.3 --window 360x640 --render-scale 0.5 --save-dir " +
+              "--skip-title --seconds 0.3 --window 360x640 --render-scale 0.5 --save-dir " +
                   (dir.Path() / "save").string() + " --screenshot " + shot.string());
   if (r.status == 2 && r.output.find("cannot") != std::string::npos) {
     GTEST_SKIP() << "no offscreen video device: " << r.output;
@@ -177,6 +178,51 @@ TEST(WindowedRunner, FocusLossBackgroundAndTerminationEachTakeACheckpoint) {
     }
     EXPECT_EQ(pending, run.checkpoints + 1);
     EXPECT_EQ(done, run.checkpoints + 1);
+  }
+}
+
+// The title waits for a person: a window without --skip-title opens on it (play stands still
+// there, so such a run is checked in-process), every other way of running skips it and starts
+// at once. Only a person at a window gets the pause button.
+TEST(WindowedRunner, SkipTitleScriptsAndTheBuiltInPlayerStartAtOnce) {
+  pctest::TempDir dir;
+  struct Run {
+    const char* name;
+    const char* environment;
+    const char* flags;
+    bool pauseButton;
+  };
+  const Run runs[] = {
+      {"skip-title", "SDL_VIDEODRIVER=offscreen", "--skip-title", true},
+      {"script", "SDL_VIDEODRIVER=offscreen", "--script {script}", false},
+      {"autoplay", "SDL_VIDEODRIVER=offscreen", "--autoplay", false},
+      {"headless", "", "--headless", false},
+  };
+  const fs::path script = dir.Path() / "walk.script";
+  { std::ofstream(script) << R"({"t":0.2,"joystick":[0,1]})" << "\n"; }
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    const fs::path folder = dir.Path() / run.name;
+    fs::create_directories(folder);
+    std::string flags = run.flags;
+    if (const size_t at = flags.find("{script}"); at != std::string::npos) {
+      flags.replace(at, 8, script.string());
+    }
+    const RunResult r =
+        RunGame(run.environment, flags + " --seconds 1 --save-dir " + (folder / "save").string() +
+                                     " --dump-state " + (folder / "state.json").string());
+    if (r.status == 2 && r.output.find("cannot") != std::string::npos) {
+      GTEST_SKIP() << "no offscreen video device: " << r.output;
+    }
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(folder / "state.json");
+    const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_GE(dump["time"].get<double>(), 1.0 - 1e-3) << "play ran from the start";
+    nlohmann::json panels = nlohmann::json::array({"CharacterDataPanel"});
+    if (run.pauseButton) panels.push_back("PauseButtonPanel");
+    EXPECT_EQ(dump["openPanels"], panels);
+    EXPECT_EQ(dump["save"]["IsFirstEnterGame"]["value"], true) << "the journey began";
   }
 }
 
