@@ -272,7 +272,8 @@ def pause_button_panel():
 
 
 def menu_card(height, title, children):
-    return node("Card", rect((0.5, 0.5), (0.5, 0.5), (0, 0), (860, height)), [image(CARD, 60)],
+    # Opaque: a card opened over another hides it whole.
+    return node("Card", rect((0.5, 0.5), (0.5, 0.5), (0, 0), (860, height)), [image(WHITE, 60)],
                 [label("Title", title, 84, INK, rect((0.5, 1), (0.5, 1), (0, -110), (800, 110))),
                  *children])
 
