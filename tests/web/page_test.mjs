@@ -30,7 +30,7 @@ test('the page draws the island and a touch drag walks the character', async () 
   const context = await phoneContext(browser);
   const page = await context.newPage();
   try {
-    await page.goto(url);
+    await page.goto(url + '?skip-title');
     await waitForGame(page, 3);
 
     const picture = colourVariety(decodePng(await page.screenshot()));
@@ -107,6 +107,78 @@ test('progress kept in the browser comes back after a reload', async () => {
     const kept = await page.evaluate(() => Module.FS.readdir('/save'));
     assert.ok(kept.some((name) => name.startsWith('Pebblecove.db.corrupt-')),
               `the broken file was not kept aside: ${kept}`);
+  } finally {
+    await context.close();
+  }
+});
+
+// Where a point of the game's canvas (1080 x 1920 reference, scaled to the page as the
+// game's canvas scaler does) falls on a page of `w` x `h`: anchor (ax, ay) with 0,0 the
+// bottom left, then (x, y) reference units from it.
+function canvasPoint(w, h, ax, ay, x, y) {
+  const scale = Math.sqrt((w / 1080) * (h / 1920));
+  return { x: ax * w + x * scale, y: h - (ay * h + y * scale) };
+}
+
+test('on a phone the title starts the journey, the pause button pauses, the settings are kept', async () => {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const shots = process.env.PEBBLECOVE_SHOTS;
+  const open = async () => (await state(page)).openPanels;
+  const tap = async (ax, ay, x, y) => {
+    const p = canvasPoint(390, 844, ax, ay, x, y);
+    await page.touchscreen.tap(p.x, p.y);
+  };
+  const waitPanels = (has, hasNot) => page.waitForFunction(([yes, no]) => {
+    const panels = window.pebblecove.state().openPanels;
+    return yes.every((p) => panels.includes(p)) && no.every((p) => !panels.includes(p));
+  }, [has, hasNot], { timeout: 60000, polling: 100 });
+  const standsStill = async () => {
+    const then = (await state(page)).time;
+    await page.waitForTimeout(400);
+    return (await state(page)).time === then;
+  };
+  try {
+    await page.goto(url);
+    await waitForGame(page, 3);
+    assert.deepEqual(await open(), ['CharacterDataPanel', 'TitlePanel']);
+    assert.ok(await standsStill(), 'the game ran behind the title');
+    if (shots) await page.screenshot({ path: `${shots}/web-title.png` });
+
+    // A fresh save: Play (half a step under Continue's place) starts the journey at once.
+    await tap(0.5, 0, 0, 605);
+    await waitPanels(['PauseButtonPanel'], ['TitlePanel']);
+    assert.ok(!(await standsStill()), 'the journey did not start');
+
+    await tap(0, 1, 110, -330);  // the pause button, top left
+    await waitPanels(['PausePanel'], []);
+    assert.ok(await standsStill(), 'game time ran on under the pause panel');
+    if (shots) await page.screenshot({ path: `${shots}/web-pause.png` });
+
+    await tap(0.5, 0.5, 0, -110);  // Settings on the pause card
+    await waitPanels(['SettingsPanel'], []);
+    const syncs = await page.evaluate(() => window.pebblecove.syncs);
+    await tap(0.5, 0.5, 0, 10);  // the Music row
+    await page.waitForFunction((n) => {
+      const save = window.pebblecove.state().save;
+      return save.SettingMusic && save.SettingMusic.value === false && window.pebblecove.syncs > n;
+    }, syncs, { timeout: 60000, polling: 100 });
+    await tap(0.5, 0.5, 0, -370);  // Back
+    await waitPanels(['PausePanel'], ['SettingsPanel']);
+    await tap(0.5, 0.5, 0, 70);  // Resume
+    await waitPanels(['PauseButtonPanel'], ['PausePanel']);
+    assert.ok(!(await standsStill()), 'Resume did not go on');
+
+    // The next visit finds the setting kept and the journey to continue.
+    await page.goto(url);
+    await waitForGame(page, 3);
+    const back = await state(page);
+    assert.equal(back.save.SettingMusic.value, false, 'the setting was not kept');
+    assert.deepEqual(back.openPanels, ['CharacterDataPanel', 'TitlePanel']);
+    await tap(0.5, 0, 0, 700);  // Continue
+    await waitPanels(['PauseButtonPanel'], ['TitlePanel']);
+    assert.ok(!(await standsStill()), 'Continue did not go on');
   } finally {
     await context.close();
   }
