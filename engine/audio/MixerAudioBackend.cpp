@@ -126,7 +126,9 @@ void MixerAudioBackend::FadeOut(AudioSource& source, float seconds) {
   silent_.FadeOut(source, seconds);
   if (!OwnsChannel(source) || Mix_Playing(source.channel) == 0) return;
   const int milliseconds = static_cast<int>(std::lround(seconds * 1000.0f));
-  if (milliseconds <= 0) {
+  // The mixer will not fade a channel whose volume is still 0 (a fade-in not yet begun): there
+  // is nothing to hear, so it simply stops.
+  if (milliseconds <= 0 || Mix_Volume(source.channel, -1) == 0) {
     Stop(source);
     return;
   }
