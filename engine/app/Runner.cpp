@@ -16,6 +16,7 @@
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Haptics.h"
 #include "engine/input/Screen.h"
 #include "engine/render/FrameStats.h"
 #include "engine/render/Renderer.h"
@@ -126,6 +127,7 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     if (options->renderScale) renderer->SetRenderScale(*options->renderScale);
     // A window plays sound; headless runs keep the game's silent backend.
     if (AudioSystem* audio = world.GetSystem<AudioSystem>()) audio->SetBackend(MakeSoundBackend());
+    Haptics::Of(world).SetDevice(MakeHapticsDevice());
   }
 
   if (!session->Boot())

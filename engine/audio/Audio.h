@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -19,13 +21,44 @@ class AudioBackend {
   virtual void Play(AudioSource& source) = 0;
   virtual void Stop(AudioSource& source) = 0;
   virtual bool IsPlaying(const AudioSource& source) const = 0;
+  // Plays from the beginning with the volume rising from silence over `seconds`.
+  virtual void FadeIn(AudioSource& source, float seconds) = 0;
+  // Lowers a playing source to silence over `seconds`, then stops it.
+  virtual void FadeOut(AudioSource& source, float seconds) = 0;
+};
+
+// What a silent backend was asked to do: what would have been heard, when.
+struct AudioCue {
+  enum class Kind { Play, FadeIn, FadeOut, Stop };
+  Kind kind = Kind::Play;
+  std::string clip;
+  double at = 0.0;       // game time
+  float seconds = 0.0f;  // of the fade
 };
 
 class SilentAudioBackend : public AudioBackend {
  public:
+  // The record keeps this many of the latest cues: a long headless run never grows it further.
+  static constexpr size_t kRecordLength = 1024;
+
   void Play(AudioSource& source) override;
   void Stop(AudioSource& source) override;
   bool IsPlaying(const AudioSource& source) const override;
+  void FadeIn(AudioSource& source, float seconds) override;
+  void FadeOut(AudioSource& source, float seconds) override;
+
+  // The source's loudness now, 0 to its volume, following its fades: what a mixer would mix.
+  float Gain(const AudioSource& source) const;
+
+  // Every start, fade and stop of a sound that was playing, oldest first.
+  const std::deque<AudioCue>& Record() const { return record_; }
+  // Cues of one kind (and clip, when one is named) in the record.
+  int Count(AudioCue::Kind kind, const std::string& clip = {}) const;
+  void ClearRecord() { record_.clear(); }
+
+ private:
+  void Note(AudioCue::Kind kind, const AudioSource& source, float seconds);
+  std::deque<AudioCue> record_;
 };
 
 // The world's audio: holds the backend every AudioSource plays through. Without one
@@ -53,9 +86,16 @@ class AudioSource : public Component {
   void Play();
   void Stop();
   bool IsPlaying() const;
+  // Plays from the beginning, swelling in from silence over `seconds`.
+  void FadeIn(float seconds);
+  // Dies away over `seconds` and stops; nothing when it is not playing.
+  void FadeOut(float seconds);
 
   // Bookkeeping for backends.
   double startedAt = -1.0;
+  float fadeInSeconds = 0.0f;
+  double fadeOutAt = -1.0;
+  float fadeOutSeconds = 0.0f;
   int channel = -1;
   int playCount = 0;
 

@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/SoundSynth.h"
 
 struct Mix_Chunk;
 
 namespace pc {
 
 // Sound through SDL_mixer on the machine's audio device. The game's sounds are made in code
-// at start-up (SoundSynth) and found by the source's clip name; a clip the backend has no
-// sound for plays silently (keeping time like the silent backend) after one warning.
+// (SoundSynth: effects at start-up, each tune when it is first played) and found by the
+// source's clip name; a clip the backend has no sound for plays silently (keeping time like
+// the silent backend) after one warning. Every source plays on a mixer channel of its own at
+// its volume, so a tune fading out and the next fading in are two channels crossing.
 class MixerAudioBackend : public AudioBackend {
  public:
   ~MixerAudioBackend() override;
@@ -26,8 +29,12 @@ class MixerAudioBackend : public AudioBackend {
   void Stop(AudioSource& source) override;
   // Follows the mixer's channel: true until the sound has really finished.
   bool IsPlaying(const AudioSource& source) const override;
+  void FadeIn(AudioSource& source, float seconds) override;
+  void FadeOut(AudioSource& source, float seconds) override;
 
-  bool HasSound(std::string_view clip) const { return chunks_.count(clip) > 0; }
+  bool HasSound(std::string_view clip) const { return byName_.count(clip) > 0; }
+  // Whether the clip's samples have been made yet (tunes wait for their first play).
+  bool IsMade(std::string_view clip) const;
   int DeviceFrequency() const { return frequency_; }
   int DeviceChannels() const { return channels_; }
 
@@ -36,17 +43,24 @@ class MixerAudioBackend : public AudioBackend {
   MixerAudioBackend(int frequency, int channels);
 
   struct Sound {
+    const StockSound* stock = nullptr;
     std::vector<int16_t> samples;  // owned here; the chunk points into them
     Mix_Chunk* chunk = nullptr;
+    bool failed = false;  // could not be made: plays silently
   };
 
+  // The clip's chunk, made now if it was not yet; nullptr when it plays silently.
   Mix_Chunk* ChunkFor(const AudioSource& source);
+  bool Make(Sound& sound);
   bool OwnsChannel(const AudioSource& source) const;
+  // Starts the chunk on the source's own channel or a free one, at the source's volume,
+  // swelling in over `fadeMilliseconds` when above 0.
+  void Start(AudioSource& source, Mix_Chunk* chunk, int fadeMilliseconds);
 
   int frequency_ = 0;
   int channels_ = 0;
   std::vector<std::unique_ptr<Sound>> sounds_;
-  std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
+  std::map<std::string, Sound*, std::less<>> byName_;
   // Which source last started each channel: a finished channel may be taken by another.
   std::vector<const AudioSource*> channelOwners_;
   std::set<std::string, std::less<>> warnedClips_;

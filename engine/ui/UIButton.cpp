@@ -22,6 +22,7 @@ Color UIButton::Tint(Color base) const {
 
 void UIButton::Click() {
   if (!interactable || !IsActiveAndEnabled()) return;
+  if (auto* presses = GetWorld().GetSystem<ButtonPresses>()) presses->Tell(*this);
   // A binding may open or close panels, even this one: walk copies.
   const std::vector<ClickBinding> bindings = onClick;
   for (const ClickBinding& binding : bindings) binding.Invoke();
@@ -47,6 +48,25 @@ void UIButton::OnPointerExit(const PointerEventData& /*data*/) { hovered_ = fals
 void UIButton::OnDisabled() {
   pressed_ = false;
   hovered_ = false;
+}
+
+ButtonPresses& ButtonPresses::Of(World& world) {
+  if (auto* presses = world.GetSystem<ButtonPresses>()) return *presses;
+  return world.AddSystem<ButtonPresses>();
+}
+
+ButtonPresses::Handle ButtonPresses::Listen(Listener listener) {
+  listeners_.push_back({next_, std::move(listener)});
+  return next_++;
+}
+
+void ButtonPresses::Unlisten(Handle handle) {
+  std::erase_if(listeners_, [handle](const Entry& entry) { return entry.handle == handle; });
+}
+
+void ButtonPresses::Tell(UIButton& button) {
+  const std::vector<Entry> listeners = listeners_;
+  for (const Entry& entry : listeners) entry.call(button);
 }
 
 }  // namespace pc

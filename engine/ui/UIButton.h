@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/World.h"
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/PointerHandler.h"
 
@@ -44,6 +45,29 @@ class UIButton : public Component, public PointerHandler {
   std::vector<std::function<void()>> listeners_;
   bool pressed_ = false;
   bool hovered_ = false;
+};
+
+// Told of every button press in its world before the button's own bindings run: for what
+// every press does alike, such as its sound.
+class ButtonPresses : public EngineSystem {
+ public:
+  using Listener = std::function<void(UIButton& button)>;
+  using Handle = int;
+
+  // The world's; installs one the first time it is asked for.
+  static ButtonPresses& Of(World& world);
+
+  Handle Listen(Listener listener);
+  void Unlisten(Handle handle);
+  void Tell(UIButton& button);
+
+ private:
+  struct Entry {
+    Handle handle = 0;
+    Listener call;
+  };
+  std::vector<Entry> listeners_;
+  Handle next_ = 1;
 };
 
 }  // namespace pc

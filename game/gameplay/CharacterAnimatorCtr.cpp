@@ -11,6 +11,7 @@
 #include "engine/ui/Joystick.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/InsectNet.h"
+#include "game/managers/AudioCtr.h"
 #include "game/messaging/MsgRegisterName.h"
 
 namespace Pebblecove::GameLogic {
@@ -203,6 +204,7 @@ void CharacterAnimatorCtr::OnGlassLand(pc::SceneObject* go) {
 
 void CharacterAnimatorCtr::OnLadder() {
   PlayClimb();
+  Mgr::AudioCtr::Cue(Mgr::AudioCtr::kClimbSound);
   if (auto* mover = GetComponent<pc::WalkerMover>()) mover->SetEnabled(false);
   if (auto* walker = GetComponent<pc::Walker>()) walker->SetEnabled(false);
   if (auto* body = GetComponent<pc::RigidBody>()) body->isKinematic = true;

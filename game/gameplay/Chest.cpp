@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/tween/Tweens.h"
 #include "game/gameplay/CharacterCtr.h"
+#include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
 #include "game/managers/SaveMgr.h"
 #include "game/messaging/MsgRegisterName.h"
@@ -67,6 +68,7 @@ void Chest::UnlockArea(CharacterCtr* characterCtr) {
   if (!HasStarted()) moneyCount = money ? money->ChildCount() : 0;
   opened_ = true;
   opener_ = pc::Ref<CharacterCtr>(characterCtr);
+  Mgr::AudioCtr::Cue(Mgr::AudioCtr::kChestSound);
   GetWorld().RequestCheckpoint();
   coins_.clear();
   const int count = money ? money->ChildCount() : 0;

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/gameplay/levels/LevelBase.h"
+#include "game/managers/AudioCtr.h"
 #include "game/managers/SaveMgr.h"
 
 namespace Mgr {
@@ -92,6 +93,7 @@ void LevelsMgr::CloneLevel() {
   }
   level->SetLevelTubeEnemy();
   level->OnStartLevel();
+  AudioCtr::CueIslandTune(currentLevelIndex);
 }
 
 void LevelsMgr::OnApplicationQuit() {

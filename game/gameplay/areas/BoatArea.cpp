@@ -16,6 +16,7 @@
 #include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/gameplay/ui/WinPanel.h"
 #include "game/managers/AreaMgr.h"
+#include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
 #include "game/managers/LevelStageMgr.h"
 #include "game/managers/LevelsMgr.h"
@@ -126,6 +127,7 @@ void BoatArea::OnStayLocked(CharacterCtr& payer) {
   FlyPaidCoin(GetWorld(), paidCoin_, payer.PaidCoinStart(), PriceLabelPosition(), unlockCoin);
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
   if (unlockCoin <= 0) {
+    Mgr::AudioCtr::Cue(Mgr::AudioCtr::kUnlockSound, Mgr::AudioCtr::kFirmBuzz);
     UnLocked();
     GetWorld().RequestCheckpoint();
     // The payer is standing in the boat: the passage is offered now, not only on the next
@@ -201,6 +203,8 @@ void BoatArea::BoatGoNextIsland(const Msg::MsgArgs& /*args*/) {
 }
 
 void BoatArea::Depart() {
+  Mgr::AudioCtr::Cue(Mgr::AudioCtr::kSailSound);
+  Mgr::AudioCtr::CueTuneFadeOut();
   Mgr::UIMgr::Instance().OpenPanel(PanelType::BlackPanel);
   Mgr::AreaMgr::Instance().Clear();
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/TextLabel3D.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/AreaVisuals.h"
+#include "game/managers/AudioCtr.h"
 #include "game/managers/SaveMgr.h"
 #include "game/messaging/MsgRegisterName.h"
 
@@ -58,6 +59,7 @@ void CoinPriceArea::OnStayLocked() {
   FlyPaidCoin(GetWorld(), paidCoin_, payer->PaidCoinStart(), PriceLabelPosition(), unlockCoin);
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
   if (unlockCoin <= 0) {
+    Mgr::AudioCtr::Cue(Mgr::AudioCtr::kUnlockSound, Mgr::AudioCtr::kFirmBuzz);
     PaidOff();
     GetWorld().RequestCheckpoint();
   }

@@ -145,7 +145,7 @@ void GrasslandArea::CreateInsect(CarryType carrier) {
 void GrasslandArea::LandInsect(pc::SceneObject& insect, CarryType carrier) {
   GetWorld().Destroy(insect);
   if (Mgr::GameMgr* game = Mgr::GameMgr::Instance(); game != nullptr && game->audioCtr) {
-    game->audioCtr->PlayAudio(Mgr::AudioCtr::kCatchSound);
+    game->audioCtr->PlayAudio(Mgr::AudioCtr::kInsectCatchSound);
   }
   CharacterCtr* character = characterCtr.Get();
   if (character == nullptr) return;

@@ -9,6 +9,7 @@
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
 #include "game/gameplay/areas/AreaVisuals.h"
+#include "game/managers/AudioCtr.h"
 #include "game/managers/ResourceMgr.h"
 #include "game/managers/SaveMgr.h"
 #include "game/messaging/MsgRegisterName.h"
@@ -76,6 +77,7 @@ void ShopArea::OnStayLocked(CharacterCtr& character) {
   ShowPrice();
   TakeOne(character, false);
   if (price <= 0) {
+    Mgr::AudioCtr::Cue(Mgr::AudioCtr::kUnlockSound, Mgr::AudioCtr::kFirmBuzz);
     Opened();
     if (chest) chest->SetActive(true);
     GetWorld().RequestCheckpoint();

@@ -168,6 +168,7 @@ void CharacterDataPanel::Land(CoinFlight& flight) {
   if (!data || !data->characterData) return;
   data->characterData->AddCoin(flight.price);
   PlayCoinSound();
+  Mgr::AudioCtr::CueBuzz(Mgr::AudioCtr::kLightBuzz);
   if (txtCoin) txtCoin->SetText(std::to_string(data->characterData->Coin()));
   BounceParentOf(txtCoin.Get());
 }

@@ -10,6 +10,7 @@
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
+#include "game/managers/AudioCtr.h"
 #include "game/managers/UIMgr.h"
 #include "game/messaging/MsgRegisterName.h"
 
@@ -62,6 +63,7 @@ void UpgradePanel::Buy(CarrierData* carrier, pc::UIText* line) {
   if (characterCtr->characterData->Coin() < kLevelPrice) return;
   if (carrier->Level() >= kMaxLevel) return;  // as high as it goes: nothing to pay for
   carrier->SetLevel(carrier->Level() + 1);
+  Mgr::AudioCtr::Cue(Mgr::AudioCtr::kPurchaseSound, Mgr::AudioCtr::kFirmBuzz);
   if (line != nullptr) line->SetText(LevelLine(carrier));
   // The character takes the coins off its purse and shows the new total.
   Msg::MsgDispatcher::SendLogicMsg(this, Msg::MsgRegisterName::MinusCoinAmount,

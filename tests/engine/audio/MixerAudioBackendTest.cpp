@@ -1,3 +1,4 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,11 +73,42 @@ class MixerOnDummyDevice : public testing::Test {
   pc::AudioSystem* system_ = nullptr;
 };
 
-TEST_F(MixerOnDummyDevice, KnowsTheScenesSounds) {
-  for (const char* clip : {"coin", "splash", "CoinSound", "CatchSound"}) {
+TEST_F(MixerOnDummyDevice, KnowsTheScenesSoundsAndMakesATuneOnlyWhenItFirstPlays) {
+  for (const char* clip : {"coin", "splash", "CoinSound", "CatchSound", "chirp", "unlock",
+                           "purchase", "chest", "climb", "sail", "button"}) {
     EXPECT_TRUE(mixer_->HasSound(clip)) << clip;
+    EXPECT_TRUE(mixer_->IsMade(clip)) << clip;
   }
   EXPECT_GT(mixer_->DeviceFrequency(), 0);
+  EXPECT_TRUE(mixer_->HasSound("tune-reed-marsh"));
+  EXPECT_FALSE(mixer_->IsMade("tune-reed-marsh"));
+  pc::AudioSource& tune = Source("tune-reed-marsh", 13.3f);
+  tune.loop = true;
+  tune.FadeIn(0.5f);
+  EXPECT_TRUE(mixer_->IsMade("tune-reed-marsh"));
+  EXPECT_FALSE(mixer_->IsMade("tune-pebble-cove"));
+  EXPECT_TRUE(tune.IsPlaying());
+}
+
+TEST_F(MixerOnDummyDevice, TwoTunesCrossOnTwoChannelsAndAFadedOutOneEnds) {
+  pc::AudioSource& old = Source("tune-pebble-cove", 14.4f);
+  pc::AudioSource& next = Source("tune-reed-marsh", 13.3f);
+  old.loop = next.loop = true;
+  old.Play();
+  ASSERT_TRUE(old.IsPlaying());
+  old.FadeOut(2.0f);
+  next.FadeIn(2.0f);
+  EXPECT_TRUE(old.IsPlaying()) << "still dying away";
+  EXPECT_TRUE(next.IsPlaying());
+  EXPECT_NE(old.channel, next.channel);
+  // The mixer runs the fades on its own clock: one falls, the other rises.
+  EXPECT_EQ(Mix_FadingChannel(old.channel), MIX_FADING_OUT);
+  EXPECT_EQ(Mix_FadingChannel(next.channel), MIX_FADING_IN);
+  // The new one is still silent at the start of its fade: fading it out stops it at once.
+  next.FadeOut(2.0f);
+  EXPECT_FALSE(next.IsPlaying());
+  old.FadeOut(0.0f);  // no fade: stops at once
+  EXPECT_FALSE(old.IsPlaying());
 }
 
 TEST_F(MixerOnDummyDevice, PlayingFollowsTheChannelAndStopEndsIt) {

@@ -148,6 +148,32 @@ TEST_F(UIButtonTest, CodeListenersRunAfterTheBindings) {
   EXPECT_EQ(closesSeen, 1);
 }
 
+TEST_F(UIButtonTest, EveryPressIsToldToTheWorldsListenersBeforeTheBindingsAndOnlyARealPress) {
+  pc::SceneObject* panel = Build(
+      Panel("ShopPanel", {Button("Close", {kCloseBinding}), Button("Buy", {kBuyBinding}, false)}));
+  auto* shop = panel->GetComponent<ShopPanel>();
+  std::vector<std::string> told;
+  int closesWhenTold = -1;
+  pc::ButtonPresses& presses = pc::ButtonPresses::Of(world_);
+  const auto handle = presses.Listen([&](pc::UIButton& button) {
+    told.push_back(button.Object().Name());
+    closesWhenTold = shop->closes;
+  });
+  scene_.Tap({50, 50});
+  EXPECT_EQ(told, std::vector<std::string>{"Close"});
+  EXPECT_EQ(closesWhenTold, 0);
+  scene_.Tap({250, 50});   // not interactable: no press
+  scene_.Press({50, 50});  // slid off: no press
+  scene_.Move({500, 500});
+  scene_.Release({500, 500});
+  scene_.Frame();
+  EXPECT_EQ(told.size(), 1u);
+  presses.Unlisten(handle);
+  scene_.Tap({50, 50});
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_EQ(shop->closes, 2);
+}
+
 TEST_F(UIButtonTest, BrokenBindingsAreRefusedWhenTheTemplateIsRead) {
   struct Case {
     json binding;
