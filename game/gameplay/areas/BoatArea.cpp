@@ -9,6 +9,7 @@
 #include "engine/ui/TextLabel3D.h"
 #include "game/common/PanelType.h"
 #include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/Celebration.h"
 #include "game/gameplay/areas/AreaVisuals.h"
 #include "game/gameplay/areas/LadderArea.h"
 #include "game/gameplay/levels/LevelBase.h"
@@ -127,6 +128,7 @@ void BoatArea::OnStayLocked(CharacterCtr& payer) {
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
   if (unlockCoin <= 0) {
     UnLocked();
+    Celebration::AreaOpened(*this);
     GetWorld().RequestCheckpoint();
     // The payer is standing in the boat: the passage is offered now, not only on the next
     // entry, or a player who paid the last coin would wait on a boat that says nothing.

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/TextLabel3D.h"
 #include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/Celebration.h"
 #include "game/gameplay/areas/AreaVisuals.h"
 #include "game/managers/SaveMgr.h"
 #include "game/messaging/MsgRegisterName.h"
@@ -59,6 +60,7 @@ void CoinPriceArea::OnStayLocked() {
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
   if (unlockCoin <= 0) {
     PaidOff();
+    Celebration::AreaOpened(*this);
     GetWorld().RequestCheckpoint();
   }
 }

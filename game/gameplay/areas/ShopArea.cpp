@@ -5,6 +5,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TextLabel3D.h"
 #include "game/gameplay/BackPack.h"
+#include "game/gameplay/Celebration.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
@@ -77,6 +78,7 @@ void ShopArea::OnStayLocked(CharacterCtr& character) {
   TakeOne(character, false);
   if (price <= 0) {
     Opened();
+    Celebration::AreaOpened(*this);
     if (chest) chest->SetActive(true);
     GetWorld().RequestCheckpoint();
   }

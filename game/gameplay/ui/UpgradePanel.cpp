@@ -8,6 +8,7 @@
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/UIText.h"
 #include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/Celebration.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
 #include "game/managers/UIMgr.h"
@@ -63,6 +64,7 @@ void UpgradePanel::Buy(CarrierData* carrier, pc::UIText* line) {
   if (carrier->Level() >= kMaxLevel) return;  // as high as it goes: nothing to pay for
   carrier->SetLevel(carrier->Level() + 1);
   if (line != nullptr) line->SetText(LevelLine(carrier));
+  Celebration::Upgraded(line != nullptr ? &line->GetTransform() : nullptr, characterCtr.Get());
   // The character takes the coins off its purse and shows the new total.
   Msg::MsgDispatcher::SendLogicMsg(this, Msg::MsgRegisterName::MinusCoinAmount,
                                    Msg::MsgArgs::Of(kLevelPrice));
