@@ -128,7 +128,9 @@ Color Over(Color below, Color above, float coverage) {
   return {mix(above.r, below.r), mix(above.g, below.g), mix(above.b, below.b), out};
 }
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t Byte(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 }  // namespace
 

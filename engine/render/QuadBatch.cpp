@@ -262,7 +262,8 @@ void QuadBatch::AddIcon(Icon icon, Vec3 centre, Vec3 right, Vec3 up, float halfS
   icons_.UvRect(icon, uvMin, uvMax);
   const Vec2 signs[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   // The atlas's rows run downwards: the bottom corners take the larger v.
-  const Vec2 uv[4] = {{uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}, {uvMin.x, uvMin.y}};
+  const Vec2 uv[4] = {
+      {uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}, {uvMin.x, uvMin.y}};
   Vertex corners[4];
   for (int k = 0; k < 4; ++k) {
     corners[k] = {centre + (right * signs[k].x + up * signs[k].y) * halfSize, uv[k], ToVec4(tint)};

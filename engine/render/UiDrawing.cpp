@@ -104,8 +104,7 @@ LabelLayout LayOutLabel(const TextLabel3D& label, const FontAtlas& font) {
   layout.halfSize = {width * 0.5f, height * 0.5f};
   layout.textOrigin = {-width * 0.5f + iconWidth, block.y * 0.5f - ascent};
   // Level with the middle of the first line's capitals, about two thirds of its ascent.
-  layout.iconCentre = {-width * 0.5f + layout.iconHalfSize,
-                       layout.textOrigin.y + ascent * 0.36f};
+  layout.iconCentre = {-width * 0.5f + layout.iconHalfSize, layout.textOrigin.y + ascent * 0.36f};
   return layout;
 }
 
@@ -124,8 +123,7 @@ void DrawWorldLabels(World& world, UiDrawContext& context) {
   // Labels face the camera: they lie in its view plane, wherever they stand.
   const Vec3 right = view.Right();
   const Vec3 up = view.Up();
-  const std::vector<ShieldRect> shields =
-      CollectLabelShields(world, camera, context.screenSize);
+  const std::vector<ShieldRect> shields = CollectLabelShields(world, camera, context.screenSize);
   context.batch.Begin(camera.ProjectionMatrix() * camera.ViewMatrix());
   bool any = false;
   for (const TextLabel3D* label : world.FindComponents<TextLabel3D>()) {

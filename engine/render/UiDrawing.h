@@ -29,8 +29,8 @@ struct UiDrawContext {
 // camera's right and up axes: its icon (if any) a line high on the left, a small gap, then its
 // text, the whole block centred on the position.
 struct LabelLayout {
-  Vec2 halfSize{0.0f};     // of the whole block
-  Vec2 textOrigin{0.0f};   // where the first line's baseline starts
+  Vec2 halfSize{0.0f};    // of the whole block
+  Vec2 textOrigin{0.0f};  // where the first line's baseline starts
   Vec2 iconCentre{0.0f};
   float iconHalfSize = 0.0f;  // 0: no icon
 };

@@ -30,7 +30,9 @@ float Gap(const ScreenRect& a, const ScreenRect& b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-ScreenRect Normalised(const ScreenRect& r) { return {glm::min(r.min, r.max), glm::max(r.min, r.max)}; }
+ScreenRect Normalised(const ScreenRect& r) {
+  return {glm::min(r.min, r.max), glm::max(r.min, r.max)};
+}
 
 }  // namespace
 
@@ -62,8 +64,8 @@ float LabelFade(const ScreenRect& label, const std::vector<ShieldRect>& shields)
   float alpha = 1.0f;
   for (const ShieldRect& shield : shields) {
     const float gap = Gap(label, shield.rect);
-    const float t = shield.band > 0.0f ? std::clamp(gap / shield.band, 0.0f, 1.0f)
-                                       : (gap > 0.0f ? 1.0f : 0.0f);
+    const float t =
+        shield.band > 0.0f ? std::clamp(gap / shield.band, 0.0f, 1.0f) : (gap > 0.0f ? 1.0f : 0.0f);
     // Eased, so that a label drifting towards the HUD thins out smoothly.
     const float eased = t * t * (3.0f - 2.0f * t);
     alpha = std::min(alpha, shield.minAlpha + (1.0f - shield.minAlpha) * eased);

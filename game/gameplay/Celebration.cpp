@@ -16,9 +16,9 @@ namespace {
 
 struct Look {
   int pieces;
-  float reach;     // how far out the pieces fly
-  float rise;      // how high they end above the centre
-  float spread;    // 0: all at one height; 1: from the bottom to the top of the rise
+  float reach;   // how far out the pieces fly
+  float rise;    // how high they end above the centre
+  float spread;  // 0: all at one height; 1: from the bottom to the top of the rise
   float size;
   const char* mesh;
 };
@@ -36,11 +36,11 @@ Look LookOf(Style style) {
 }
 
 constexpr std::array<pc::Color, 6> kColours = {{{1.0f, 0.8f, 0.15f, 1.0f},
-                                               {0.35f, 0.85f, 0.4f, 1.0f},
-                                               {1.0f, 1.0f, 1.0f, 1.0f},
-                                               {0.98f, 0.5f, 0.25f, 1.0f},
-                                               {0.35f, 0.65f, 0.98f, 1.0f},
-                                               {0.95f, 0.4f, 0.6f, 1.0f}}};
+                                                {0.35f, 0.85f, 0.4f, 1.0f},
+                                                {1.0f, 1.0f, 1.0f, 1.0f},
+                                                {0.98f, 0.5f, 0.25f, 1.0f},
+                                                {0.35f, 0.65f, 0.98f, 1.0f},
+                                                {0.95f, 0.4f, 0.6f, 1.0f}}};
 
 // A pulse on a line of text: up by a third and back, once.
 constexpr float kPulseScale = 1.35f;
@@ -70,7 +70,8 @@ pc::SceneObject* Burst(pc::World& world, pc::Vec3 centre, Style style) {
     t.SetLocalEulerAngles(pc::Vec3(static_cast<float>(i * 37 % 90), static_cast<float>(i * 53), 0));
     const float angle = golden * static_cast<float>(i);
     const float share = look.pieces > 1 ? static_cast<float>(i) / (look.pieces - 1) : 0.0f;
-    const float height = look.rise * (1.0f - look.spread + look.spread * std::fmod(share * 7.0f, 1.0f));
+    const float height =
+        look.rise * (1.0f - look.spread + look.spread * std::fmod(share * 7.0f, 1.0f));
     const float reach = look.reach * (0.75f + 0.25f * std::fmod(share * 3.0f, 1.0f));
     const pc::Vec3 to = centre + pc::Vec3(std::cos(angle) * reach, height, std::sin(angle) * reach);
     pc::Tween fly = pc::MoveTo(t, to, kBurstTime).SetEase(pc::Ease::OutCubic);

@@ -181,10 +181,10 @@ def text(value, size, color=(0.15, 0.17, 0.22, 1), target=False):
 
 # World labels fade out before they reach what carries this: the counters, the caption, the
 # buttons of the top band.
-SHIELD = {"type": "LabelShield", "minAlpha": 0, "fadeBand": 0.04}
+SHIELD = {"type": "LabelShield", "minAlpha": 0, "fadeBand": 0.03}
 # The caption's backing: dark enough that its white letters keep a 4.5:1 contrast even over
 # the brightest sand.
-CAPTION_BACKING = [0.05, 0.1, 0.2, 0.72]
+CAPTION_BACKING = [0.05, 0.1, 0.2, 0.85]
 
 
 def counter(name, column, sprite):

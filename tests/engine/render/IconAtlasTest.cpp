@@ -20,8 +20,8 @@ TEST(IconAtlasTest, EachIconIsItsShapeInItsColoursOnAClearCell) {
   constexpr int kLast = pc::IconAtlas::kCell - 1;
   for (pc::Icon icon : {pc::Icon::Fish, pc::Icon::Insect, pc::Icon::Coin}) {
     SCOPED_TRACE(pc::IconName(icon));
-    for (auto [x, y] : {std::pair{0, 0}, std::pair{kLast, 0}, std::pair{0, kLast},
-                        std::pair{kLast, kLast}}) {
+    for (auto [x, y] :
+         {std::pair{0, 0}, std::pair{kLast, 0}, std::pair{0, kLast}, std::pair{kLast, kLast}}) {
       EXPECT_EQ(atlas.PixelOf(icon, x, y).a, 0.0f);
     }
   }

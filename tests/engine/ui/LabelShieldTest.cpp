@@ -29,7 +29,8 @@ class LabelShieldTest : public testing::Test {
     // The HUD's top band: the whole width, the top 200 canvas units (of a 1080x1920 canvas).
     pc::SceneObject& canvas = scene_.MakeCanvas("UIRoot");
     canvas.GetComponent<pc::Canvas>()->referenceResolution = {1080.0f, 1920.0f};
-    pc::SceneObject& band = scene_.MakeElement(canvas, "TopBand", {0.0f, 1720.0f}, {1080.0f, 200.0f});
+    pc::SceneObject& band =
+        scene_.MakeElement(canvas, "TopBand", {0.0f, 1720.0f}, {1080.0f, 200.0f});
     auto& shield = band.AddComponent<pc::LabelShield>();
     shield.fadeBand = 0.05f;
     band_ = &shield;
@@ -92,7 +93,8 @@ TEST_F(LabelShieldTest, LabelsFadeOutNearTheTopBandAndShowInTheMiddle) {
 }
 
 TEST_F(LabelShieldTest, ALabelOverTheCharacterThinsOutButStaysReadable) {
-  const pc::Vec3 head = camera_->WorldToScreen(player_->GetTransform().Position() + pc::Vec3(0, 2, 0));
+  const pc::Vec3 head =
+      camera_->WorldToScreen(player_->GetTransform().Position() + pc::Vec3(0, 2, 0));
   EXPECT_NEAR(Fade(LabelAt(pc::Vec2(head))), 0.25f, 0.01f);
   // Well to the side of the character: untouched.
   EXPECT_FLOAT_EQ(Fade(LabelAt(pc::Vec2(head) + pc::Vec2(200.0f, 0.0f))), 1.0f);
@@ -100,8 +102,8 @@ TEST_F(LabelShieldTest, ALabelOverTheCharacterThinsOutButStaysReadable) {
 
 TEST_F(LabelShieldTest, AnInactiveShieldGuardsNothing) {
   pc::TextLabel3D& top = LabelAt({270.0f, 920.0f});
-  pc::TextLabel3D& over = LabelAt(pc::Vec2(
-      camera_->WorldToScreen(player_->GetTransform().Position() + pc::Vec3(0, 1, 0))));
+  pc::TextLabel3D& over = LabelAt(
+      pc::Vec2(camera_->WorldToScreen(player_->GetTransform().Position() + pc::Vec3(0, 1, 0))));
   band_->Object().SetActive(false);
   player_->SetActive(false);
   EXPECT_FLOAT_EQ(Fade(top), 1.0f);

@@ -78,9 +78,8 @@ TEST_F(CelebrationTest, PayingOffALadderBurstsAtItsFootAndLeavesNothingBehind) {
   ASSERT_EQ(Bursts(), 1);
   pc::SceneObject* burst = FirstBurst();
   const pc::Vec3 from = burst->GetTransform().Position();
-  EXPECT_LT(glm::distance(pc::Vec2(from.x, from.z),
-                          pc::Vec2(ladder->GetTransform().Position().x,
-                                   ladder->GetTransform().Position().z)),
+  EXPECT_LT(glm::distance(pc::Vec2(from.x, from.z), pc::Vec2(ladder->GetTransform().Position().x,
+                                                             ladder->GetTransform().Position().z)),
             3.0f);
   ASSERT_GE(burst->Children().size(), 8u);
   pc::Transform& piece = burst->Children().front()->GetTransform();

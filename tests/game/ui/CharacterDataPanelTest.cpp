@@ -14,9 +14,9 @@
 #include "engine/input/InputState.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/Icon.h"
+#include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
-#include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIText.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
@@ -489,7 +489,8 @@ TEST_F(CharacterDataPanelTest, TheCountersFitNarrowPhonesAndTallOnesWithMargins)
   const char* counters[] = {"FishBox", "InsectBox", "CoinBox"};
   const char* others[] = {"ChangeModel", "CarryMode", "LevelName", "LevelTitle"};
   const auto rectOf = [&](const char* name) {
-    pc::SceneObject* object = World().FindByPath(std::string("UIRoot/CharacterDataPanel(Clone)/") + name);
+    pc::SceneObject* object =
+        World().FindByPath(std::string("UIRoot/CharacterDataPanel(Clone)/") + name);
     EXPECT_NE(object, nullptr) << name;
     return object->GetComponent<pc::UIRect>()->ScreenRectangle();
   };
@@ -544,10 +545,10 @@ pc::Color Over(pc::Color top, pc::Color below) {
 // the pills are see-through, so the worst case is the brightest ground under them.
 TEST_F(CharacterDataPanelTest, TheCaptionKeepsAContrastOfAtLeastFourAndAHalfToOne) {
   Boot();
-  const pc::Color backgrounds[] = {{1.0f, 1.0f, 1.0f, 1.0f},       // nothing is brighter
-                                   {0.96f, 0.88f, 0.66f, 1.0f},    // sunlit sand
-                                   {0.13f, 0.58f, 0.78f, 1.0f},    // the sea
-                                   {0.45f, 0.78f, 0.3f, 1.0f}};    // grass
+  const pc::Color backgrounds[] = {{1.0f, 1.0f, 1.0f, 1.0f},     // nothing is brighter
+                                   {0.96f, 0.88f, 0.66f, 1.0f},  // sunlit sand
+                                   {0.13f, 0.58f, 0.78f, 1.0f},  // the sea
+                                   {0.45f, 0.78f, 0.3f, 1.0f}};  // grass
   for (pc::UIText* line : {panel_->levelName.Get(), panel_->levelTitle.Get()}) {
     ASSERT_NE(line, nullptr);
     SCOPED_TRACE(line->Object().Parent()->Name());
