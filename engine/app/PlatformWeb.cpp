@@ -67,10 +67,16 @@ std::optional<std::filesystem::path> PlatformSaveDir() {
 }
 
 void AdjustWindowSettings(WindowSettings& settings) {
-  // The canvas's size comes from the page's layout (it fills the browser's window); this is
-  // its size before the first layout change.
-  settings.width = EM_ASM_INT({ return Math.max(1, window.innerWidth | 0); });
-  settings.height = EM_ASM_INT({ return Math.max(1, window.innerHeight | 0); });
+  // The canvas's size comes from the page's layout (it fills the browser window's safe area);
+  // this is its size before the first layout change.
+  settings.width = EM_ASM_INT({
+    var box = Module.canvas ? Module.canvas.getBoundingClientRect() : null;
+    return Math.max(1, (box && box.width > 0 ? box.width : window.innerWidth) | 0);
+  });
+  settings.height = EM_ASM_INT({
+    var box = Module.canvas ? Module.canvas.getBoundingClientRect() : null;
+    return Math.max(1, (box && box.height > 0 ? box.height : window.innerHeight) | 0);
+  });
   settings.mustFitScreen = false;
 }
 

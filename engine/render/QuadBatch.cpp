@@ -41,6 +41,7 @@ in vec2 vLocal;
 in vec2 vHalfSize;
 in vec2 vShape;
 uniform sampler2D uFont;
+uniform sampler2D uIcons;
 uniform highp sampler2D uSceneDepth;
 uniform vec2 uDepthLookup;
 out vec4 fragColor;
@@ -79,19 +80,28 @@ void main() {
 }
 )";
 
+const char* kIconMain = R"(
+void main() {
+  TestSceneDepth();
+  vec4 icon = texture(uIcons, vUv);
+  fragColor = vec4(icon.rgb * vColor.rgb, icon.a * vColor.a);
+}
+)";
+
 Vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 }  // namespace
 
 QuadBatch::~QuadBatch() {
   if (fontTexture_ != 0) glDeleteTextures(1, &fontTexture_);
+  if (iconTexture_ != 0) glDeleteTextures(1, &iconTexture_);
   if (buffer_ != 0) glDeleteBuffers(1, &buffer_);
   if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
 }
 
 bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
-  const char* mains[kKinds] = {kRectMain, kGlyphMain, kRimMain};
-  const char* names[kKinds] = {"quad rect", "quad glyph", "quad rim"};
+  const char* mains[kKinds] = {kRectMain, kGlyphMain, kRimMain, kIconMain};
+  const char* names[kKinds] = {"quad rect", "quad glyph", "quad rim", "quad icon"};
   for (int kind = 0; kind < kKinds; ++kind) {
     for (bool sceneDepth : {false, true}) {
       const std::string fragment = std::string("#version 300 es\n") +
@@ -104,6 +114,7 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
       p.program.Use();
       glUniform1i(p.program.Uniform("uFont"), 0);
       glUniform1i(p.program.Uniform("uSceneDepth"), 1);
+      glUniform1i(p.program.Uniform("uIcons"), 2);
     }
   }
 
@@ -150,6 +161,17 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  glGenTextures(1, &iconTexture_);
+  glBindTexture(GL_TEXTURE_2D, iconTexture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, IconAtlas::kWidth, IconAtlas::kHeight, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, icons_.Pixels().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
   return true;
 }
 
@@ -232,6 +254,23 @@ void QuadBatch::AddGlyphRims(const std::vector<GlyphQuad>& glyphs, Vec3 origin, 
   }
 }
 
+void QuadBatch::AddIcon(Icon icon, Vec3 centre, Vec3 right, Vec3 up, float halfSize,
+                        const Color& tint) {
+  if (icon == Icon::None || halfSize <= 0.0f) return;
+  Vec2 uvMin;
+  Vec2 uvMax;
+  icons_.UvRect(icon, uvMin, uvMax);
+  const Vec2 signs[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  // The atlas's rows run downwards: the bottom corners take the larger v.
+  const Vec2 uv[4] = {
+      {uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}, {uvMin.x, uvMin.y}};
+  Vertex corners[4];
+  for (int k = 0; k < 4; ++k) {
+    corners[k] = {centre + (right * signs[k].x + up * signs[k].y) * halfSize, uv[k], ToVec4(tint)};
+  }
+  AddQuad(Kind::Icon, corners);
+}
+
 void QuadBatch::Flush() {
   if (vertices_.empty()) return;
   const bool sceneDepth = sceneDepth_ != 0;
@@ -250,6 +289,8 @@ void QuadBatch::Flush() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sceneDepth_);
   }
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, iconTexture_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, fontTexture_);
   glBindVertexArray(vertexArray_);

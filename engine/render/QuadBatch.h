@@ -7,11 +7,12 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/render/IconAtlas.h"
 #include "engine/render/ShaderProgram.h"
 
 namespace pc {
 
-// Collects flat quads (rounded rectangles, soft discs, glyphs, the dark rims of glyphs) and
+// Collects flat quads (rounded rectangles, soft discs, glyphs, the dark rims of glyphs, icons) and
 // draws them in the order they came. A quad lies in the plane through its centre spanned by
 // two unit axes, so the same batch draws the UI (screen pixels), 3D labels facing the camera
 // and blob shadows on the ground.
@@ -27,7 +28,7 @@ class QuadBatch {
   QuadBatch(const QuadBatch&) = delete;
   QuadBatch& operator=(const QuadBatch&) = delete;
 
-  // Needs a current GL context. Uploads the font atlas when it is loaded.
+  // Needs a current GL context. Uploads the font atlas when it is loaded, and the icons.
   bool Init(const FontAtlas& font, std::string& error);
 
   // Starts a batch drawn with `matrix` (positions to clip space).
@@ -44,6 +45,8 @@ class QuadBatch {
   // neighbouring letter.
   void AddGlyphRims(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec3 right, Vec3 up,
                     float scale, const Color& color);
+  // An icon filling the square of `halfSize` about `centre`, in its own colours times `tint`.
+  void AddIcon(Icon icon, Vec3 centre, Vec3 right, Vec3 up, float halfSize, const Color& tint);
   // Until the next Begin, quads whose pixels lie behind the scene's depth (a depth texture,
   // sampled at window pixel * `uvPerPixel`) are not drawn: labels at the window's resolution
   // over a scene drawn below it.
@@ -51,8 +54,8 @@ class QuadBatch {
   void Flush();
 
  private:
-  enum class Kind { Rect, Glyph, Rim };
-  static constexpr int kKinds = 3;
+  enum class Kind { Rect, Glyph, Rim, Icon };
+  static constexpr int kKinds = 4;
   struct Vertex {
     Vec3 position{0.0f};
     Vec2 uv{0.0f};
@@ -87,6 +90,8 @@ class QuadBatch {
   GLuint vertexArray_ = 0;
   GLuint buffer_ = 0;
   GLuint fontTexture_ = 0;
+  GLuint iconTexture_ = 0;
+  IconAtlas icons_;
   Vec2 rimReachUv_{0.0f};
   Mat4 matrix_{1.0f};
   std::vector<Vertex> vertices_;

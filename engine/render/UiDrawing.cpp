@@ -11,6 +11,7 @@
 #include "engine/render/QuadBatch.h"
 #include "engine/scene/Camera.h"
 #include "engine/ui/CanvasWalk.h"
+#include "engine/ui/Icon.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
@@ -30,6 +31,11 @@ void DrawImage(QuadBatch& batch, const UIImage& image, const UIPlacement& placem
   Color color = image.color;
   if (const UIButton* button = image.Object().GetComponent<UIButton>()) color = button->Tint(color);
   if (color.a <= 0.0f) return;
+  if (const Icon icon = IconOfSprite(image.sprite); icon != Icon::None) {
+    // An icon keeps its square shape in a rectangle of any other.
+    batch.AddIcon(icon, Vec3(r.Center(), 0.0f), kRight, kUp, glm::min(half.x, half.y), color);
+    return;
+  }
   const float scale = glm::min(glm::abs(placement.scale.x), glm::abs(placement.scale.y));
   const float radius =
       image.sprite == kCircleSprite ? glm::min(half.x, half.y) : image.cornerRadius * scale;
@@ -73,10 +79,42 @@ void DrawText(QuadBatch& batch, const FontAtlas& font, const UIText& text,
   const Vec2 origin =
       TextBlockOrigin(placement.rect, block, font.Ascent(pixelHeight), text.alignment);
   DrawLines(batch, font, text.text, pixelHeight, Vec3(origin, 0.0f), kRight, kUp, 1.0f,
-            static_cast<int>(text.alignment) % 3, text.color, /*rim=*/false);
+            static_cast<int>(text.alignment) % 3, text.color, text.outline);
 }
 
 }  // namespace
+
+// The icon's side, in lines of the label's text, and the gap after it.
+constexpr float kLabelIconLines = 0.95f;
+constexpr float kLabelIconGap = 0.12f;
+
+LabelLayout LayOutLabel(const TextLabel3D& label, const FontAtlas& font) {
+  const float pixelHeight = FontAtlas::kBakedPixelHeight;
+  const float worldPerPixel = label.fontSize / pixelHeight;
+  const Vec2 block = font.Measure(label.text, pixelHeight) * worldPerPixel;
+  const float ascent = font.Ascent(pixelHeight) * worldPerPixel;
+  LabelLayout layout;
+  float iconWidth = 0.0f;
+  if (label.icon != Icon::None) {
+    layout.iconHalfSize = label.fontSize * kLabelIconLines * 0.5f;
+    iconWidth = 2.0f * layout.iconHalfSize + label.fontSize * kLabelIconGap;
+  }
+  const float width = iconWidth + block.x;
+  const float height = std::max(block.y, 2.0f * layout.iconHalfSize);
+  layout.halfSize = {width * 0.5f, height * 0.5f};
+  layout.textOrigin = {-width * 0.5f + iconWidth, block.y * 0.5f - ascent};
+  // Level with the middle of the first line's capitals, about two thirds of its ascent.
+  layout.iconCentre = {-width * 0.5f + layout.iconHalfSize, layout.textOrigin.y + ascent * 0.36f};
+  return layout;
+}
+
+float WorldLabelFade(const TextLabel3D& label, const FontAtlas& font, const Camera& camera,
+                     const std::vector<ShieldRect>& shields) {
+  if (shields.empty()) return 1.0f;
+  const LabelLayout layout = LayOutLabel(label, font);
+  return LabelFade(LabelScreenRect(camera, label.GetTransform().Position(), layout.halfSize),
+                   shields);
+}
 
 void DrawWorldLabels(World& world, UiDrawContext& context) {
   if (context.camera == nullptr || !context.font.Loaded()) return;
@@ -85,18 +123,28 @@ void DrawWorldLabels(World& world, UiDrawContext& context) {
   // Labels face the camera: they lie in its view plane, wherever they stand.
   const Vec3 right = view.Right();
   const Vec3 up = view.Up();
+  const std::vector<ShieldRect> shields = CollectLabelShields(world, camera, context.screenSize);
   context.batch.Begin(camera.ProjectionMatrix() * camera.ViewMatrix());
   bool any = false;
   for (const TextLabel3D* label : world.FindComponents<TextLabel3D>()) {
     if (!label->IsActiveAndEnabled() || label->text.empty() || label->fontSize <= 0.0f) continue;
     const float pixelHeight = FontAtlas::kBakedPixelHeight;
     const float worldPerPixel = label->fontSize / pixelHeight;
-    const Vec2 block = context.font.Measure(label->text, pixelHeight);
-    const Vec2 offset{-block.x * 0.5f, block.y * 0.5f - context.font.Ascent(pixelHeight)};
-    const Vec3 origin =
-        label->GetTransform().Position() + (right * offset.x + up * offset.y) * worldPerPixel;
+    const LabelLayout layout = LayOutLabel(*label, context.font);
+    const Vec3 position = label->GetTransform().Position();
+    Color color = label->color;
+    if (!shields.empty()) {
+      color.a *= LabelFade(LabelScreenRect(camera, position, layout.halfSize), shields);
+    }
+    if (color.a <= 0.004f) continue;
+    if (layout.iconHalfSize > 0.0f) {
+      const Vec3 centre = position + right * layout.iconCentre.x + up * layout.iconCentre.y;
+      context.batch.AddIcon(label->icon, centre, right, up, layout.iconHalfSize,
+                            Color{1.0f, 1.0f, 1.0f, color.a});
+    }
+    const Vec3 origin = position + right * layout.textOrigin.x + up * layout.textOrigin.y;
     DrawLines(context.batch, context.font, label->text, pixelHeight, origin, right, up,
-              worldPerPixel, 1, label->color, /*rim=*/true);
+              worldPerPixel, 1, color, /*rim=*/true);
     any = true;
   }
   if (!any) return;

@@ -26,6 +26,8 @@ class UIText : public UIGraphic {
   std::string text;
   float fontSize = 36.0f;
   TextAlignment alignment = TextAlignment::MiddleCenter;
+  // A dark rim around the letters, as world labels have: a caption over sand and sea alike.
+  bool outline = false;
 
   const std::string& Text() const { return text; }
   void SetText(std::string value) { text = std::move(value); }

@@ -9,7 +9,9 @@
 #include "engine/input/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ClickRegistry.h"
+#include "engine/ui/Icon.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/LabelShield.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIEventSystem.h"
@@ -43,6 +45,20 @@ struct FieldTraits<TextAlignment> {
   }
 };
 
+// Icons read by name ("coin") in content.
+template <>
+struct FieldTraits<Icon> {
+  static bool Read(const nlohmann::json& j, BindContext& ctx, Icon* out) {
+    if (j.is_string()) {
+      if (const std::optional<Icon> icon = IconFromName(j.get<std::string>())) {
+        if (out != nullptr) *out = *icon;
+        return true;
+      }
+    }
+    return ctx.Fail("expected an icon: none, fish, insect or coin");
+  }
+};
+
 void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<Canvas>("Canvas")
       .Field("referenceResolution", &Canvas::referenceResolution)
@@ -64,7 +80,8 @@ void RegisterUiComponents(ComponentRegistry& registry) {
       .Field("raycastTarget", &UIText::raycastTarget)
       .Field("text", &UIText::text)
       .Field("fontSize", &UIText::fontSize)
-      .Field("alignment", &UIText::alignment);
+      .Field("alignment", &UIText::alignment)
+      .Field("outline", &UIText::outline);
   registry.Register<UIButton>("UIButton")
       .Field("interactable", &UIButton::interactable)
       .Field("onClick", &UIButton::onClick);
@@ -72,7 +89,13 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<TextLabel3D>("TextLabel3D")
       .Field("text", &TextLabel3D::text)
       .Field("color", &TextLabel3D::color)
-      .Field("fontSize", &TextLabel3D::fontSize);
+      .Field("fontSize", &TextLabel3D::fontSize)
+      .Field("icon", &TextLabel3D::icon);
+  registry.Register<LabelShield>("LabelShield")
+      .Field("minAlpha", &LabelShield::minAlpha)
+      .Field("fadeBand", &LabelShield::fadeBand)
+      .Field("size", &LabelShield::size)
+      .Field("center", &LabelShield::center);
   // Made now so that content is checked against it even before the game adds operations.
   ClickRegistry::Of(registry);
 }

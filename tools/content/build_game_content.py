@@ -146,6 +146,9 @@ def player():
             {"type": "CharacterAnimatorCtr",
              "animationPlayers": ["Player/ModelRoot/Male", "Player/ModelRoot/Woman"],
              "characterCtr": "Player"},
+            # The price of the area the character stands in thins out over it, not hiding it.
+            {"type": "LabelShield", "minAlpha": 0.25, "fadeBand": 0.015,
+             "size": [1.1, 2.1, 1.1], "center": [0, 1.05, 0]},
         ],
         "children": [
             {"name": "ModelRoot", "children": [man, woman, rod]},
@@ -176,14 +179,27 @@ def text(value, size, color=(0.15, 0.17, 0.22, 1), target=False):
             "raycastTarget": target}
 
 
-def counter(name, x, icon_color, icon_mesh_color):
+# World labels fade out before they reach what carries this: the counters, the caption, the
+# buttons of the top band.
+SHIELD = {"type": "LabelShield", "minAlpha": 0, "fadeBand": 0.03}
+# The caption's backing: dark enough that its white letters keep a 4.5:1 contrast even over
+# the brightest sand.
+CAPTION_BACKING = [0.05, 0.1, 0.2, 0.85]
+
+
+def counter(name, column, sprite):
+    """One of the three counters across the top: it takes a third of the screen's width, less
+    the margins, so that the row fits a narrow phone as well as the 1080-wide layout."""
+    margin, gap = 0.035, 0.03
+    width = (1 - 2 * margin - 2 * gap) / 3
+    left = margin + column * (width + gap)
     return {
         "name": name,
-        "rect": rect((0.5, 1), (0.5, 1), (x, -110), (300, 120)),
-        "components": [image([1, 1, 1, 0.92], 60, target=False)],
+        "rect": rect((round(left, 4), 1), (round(left + width, 4), 1), (0, -110), (0, 120)),
+        "components": [image([1, 1, 1, 0.92], 60, target=False), SHIELD],
         "children": [
-            {"name": "Icon", "rect": rect((0, 0.5), (0, 0.5), (70, 0), (84, 84)),
-             "components": [image(icon_color, 42, target=False)]},
+            {"name": "Icon", "rect": rect((0, 0.5), (0, 0.5), (66, 0), (92, 92)),
+             "components": [dict(image([1, 1, 1, 1], target=False), sprite=sprite)]},
             {"name": "Text", "rect": rect((0, 0), (1, 1), (50, 0), (-110, 0)),
              "components": [text("0", 64)]},
         ],
@@ -196,31 +212,37 @@ def status_panel():
         "rect": rect((0, 0), (1, 1)),
         "components": [{"type": "CharacterDataPanel",
                         "txtFishCount": "FishBox/Text", "txtInsectCount": "InsectBox/Text",
-                        "txtCoin": "CoinBox/Text", "levelName": "LevelName",
+                        "txtCoin": "CoinBox/Text", "levelName": "LevelName/Text",
                         "levelTitle": "LevelTitle/Text", "carryLabel": "CarryMode/Label",
                         "isUIRootJoystick": False}],
         "children": [
-            counter("FishBox", -340, [0.3, 0.62, 0.95, 1], None),
-            counter("InsectBox", 0, [0.55, 0.82, 0.3, 1], None),
-            counter("CoinBox", 340, [1.0, 0.78, 0.2, 1], None),
-            {"name": "LevelName", "rect": rect((0.5, 1), (0.5, 1), (0, -230), (600, 80)),
-             "components": [text("ISLAND 1", 52, (1, 1, 1, 1))]},
-            # The island's name under the caption, on a dark pill: it must read over the bright
-            # sand as well as over the sea. Hidden on an island without a name.
-            {"name": "LevelTitle", "rect": rect((0.5, 1), (0.5, 1), (0, -296), (380, 60)),
-             "components": [image([0.05, 0.1, 0.2, 0.45], 30, target=False)],
+            counter("FishBox", 0, "IconFish"),
+            counter("InsectBox", 1, "IconInsect"),
+            counter("CoinBox", 2, "IconCoin"),
+            # The caption and the island's name under it, each on a dark pill with rimmed
+            # letters: they must read over the bright sand as well as over the sea. The name
+            # is hidden on an island without one.
+            {"name": "LevelName", "rect": rect((0.5, 1), (0.5, 1), (0, -228), (360, 84)),
+             "components": [image(CAPTION_BACKING, 42, target=False), SHIELD],
              "children": [{"name": "Text", "rect": rect((0, 0), (1, 1)),
-                           "components": [text("", 36, (1, 1, 1, 1))]}]},
-            {"name": "ChangeModel", "rect": rect((1, 1), (1, 1), (-110, -330), (150, 150)),
-             "components": [image([1, 1, 1, 0.92], 75),
+                           "components": [dict(text("ISLAND 1", 52, (1, 1, 1, 1)),
+                                               outline=True)]}]},
+            {"name": "LevelTitle", "rect": rect((0.5, 1), (0.5, 1), (0, -300), (380, 60)),
+             "components": [image(CAPTION_BACKING, 30, target=False), SHIELD],
+             "children": [{"name": "Text", "rect": rect((0, 0), (1, 1)),
+                           "components": [dict(text("", 36, (1, 1, 1, 1)), outline=True)]}]},
+            # Below the caption's block, so that on a narrow phone the name never runs
+            # under them.
+            {"name": "ChangeModel", "rect": rect((1, 1), (1, 1), (-110, -420), (150, 150)),
+             "components": [image([1, 1, 1, 0.92], 75), SHIELD,
                             {"type": "UIButton", "interactable": True,
                              "onClick": [{"target": ".", "component": "CharacterDataPanel",
                                           "method": "OnClick"}]}],
              "children": [{"name": "Label", "rect": rect((0, 0), (1, 1)),
                            "components": [text("Swap", 40)]}]},
             # Beside Swap: switches the carry mode as key A does, and names the mode now.
-            {"name": "CarryMode", "rect": rect((1, 1), (1, 1), (-290, -330), (150, 150)),
-             "components": [image([1, 1, 1, 0.92], 75),
+            {"name": "CarryMode", "rect": rect((1, 1), (1, 1), (-290, -420), (150, 150)),
+             "components": [image([1, 1, 1, 0.92], 75), SHIELD,
                             {"type": "UIButton", "interactable": True,
                              "onClick": [{"target": ".", "component": "CharacterDataPanel",
                                           "method": "OnClickCarry"}]}],

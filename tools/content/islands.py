@@ -60,10 +60,13 @@ POP_CURVE = [[0, 0, 0, 3], [0.6, 1.15, 0, 0], [1, 1, 0, 0]]
 # --- small pieces -------------------------------------------------------------------------
 
 
-def label(name, pos, value, color=WHITE, size=2.4):
-    return {"name": name, "transform": {"position": pos},
-            "components": [{"type": "TextLabel3D", "text": value, "color": color,
-                            "fontSize": size}]}
+def label(name, pos, value, color=WHITE, size=2.4, icon=None):
+    """A number over an area; `icon` ("fish", "insect", "coin") shows what it is paid in or
+    counts, beside it."""
+    c = {"type": "TextLabel3D", "text": value, "color": color, "fontSize": size}
+    if icon:
+        c["icon"] = icon
+    return {"name": name, "transform": {"position": pos}, "components": [c]}
 
 
 def trigger(size, center=(0, 1, 0)):
@@ -170,7 +173,7 @@ def pond(name, pos, fish_count, prefix="Areas", radius=3.0, extra=None):
         "children": [
             {"name": "Water", "children": water},
             {"name": "Rim", "children": rim},
-            label("Label", [0, LABEL_HEIGHT + 0.4, 0], str(fish_count)),
+            label("Label", [0, LABEL_HEIGHT + 0.4, 0], str(fish_count), icon="fish"),
             {"name": "Effect", "active": False, "children": [
                 part("Splash", [0, 0.2, 0], [1.2, 0.2, 1.2], "cylinder", [0.85, 0.95, 1.0])]},
         ] + (extra or []),
@@ -202,7 +205,7 @@ def grassland(name, pos, insect_count, prefix="Areas", active=True, extra=None):
             part("Meadow", [0, 0.1, 0], [7.5, 0.08, 7.5], "cylinder", GRASS),
             {"name": "Flowers", "children": flowers},
             {"name": "Butterfly", "children": butterflies},
-            label("Label", [0, LABEL_HEIGHT + 0.4, 0], str(insect_count)),
+            label("Label", [0, LABEL_HEIGHT + 0.4, 0], str(insect_count), icon="insect"),
         ] + (extra or []),
     }
     if not active:
@@ -269,7 +272,7 @@ def shop(root_name, kind, pos, price, roof_color, goods_color, path="Areas", act
         stall, boat,
         ring("LockCir", LOCK_RED, 4.6),
         ring("UnlockCir", OPEN_GREEN, 4.6, active=False),
-        label("Label", [0, LABEL_HEIGHT, 0], str(price)),
+        label("Label", [0, LABEL_HEIGHT, 0], str(price), icon=kind),
     ]
     if with_chest:
         name, coin, coins, index = with_chest
@@ -339,7 +342,7 @@ def net_stand(root_name, pos, price, path="Areas", active=True, extra=None):
                              "textUnLock": f"{root}/Label", "timeSpan": 0.02}]},
             stand,
             ring("LockCir", LOCK_RED, 3.2),
-            label("Label", [0, LABEL_HEIGHT, 0], str(price)),
+            label("Label", [0, LABEL_HEIGHT, 0], str(price), icon="coin"),
         ] + (extra or []),
     }
     if not active:
@@ -435,7 +438,8 @@ def ladder(name, plateau, x, price, path="Areas", active=True, chest=None, leads
              "components": [trigger([2.8, 1.5, 2.6], [0, h + 0.75, wall - 0.3]),
                             {"type": "LadderExitArea", "areaType": 7}]},
             ring("LockCir", LOCK_RED, 2.4, pos=(0, 0.1, wall - 1.2),
-                 children=[label("Label", [0, LABEL_HEIGHT - 0.1, 0], str(price))]),
+                 children=[label("Label", [0, LABEL_HEIGHT - 0.1, 0], str(price),
+                                  icon="coin")]),
         ] + (extra or []),
     }
     if not active:
@@ -487,7 +491,8 @@ def boat(root_name, pos, price, yaw, ship_side=1, path="Areas", active=True, ext
                              "unlockCir": f"{root}/UnlockCir", "lockCir": f"{root}/LockCir",
                              "wharf": f"{root}/Wharf"}]},
             ring("LockCir", LOCK_RED, 4.6,
-                 children=[label("Label", [0, LABEL_HEIGHT - 0.1, 0], str(price))]),
+                 children=[label("Label", [0, LABEL_HEIGHT - 0.1, 0], str(price),
+                                  icon="coin")]),
             ring("UnlockCir", OPEN_GREEN, 4.6, active=False,
                  children=[label("Label", [0, LABEL_HEIGHT - 0.1, 0], "SAIL", size=1.6)]),
             wharf, ship,

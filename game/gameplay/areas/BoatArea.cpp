@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/ui/TextLabel3D.h"
 #include "game/common/PanelType.h"
+#include "game/gameplay/Celebration.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/AreaVisuals.h"
 #include "game/gameplay/areas/LadderArea.h"
@@ -129,6 +130,7 @@ void BoatArea::OnStayLocked(CharacterCtr& payer) {
   if (unlockCoin <= 0) {
     Mgr::AudioCtr::Cue(Mgr::AudioCtr::kUnlockSound, Mgr::AudioCtr::kFirmBuzz);
     UnLocked();
+    Celebration::AreaOpened(*this);
     GetWorld().RequestCheckpoint();
     // The payer is standing in the boat: the passage is offered now, not only on the next
     // entry, or a player who paid the last coin would wait on a boat that says nothing.

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/TextLabel3D.h"
+#include "game/gameplay/Celebration.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/AreaVisuals.h"
 #include "game/managers/AudioCtr.h"
@@ -61,6 +62,7 @@ void CoinPriceArea::OnStayLocked() {
   if (unlockCoin <= 0) {
     Mgr::AudioCtr::Cue(Mgr::AudioCtr::kUnlockSound, Mgr::AudioCtr::kFirmBuzz);
     PaidOff();
+    Celebration::AreaOpened(*this);
     GetWorld().RequestCheckpoint();
   }
 }

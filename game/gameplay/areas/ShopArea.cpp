@@ -5,6 +5,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TextLabel3D.h"
 #include "game/gameplay/BackPack.h"
+#include "game/gameplay/Celebration.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
@@ -79,6 +80,7 @@ void ShopArea::OnStayLocked(CharacterCtr& character) {
   if (price <= 0) {
     Mgr::AudioCtr::Cue(Mgr::AudioCtr::kUnlockSound, Mgr::AudioCtr::kFirmBuzz);
     Opened();
+    Celebration::AreaOpened(*this);
     if (chest) chest->SetActive(true);
     GetWorld().RequestCheckpoint();
   }

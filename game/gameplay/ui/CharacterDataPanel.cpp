@@ -8,7 +8,10 @@
 #include "engine/core/World.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/ClickRegistry.h"
+#include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
+#include "engine/ui/UITweens.h"
+#include "game/gameplay/Celebration.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/BoatArea.h"
 #include "game/gameplay/levels/LevelBase.h"
@@ -31,6 +34,14 @@ constexpr float kBounceEach = 0.2f;
 constexpr float kScatter = 2.0f;  // coins land up to this far from the shop, on x and z
 constexpr float kLandingHeight = 0.8f;
 constexpr float kJumpPower = 5.0f;
+// The "+N": gold with a dark rim, born just under the coin counter and rising towards it.
+constexpr pc::Color kGainColor{1.0f, 0.84f, 0.2f, 1.0f};
+constexpr float kGainFontSize = 60.0f;
+constexpr float kGainStartBelow = 95.0f;
+constexpr float kGainRise = 55.0f;
+// The caption grows in from this scale with a bounce.
+constexpr float kCaptionFrom = 0.4f;
+constexpr float kCaptionPop = 0.45f;
 
 void PlayCoinSound() {
   Mgr::GameMgr* game = Mgr::GameMgr::Instance();
@@ -98,12 +109,30 @@ void CharacterDataPanel::ChangedLevel() {
   const Mgr::LevelsMgr* levels = Mgr::LevelsMgr::Instance();
   const int index = levels != nullptr ? levels->currentLevelIndex : 0;
   if (levelName) levelName->SetText("ISLAND " + std::to_string(index + 1));
-  if (!levelTitle) return;
-  const Level::LevelBase* level = levels != nullptr ? levels->GetLevel() : nullptr;
-  const std::string name = level != nullptr ? level->islandName : std::string();
-  levelTitle->SetText(name);
-  // No name, no second line: not even its backing.
-  levelTitle->Object().SetActive(!name.empty());
+  if (levelTitle) {
+    const Level::LevelBase* level = levels != nullptr ? levels->GetLevel() : nullptr;
+    const std::string name = level != nullptr ? level->islandName : std::string();
+    levelTitle->SetText(name);
+    // No name, no second line: not even its backing.
+    levelTitle->Object().SetActive(!name.empty());
+  }
+  if (shownLevel_ == index) return;
+  PopCaption();
+  // Arriving, not starting: the first caption of a run is no celebration.
+  if (shownLevel_ >= 0) Celebration::NewIsland(data.Get());
+  shownLevel_ = index;
+}
+
+void CharacterDataPanel::PopCaption() {
+  for (pc::UIText* line : {levelName.Get(), levelTitle.Get()}) {
+    if (line == nullptr) continue;
+    // The pill the line sits on grows with it.
+    pc::Transform* box = line->GetTransform().Parent();
+    pc::Transform& target = box != nullptr ? *box : line->GetTransform();
+    pc::KillTweensOf(target);
+    target.SetLocalScale(pc::Vec3(kCaptionFrom));
+    pc::ScaleTo(target, pc::Vec3(1.0f), kCaptionPop).SetEase(pc::Ease::OutBack);
+  }
 }
 
 void CharacterDataPanel::OnClick() {
@@ -171,6 +200,47 @@ void CharacterDataPanel::Land(CoinFlight& flight) {
   Mgr::AudioCtr::CueBuzz(Mgr::AudioCtr::kLightBuzz);
   if (txtCoin) txtCoin->SetText(std::to_string(data->characterData->Coin()));
   BounceParentOf(txtCoin.Get());
+  ShowGain(flight.price);
+}
+
+void CharacterDataPanel::ShowGain(int32_t price) {
+  pc::Transform* box = txtCoin ? txtCoin->GetTransform().Parent() : nullptr;
+  const pc::UIRect* boxRect = box != nullptr ? box->Object().GetComponent<pc::UIRect>() : nullptr;
+  if (boxRect == nullptr || price <= 0) return;
+  const double now = GetWorld().Time();
+  if (!gain_.object || now > gain_.openUntil) {
+    // Beside the counter, not inside it: the counter's text stays a bare number.
+    pc::SceneObject& object = GetWorld().CreateObject(kGainName, box->Object().Parent());
+    auto& rect = object.AddComponent<pc::UIRect>();
+    rect.anchorMin = boxRect->anchorMin;
+    rect.anchorMax = boxRect->anchorMax;
+    rect.pivot = boxRect->pivot;
+    rect.sizeDelta = boxRect->sizeDelta;
+    auto& text = object.AddComponent<pc::UIText>();
+    text.fontSize = kGainFontSize;
+    text.color = kGainColor;
+    text.outline = true;
+    text.raycastTarget = false;
+    gain_ = {.object = &object, .text = &text, .amount = 0, .openUntil = now + kGainWindow};
+  }
+  gain_.amount += price;
+  // A steady sale keeps one "+N" growing; it fades once the coins pause.
+  gain_.openUntil = now + kGainWindow;
+  gain_.text->SetText("+" + std::to_string(gain_.amount));
+  // Each landing starts the pop again, so the sum reads whole before it fades.
+  pc::UIText& text = *gain_.text;
+  auto* rect = text.Object().GetComponent<pc::UIRect>();
+  const pc::Vec2 start = boxRect->anchoredPosition - pc::Vec2(0.0f, kGainStartBelow);
+  pc::KillTweensOf(text.Object());
+  rect->anchoredPosition = start;
+  text.SetAlpha(1.0f);
+  text.GetTransform().SetLocalScale(pc::Vec3(0.6f));
+  pc::ScaleTo(text.GetTransform(), pc::Vec3(1.0f), kGainTime * 0.3f).SetEase(pc::Ease::OutBack);
+  pc::MoveAnchorTo(*rect, start + pc::Vec2(0.0f, kGainRise), kGainTime).SetEase(pc::Ease::OutQuad);
+  pc::Ref<pc::SceneObject> gone(&text.Object());
+  pc::FadeTo(text, 0.0f, kGainTime).SetEase(pc::Ease::InCubic).OnComplete([gone] {
+    if (gone) gone->GetWorld().Destroy(*gone);
+  });
 }
 
 void CharacterDataPanel::CreditCoinsInFlight() {

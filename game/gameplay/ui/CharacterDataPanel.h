@@ -30,6 +30,11 @@ class CharacterDataPanel : public PanelBase, public Msg::IMsgReceiver, public Ms
   static constexpr float kCoinRest = 1.0f;  // the coin sits at the shop first
   static constexpr float kCoinJump = 1.0f;
   static constexpr float kCoinFlight = 0.8f;
+  // A coin landing within this long of the last adds to the same "+N" over the coin counter,
+  // which pops up again and fades in kGainTime.
+  static constexpr float kGainWindow = 0.3f;
+  static constexpr float kGainTime = 0.8f;
+  static constexpr const char* kGainName = "CoinGain";
 
   pc::Ref<pc::UIText> txtFishCount;
   pc::Ref<pc::UIText> txtInsectCount;
@@ -54,6 +59,8 @@ class CharacterDataPanel : public PanelBase, public Msg::IMsgReceiver, public Ms
   int CoinsInFlight() const;
   // What the coins still in the air are worth.
   int64_t ValueInFlight() const;
+  // The "+N" over the coin counter while it shows, or nullptr.
+  pc::UIText* CoinGain() const { return gain_.text.Get(); }
 
   static void Register(pc::ComponentRegistry& registry);
 
@@ -73,6 +80,18 @@ class CharacterDataPanel : public PanelBase, public Msg::IMsgReceiver, public Ms
   void BounceParentOf(pc::UIText* text);
   void CheckCount();
   void Land(CoinFlight& flight);
+  // Shows `price` more on the "+N", or a new one once the last has closed.
+  void ShowGain(int32_t price);
+  // The caption and the name grow in with a bounce.
+  void PopCaption();
+
+  // The "+N" showing now, and until when coins add to it.
+  struct Gain {
+    pc::Ref<pc::SceneObject> object;
+    pc::Ref<pc::UIText> text;
+    int64_t amount = 0;
+    double openUntil = 0.0;
+  };
 
   pc::Ref<CharacterCtr> data;
   std::vector<CoinFlight> flights_;
@@ -80,6 +99,9 @@ class CharacterDataPanel : public PanelBase, public Msg::IMsgReceiver, public Ms
   // holds; until they have, the counters show the template's "0"s and the check would judge a
   // player by them.
   bool countersRestored_ = false;
+  Gain gain_;
+  // The island the caption shows; -1 before the first.
+  int shownLevel_ = -1;
 };
 
 // "7" for a whole amount, "2.5" for a fractional one: the shortest form that reads back.

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/UIText.h"
+#include "game/gameplay/Celebration.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
@@ -65,6 +66,7 @@ void UpgradePanel::Buy(CarrierData* carrier, pc::UIText* line) {
   carrier->SetLevel(carrier->Level() + 1);
   Mgr::AudioCtr::Cue(Mgr::AudioCtr::kPurchaseSound, Mgr::AudioCtr::kFirmBuzz);
   if (line != nullptr) line->SetText(LevelLine(carrier));
+  Celebration::Upgraded(line != nullptr ? &line->GetTransform() : nullptr, characterCtr.Get());
   // The character takes the coins off its purse and shows the new total.
   Msg::MsgDispatcher::SendLogicMsg(this, Msg::MsgRegisterName::MinusCoinAmount,
                                    Msg::MsgArgs::Of(kLevelPrice));

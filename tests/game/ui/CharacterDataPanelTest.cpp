@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/input/InputState.h"
-#include "engine/ui/UIRect.h"
+#include "engine/input/Screen.h"
+#include "engine/ui/Icon.h"
 #include "engine/ui/TextLabel3D.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
@@ -35,6 +41,17 @@ using Pebblecove::GameLogic::BoatArea;
 using Pebblecove::GameLogic::CharacterCtr;
 using Pebblecove::GameLogic::UI::CharacterDataPanel;
 using Pebblecove::GameLogic::UI::FormatAmount;
+
+// Whether a text is a decimal whole number, as the free-passage check parses the coin counter.
+bool ParseWholeNumber(const std::string& text) {
+  if (text.empty()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i])) && !(i == 0 && text[i] == '-')) {
+      return false;
+    }
+  }
+  return text != "-";
+}
 
 class CharacterDataPanelTest : public pctest::GameFixture {
  protected:
@@ -382,6 +399,166 @@ TEST_F(CharacterDataPanelTest, RestartShowsTheRestoredCoinsAndCarriedAmounts) {
     }
   }
   EXPECT_TRUE(sawPond);
+}
+
+// --- the look of the HUD
+
+// "+N" over the coin counter: the coins that land together are summed in one, which pops up
+// and is gone within a second; the counter itself keeps showing the bare total.
+TEST_F(CharacterDataPanelTest, CoinsLandingTogetherShowOnePlusTheirSumThatGoesAway) {
+  Boot();
+  RunFor(0.5);
+  const int before = Coins();
+  EXPECT_EQ(panel_->CoinGain(), nullptr);
+  SendAddCoin(15);
+  SendAddCoin(15);
+  RunFor(0.05);
+  SendAddCoin(10);
+  // The first two land in one frame, the third 0.05 s later: all within the window.
+  RunFor(2.85);
+  ASSERT_NE(panel_->CoinGain(), nullptr);
+  EXPECT_EQ(panel_->CoinGain()->Text(), "+40");
+  EXPECT_EQ(panel_->txtCoin->Text(), std::to_string(before + 40));
+  const pc::SceneObject* gain = &panel_->CoinGain()->Object();
+  EXPECT_EQ(gain->Name(), CharacterDataPanel::kGainName);
+  EXPECT_GT(panel_->CoinGain()->Alpha(), 0.5f);
+  RunFor(CharacterDataPanel::kGainTime + 0.1);
+  EXPECT_EQ(panel_->CoinGain(), nullptr);
+  EXPECT_EQ(World().FindByPath("UIRoot/CharacterDataPanel(Clone)/CoinGain"), nullptr);
+
+  // A coin landing well after the last starts a "+N" of its own.
+  SendAddCoin(15);
+  RunFor(2.85);
+  ASSERT_NE(panel_->CoinGain(), nullptr);
+  EXPECT_EQ(panel_->CoinGain()->Text(), "+15");
+}
+
+// Each counter shows its drawn icon beside its number: an image object of its own, so the
+// counter's text stays a bare number.
+TEST_F(CharacterDataPanelTest, EachCounterHasItsIconBesideItsBareNumber) {
+  Boot();
+  const struct {
+    pc::UIText* text;
+    pc::Icon icon;
+  } counters[] = {{panel_->txtFishCount.Get(), pc::Icon::Fish},
+                  {panel_->txtInsectCount.Get(), pc::Icon::Insect},
+                  {panel_->txtCoin.Get(), pc::Icon::Coin}};
+  for (const auto& c : counters) {
+    ASSERT_NE(c.text, nullptr);
+    SCOPED_TRACE(pc::IconName(c.icon));
+    pc::Transform* box = c.text->GetTransform().Parent();
+    pc::Transform* icon = box->Find("Icon");
+    ASSERT_NE(icon, nullptr);
+    const auto* image = icon->Object().GetComponent<pc::UIImage>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pc::IconOfSprite(image->sprite), c.icon);
+    EXPECT_EQ(icon->Object().GetComponent<pc::UIText>(), nullptr);
+    EXPECT_TRUE(ParseWholeNumber(c.text->Text())) << c.text->Text();
+  }
+}
+
+// A price label carries the icon of what it takes, as the islands' content sets it.
+TEST_F(CharacterDataPanelTest, PriceLabelsCarryTheIconOfWhatTheyTake) {
+  Boot();
+  const struct {
+    const char* path;
+    pc::Icon icon;
+  } labels[] = {{"Levels/Level0/Areas/FishShop1/Label", pc::Icon::Fish},
+                {"Levels/Level0/Areas/InsectShop1/Label", pc::Icon::Insect},
+                {"Levels/Level0/Areas/InsectNet1/Label", pc::Icon::Coin},
+                {"Levels/Level0/Areas/Ladder1/LockCir/Label", pc::Icon::Coin},
+                {"Levels/Level0/Areas/Boat1/LockCir/Label", pc::Icon::Coin},
+                {"Levels/Level0/Areas/FishPond1/Label", pc::Icon::Fish},
+                {"Levels/Level0/Areas/Boat1/UnlockCir/Label", pc::Icon::None}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.path);
+    pc::SceneObject* object = World().FindByPath(l.path);
+    ASSERT_NE(object, nullptr);
+    const auto* label = object->GetComponent<pc::TextLabel3D>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->icon, l.icon);
+    // The text stays what the game and the built-in player read: a number, or "SAIL".
+    EXPECT_TRUE(ParseWholeNumber(label->Text()) || label->Text() == "SAIL") << label->Text();
+  }
+}
+
+// The counters fit a phone's screen: inside it with margins, apart from each other and from
+// the buttons, whatever its size and shape.
+TEST_F(CharacterDataPanelTest, TheCountersFitNarrowPhonesAndTallOnesWithMargins) {
+  Boot();
+  const char* counters[] = {"FishBox", "InsectBox", "CoinBox"};
+  const char* others[] = {"ChangeModel", "CarryMode", "LevelName", "LevelTitle"};
+  const auto rectOf = [&](const char* name) {
+    pc::SceneObject* object =
+        World().FindByPath(std::string("UIRoot/CharacterDataPanel(Clone)/") + name);
+    EXPECT_NE(object, nullptr) << name;
+    return object->GetComponent<pc::UIRect>()->ScreenRectangle();
+  };
+  const auto apart = [](const pc::ScreenRect& a, const pc::ScreenRect& b) {
+    return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+  };
+  for (const pc::Vec2 size : {pc::Vec2(360, 640), pc::Vec2(390, 844), pc::Vec2(540, 960),
+                              pc::Vec2(1080, 1920), pc::Vec2(320, 720)}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" +
+                 std::to_string(static_cast<int>(size.y)));
+    pc::Screen::Of(World()).SetSize(size);
+    const float margin = size.x * 0.02f;
+    for (const char* name : counters) {
+      SCOPED_TRACE(name);
+      const pc::ScreenRect r = rectOf(name);
+      EXPECT_GE(r.min.x, margin);
+      EXPECT_LE(r.max.x, size.x - margin);
+      EXPECT_LE(r.max.y, size.y - margin);
+      // Wide enough for the icon and a four-digit total.
+      EXPECT_GT(r.Size().x, size.x * 0.25f);
+      for (const char* other : counters) {
+        if (other != name) EXPECT_TRUE(apart(r, rectOf(other))) << other;
+      }
+      for (const char* other : others) EXPECT_TRUE(apart(r, rectOf(other))) << other;
+    }
+    // The caption's pills never run under the buttons either.
+    for (const char* caption : {"LevelName", "LevelTitle"}) {
+      for (const char* button : {"ChangeModel", "CarryMode"}) {
+        EXPECT_TRUE(apart(rectOf(caption), rectOf(button))) << caption << " " << button;
+      }
+    }
+  }
+}
+
+// WCAG 2 contrast of two colours: (lighter + 0.05) / (darker + 0.05) of their relative
+// luminances.
+double Channel(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double Luminance(pc::Color c) {
+  return 0.2126 * Channel(c.r) + 0.7152 * Channel(c.g) + 0.0722 * Channel(c.b);
+}
+double Contrast(pc::Color a, pc::Color b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+pc::Color Over(pc::Color top, pc::Color below) {
+  const auto mix = [&](float t, float b) { return t * top.a + b * (1.0f - top.a); };
+  return {mix(top.r, below.r), mix(top.g, below.g), mix(top.b, below.b), 1.0f};
+}
+
+// The caption and the island's name read on their pills over anything the island shows:
+// the pills are see-through, so the worst case is the brightest ground under them.
+TEST_F(CharacterDataPanelTest, TheCaptionKeepsAContrastOfAtLeastFourAndAHalfToOne) {
+  Boot();
+  const pc::Color backgrounds[] = {{1.0f, 1.0f, 1.0f, 1.0f},     // nothing is brighter
+                                   {0.96f, 0.88f, 0.66f, 1.0f},  // sunlit sand
+                                   {0.13f, 0.58f, 0.78f, 1.0f},  // the sea
+                                   {0.45f, 0.78f, 0.3f, 1.0f}};  // grass
+  for (pc::UIText* line : {panel_->levelName.Get(), panel_->levelTitle.Get()}) {
+    ASSERT_NE(line, nullptr);
+    SCOPED_TRACE(line->Object().Parent()->Name());
+    const auto* pill = line->Object().Parent()->GetComponent<pc::UIImage>();
+    ASSERT_NE(pill, nullptr);
+    EXPECT_TRUE(line->outline);
+    for (const pc::Color& ground : backgrounds) {
+      EXPECT_GE(Contrast(line->color, Over(pill->color, ground)), 4.5);
+    }
+  }
 }
 
 // An island whose content gives it no name shows the caption alone.
