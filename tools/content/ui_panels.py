@@ -267,6 +267,8 @@ def pause_button_panel():
                  [image(INK, 6, False)]) for i, x in ((1, -18), (2, 18))]
     pause = button("PauseButton", rect((0, 1), (0, 1), (110, -330), (150, 150)),
                    [1, 1, 1, 0.92], "PauseButtonPanel", "OnClickPause", bars, radius=75)
+    # World labels fade out before they reach it, as they do at the counters.
+    pause["components"].append({"type": "LabelShield", "minAlpha": 0, "fadeBand": 0.03})
     return node("PauseButtonPanel", rect(*STRETCH),
                 [{"type": "PauseButtonPanel", "isUIRootJoystick": False}], [pause])
 
