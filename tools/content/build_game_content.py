@@ -151,8 +151,10 @@ def player():
              "characterCtr": "Player"},
         ],
         "children": [
-            {"name": "ModelRoot", "children": [man, woman, rod, backpack]},
+            # After the pocket and the net: all three tell the status panel what they hold as
+            # they start, and the backpack, which carries at the start, has the last word.
             pocket, net,
+            {"name": "ModelRoot", "children": [man, woman, rod, backpack]},
             {"name": "CoinPoint", "transform": {"position": [0, 2.2, 0]}},
             {"name": "CameraPos", "transform": {"position": [0, 24, -19]}},
             arrow,

@@ -166,10 +166,10 @@ TEST_F(RunnerTest, LogLevelFlagSetsWhatTheGameWritesToStandardError) {
     bool warningShown;
   };
   const std::string warning = "[warning] Save key \"Coin\" holds -5";
-  for (const Level& level : {Level{"", false, true}, Level{"--log-level debug", true, true},
-                             Level{"--log-level info", false, true},
-                             Level{"--log-level warning", false, true},
-                             Level{"--log-level error", false, false}}) {
+  for (const Level& level :
+       {Level{"", false, true}, Level{"--log-level debug", true, true},
+        Level{"--log-level info", false, true}, Level{"--log-level warning", false, true},
+        Level{"--log-level error", false, false}}) {
     fs::remove_all(SaveDir());
     {
       std::string error;

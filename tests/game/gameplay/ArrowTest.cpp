@@ -156,7 +156,11 @@ class ArrowTest : public pctest::AreaWorldTest {
   bool Showing() const { return character_->IsShowingCamera(); }
   bool ArrowsShown() const { return arrow_->GetTransform().Find("Arrows")->Object().ActiveSelf(); }
   bool ArrowDrawn() const {
-    return arrow_->GetTransform().Find("Arrows")->Object().GetComponent<pc::MeshRenderer>()->Enabled();
+    return arrow_->GetTransform()
+        .Find("Arrows")
+        ->Object()
+        .GetComponent<pc::MeshRenderer>()
+        ->Enabled();
   }
   // One second into a flight, the showcase camera is over the goal's "MoveCameraPos".
   void ExpectCameraOver(const char* name) const {
@@ -337,9 +341,9 @@ TEST_F(ArrowTest, ArrowIsNotDrawnWhileTheCameraFlies) {
     int reveal;  // -1: the intro flight alone
     bool arrowsAfter;
   };
-  for (const Flight& f : {Flight{"intro flight", true, -1, true},
-                          Flight{"goal revealed", false, 2, true},
-                          Flight{"goals five and six", false, 5, false}}) {
+  for (const Flight& f :
+       {Flight{"intro flight", true, -1, true}, Flight{"goal revealed", false, 2, true},
+        Flight{"goals five and six", false, 5, false}}) {
     SCOPED_TRACE(f.name);
     Run({.firstRun = f.firstRun});
     EXPECT_EQ(ArrowDrawn(), !f.firstRun);

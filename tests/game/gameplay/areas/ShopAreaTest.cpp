@@ -510,7 +510,6 @@ struct StallApproach {
 class ShopStallTest : public pctest::GameFixture,
                       public testing::WithParamInterface<StallApproach> {
  protected:
-
   CharacterCtr& Character() { return *World().FindWithTag("Player")->GetComponent<CharacterCtr>(); }
   pc::Transform& Area(const std::string& path) {
     return World().FindByPath("Levels/Level0/Areas/" + path)->GetTransform();
@@ -529,7 +528,8 @@ class ShopStallTest : public pctest::GameFixture,
         for (float up : {0.1f, 0.22f}) {
           for (int i = 0; i < stall.ChildCount(); ++i) {
             const pc::Transform& piece = *stall.GetChild(i);
-            const pc::Vec3 inside = piece.InverseTransformPoint(jar.Position() + pc::Vec3(0, up, 0));
+            const pc::Vec3 inside =
+                piece.InverseTransformPoint(jar.Position() + pc::Vec3(0, up, 0));
             if (glm::all(glm::lessThan(glm::abs(inside), pc::Vec3(0.5f)))) {
               ++jarsInStall_;
               if (firstPiece_.empty()) firstPiece_ = piece.Object().Name();
@@ -589,11 +589,10 @@ TEST_P(ShopStallTest, JarsOnTheBackStayOutOfTheStallComingDownFromThePlateau) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Approaches, ShopStallTest,
-                         testing::Values(StallApproach{"RoundTheStall", {{-3.2f, 5.5f},
-                                                                         {-3.2f, 1.0f},
-                                                                         {0.0f, 0.0f}}},
-                                         StallApproach{"StraightAtItsBack", {{0.0f, 0.0f}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Approaches, ShopStallTest,
+    testing::Values(StallApproach{"RoundTheStall", {{-3.2f, 5.5f}, {-3.2f, 1.0f}, {0.0f, 0.0f}}},
+                    StallApproach{"StraightAtItsBack", {{0.0f, 0.0f}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
