@@ -24,3 +24,8 @@ target_link_options(pebblecove PRIVATE
   # Downloaded once with the page and kept in its memory file system.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${web_font}@${web_font}")
+# The page tells the player how much it downloads: the sum of its files, known once linked.
+add_custom_command(TARGET pebblecove POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebPageSize.cmake
+  VERBATIM)

@@ -114,6 +114,10 @@ std::optional<Options> ParseOptions(int argc, char** argv,
       "--frame-rate", frameRate,
       "windowed: the frames per second the render scale keeps up with (24 to 480); without it "
       "the display's refresh rate");
+  std::string logLevel;
+  auto* logLevelOpt = app.add_option(
+      "--log-level", logLevel,
+      "the least level of log lines shown: debug, info, warning (the default) or error");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -161,6 +165,14 @@ std::optional<Options> ParseOptions(int argc, char** argv,
       return std::nullopt;
     }
     options.frameRate = rate;
+  }
+  if (logLevelOpt->count() > 0) {
+    const auto level = ParseLogLevel(logLevel);
+    if (!level) {
+      error = "--log-level takes debug, info, warning or error, not \"" + logLevel + "\"";
+      return std::nullopt;
+    }
+    options.logLevel = *level;
   }
   if (secondsOpt->count() > 0) options.seconds = seconds;
   if (statsOpt->count() > 0) options.statsEvery = statsEvery;

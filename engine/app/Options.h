@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/core/Log.h"
+
 namespace pc {
 
 // What the built-in player does with the upgrade area (--autoplay-upgrades): buy a level
@@ -49,6 +51,8 @@ struct Options {
   // Windowed: the frames per second the render scale keeps up with (--frame-rate,
   // kMinFrameRate to kMaxFrameRate); absent, the display's refresh rate.
   std::optional<int> frameRate;
+  // The least level of log lines written to standard error (--log-level).
+  LogLevel logLevel = Log::kDefaultOutputLevel;
 };
 
 inline constexpr int kMinFrameRate = 24;

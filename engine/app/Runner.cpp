@@ -100,6 +100,7 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     return 0;
   }
   if (!options) return Fail(error);
+  Log::SetOutputLevel(options->logLevel);
   if (std::string problem = CheckFiles(*options); !problem.empty()) return Fail(problem);
 
   // The window comes first: without a display nothing of the save is touched.

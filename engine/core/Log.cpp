@@ -11,6 +11,7 @@ struct LogState {
   std::map<int, Log::Sink> sinks;
   int nextId = 1;
   bool quietWhenCaptured = true;
+  LogLevel outputLevel = Log::kDefaultOutputLevel;
 };
 
 LogState& State() {
@@ -22,6 +23,7 @@ LogState& State() {
 
 std::string_view LogLevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
@@ -29,6 +31,14 @@ std::string_view LogLevelName(LogLevel level) {
   return "info";
 }
 
+std::optional<LogLevel> ParseLogLevel(std::string_view text) {
+  for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error}) {
+    if (text == LogLevelName(level)) return level;
+  }
+  return std::nullopt;
+}
+
+void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -39,7 +49,7 @@ void Log::Write(LogLevel level, std::string_view text) {
   // Copy: a sink may remove itself while being called.
   const auto sinks = state.sinks;
   for (const auto& [id, sink] : sinks) sink(line);
-  if (sinks.empty() || !state.quietWhenCaptured) {
+  if (level >= state.outputLevel && (sinks.empty() || !state.quietWhenCaptured)) {
     std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(LogLevelName(level).size()),
                  LogLevelName(level).data(), static_cast<int>(text.size()), text.data());
   }
@@ -55,6 +65,10 @@ int Log::AddSink(Sink sink) {
 void Log::RemoveSink(int id) { State().sinks.erase(id); }
 
 void Log::SetQuietWhenCaptured(bool quiet) { State().quietWhenCaptured = quiet; }
+
+void Log::SetOutputLevel(LogLevel level) { State().outputLevel = level; }
+
+LogLevel Log::OutputLevel() { return State().outputLevel; }
 
 LogCapture::LogCapture() {
   sinkId_ = Log::AddSink([this](const LogLine& line) { lines_.push_back(line); });

@@ -15,7 +15,7 @@ void Magnetic::OnPhysicsStep() {
   for (pc::Collider* collider : physics->OverlapSphere(centre, m_Radius, mask)) {
     auto* body = collider->Object().GetComponent<pc::RigidBody>();
     if (body == nullptr) continue;
-    pc::Log::Info(collider->Object().Name());
+    pc::Log::Debug(collider->Object().Name());
     body->AddExplosionForce(-m_Force, GetTransform().Position() + m_Position, m_Radius);
   }
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/motion/TurnTowardsPoint.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/Chest.h"
@@ -203,6 +204,8 @@ void Arrow::OnEnabled() { TakeCurrentGoal(); }
 
 void Arrow::OnDisabled() {
   MsgDispatcher::UnRegisterAllLogicMsg(this, MsgRegisterName::UnlockArea);
+  // Switched off mid-flight (the boat puts it away), it would miss the frame that shows it.
+  if (hiddenForShowcase_) DrawArrow(true);
 }
 
 void Arrow::OnStarted() {
@@ -211,15 +214,14 @@ void Arrow::OnStarted() {
   if (toPosition) toPosition->SetEnabled(false);
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
   const bool firstRun = save == nullptr || !save->HasKey(kFirstEnterKey);
-  if (firstRun && characterCtr && currTarget) {
-    characterCtr->MovecharacterCamera(currTarget.Get(), nullptr);
-  }
+  if (firstRun && currTarget) FlyCameraTo(*currTarget);
   MsgDispatcher::RegisterLogicMsg(this, MsgRegisterName::UnlockArea,
                                   MsgCallback::Bind<&Arrow::UnlockNextArea>(this));
   if (Mgr::GameMgr* game = Mgr::GameMgr::Instance()) game->arrow = pc::Ref<Arrow>(this);
 }
 
 void Arrow::OnFrame() {
+  KeepOutOfShowcase();
   if (freeGuide_) {
     FreeGuideStep();
     return;
@@ -279,7 +281,25 @@ void Arrow::ShowUnlockArea() {
   pc::Transform* goal = currTarget.Get();
   if (goal == nullptr) return;
   goal->Object().SetActive(true);
-  if (characterCtr) characterCtr->MovecharacterCamera(goal, nullptr);
+  FlyCameraTo(*goal);
+}
+
+void Arrow::FlyCameraTo(pc::Transform& goal) {
+  if (!characterCtr) return;
+  characterCtr->MovecharacterCamera(&goal, nullptr);
+  KeepOutOfShowcase();
+}
+
+void Arrow::KeepOutOfShowcase() {
+  const bool flying = characterCtr && characterCtr->IsShowingCamera();
+  if (flying != hiddenForShowcase_) DrawArrow(!flying);
+}
+
+void Arrow::DrawArrow(bool drawn) {
+  hiddenForShowcase_ = !drawn;
+  for (pc::MeshRenderer* mesh : Object().GetComponentsInChildren<pc::MeshRenderer>(true)) {
+    mesh->SetEnabled(drawn);
+  }
 }
 
 void Arrow::UnlockNextArea(const Msg::MsgArgs& args) {

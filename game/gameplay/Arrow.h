@@ -80,6 +80,9 @@ class Arrow : public pc::Component, public Msg::IMsgReceiver {
   bool GuidesFreely() const { return freeGuide_; }
   // Whether the visible arrow ("Arrows") is shown.
   bool ArrowsShown() const;
+  // Whether the arrow is drawn out of sight while the showcase camera flies (see
+  // KeepOutOfShowcase); "Arrows" keeps its own shown state meanwhile.
+  bool HiddenForShowcase() const { return hiddenForShowcase_; }
   bool FishShopRevealed() const { return isA; }
   bool InsectShopRevealed() const { return isD; }
   int FurthestRevealed() const { return furthest_; }
@@ -115,6 +118,12 @@ class Arrow : public pc::Component, public Msg::IMsgReceiver {
   void PointFreely(pc::Transform& goal);
   void Seat(pc::Transform& goal);
   void ShowArrows(bool shown);
+  // The showcase camera flies down towards the place it shows, over the character: the arrow
+  // above the head would loom in the foreground of that very view. Its meshes are not drawn
+  // while a flight runs and come back when control is handed back.
+  void KeepOutOfShowcase();
+  void DrawArrow(bool drawn);
+  void FlyCameraTo(pc::Transform& goal);
   void UnlockNextArea(const Msg::MsgArgs& args);
   void RevealOnRequest(int index);
   void MakeCurrent(int index);
@@ -131,6 +140,7 @@ class Arrow : public pc::Component, public Msg::IMsgReceiver {
   int furthest_ = 0;
   bool lastGoalPending_ = false;
   bool freeGuide_ = false;
+  bool hiddenForShowcase_ = false;
   float handOverIn_ = kHandOverPause;
   pc::Ref<pc::SceneObject> island_;
   // The goal the arrow sits on while guiding freely; empty above the head.

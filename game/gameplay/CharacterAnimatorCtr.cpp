@@ -114,7 +114,12 @@ void CharacterAnimatorCtr::FaceCloseArea() {
   if (!closeArea) return;
   pc::Transform* modelRoot = GetTransform().Find("ModelRoot");
   if (modelRoot == nullptr) return;
-  modelRoot->SetRotation(GetLookAt(modelRoot->Position(), closeArea->GetTransform().Position()));
+  // Turned about the vertical only: the area's middle lies a little below or above the model
+  // (and right under it where the character stands at the middle), and a look at it would tip
+  // the model, and the jars on its back, over.
+  pc::Vec3 middle = closeArea->GetTransform().Position();
+  middle.y = modelRoot->Position().y;
+  modelRoot->SetRotation(GetLookAt(modelRoot->Position(), middle));
 }
 
 void CharacterAnimatorCtr::PlayFishing() {

@@ -37,7 +37,7 @@ std::shared_ptr<const T> ResourceMgr::Load(std::string_view path, bool cache) {
   if (!found) pc::Log::Warning("No resource at " + key);
   if (cache) {
     hashtable[key] = found ? Entry(found) : Entry(std::monostate{});
-    pc::Log::Info("Resource kept in the cache: " + key);
+    pc::Log::Debug("Resource kept in the cache: " + key);
   }
   return found;
 }

@@ -3,7 +3,9 @@
 // after the web build: node tests/web/page_test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { colourVariety, decodePng, launch, phoneContext, startServer, waitForGame } from './browser.mjs';
+import { statSync } from 'node:fs';
+import { join } from 'node:path';
+import { colourVariety, decodePng, launch, pageFolder, phoneContext, startServer, waitForGame } from './browser.mjs';
 
 let browser, server, url;
 
@@ -56,6 +58,40 @@ test('the page draws the island and a touch drag walks the character', async () 
     await touch('touchEnd', 200, 480);
     const { moved, time } = await walked.jsonValue();
     assert.ok(moved > 2.0, `the character walked ${moved} m in ${time - heldAt} s of holding`);
+  } finally {
+    await context.close();
+  }
+});
+
+// The loading line gives what the page downloads: its script, its wasm and its data together,
+// not the data alone that the loader counts.
+test('the loading line gives the size of everything the page downloads', async () => {
+  const files = ['index.js', 'index.wasm', 'index.data'];
+  const total = files.reduce((sum, name) => sum + statSync(join(pageFolder, name)).size, 0);
+  const context = await phoneContext(browser);
+  const page = await context.newPage();
+  try {
+    // Every text the loading line shows, from the first.
+    await page.addInitScript(() => {
+      window.loadingLines = [];
+      document.addEventListener('DOMContentLoaded', () => {
+        const line = document.getElementById('status');
+        window.loadingLines.push(line.textContent);
+        new MutationObserver(() => window.loadingLines.push(line.textContent))
+            .observe(line, { childList: true, characterData: true, subtree: true });
+      });
+    });
+    await page.goto(url);
+    await waitForGame(page, 1);
+    const bytes = await page.evaluate(() => window.pebblecove.downloadBytes);
+    assert.ok(Math.abs(bytes - total) <= total * 0.03, `the page counts ${bytes} bytes of ${total}`);
+    const sizes = (await page.evaluate(() => window.loadingLines))
+        .map((text) => /([\d.]+) MB/.exec(text)).filter(Boolean).map((m) => Number(m[1]) * 1048576);
+    assert.ok(sizes.length > 0, 'the loading line never gave a size');
+    for (const shown of sizes) {
+      assert.ok(Math.abs(shown - total) <= total * 0.03,
+                `the loading line gives ${shown / 1048576} MB of ${total / 1048576}`);
+    }
   } finally {
     await context.close();
   }

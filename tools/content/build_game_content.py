@@ -96,12 +96,15 @@ def player():
             ], active=False),
         ],
     }
+    # On the model's back, turning with it: under the unturned player the pile of jars would
+    # always trail south, out in front of a character walking that way and through whatever
+    # it walks up to (the back of a stall, coming down from a plateau).
     backpack = {
         "name": "BackPack",
         "transform": {"position": [0, 1.0, -0.34]},
         "components": [{"type": "BackPack", "backCapacity": [1, 4, 1],
-                        "transFish": "Player/BackPack/FishStack",
-                        "transInsect": "Player/BackPack/InsectStack",
+                        "transFish": "Player/ModelRoot/BackPack/FishStack",
+                        "transInsect": "Player/ModelRoot/BackPack/InsectStack",
                         "fishCount": 1, "insectCount": 1}],
         "children": [
             part("Frame", [0, 0.1, 0.05], [0.5, 0.08, 0.12], "box", [0.5, 0.32, 0.18]),
@@ -138,7 +141,7 @@ def player():
             {"type": "CharacterCtr",
              "characterCamera": "CharacterCamera", "characterCamera2": "ShowcaseCamera",
              "camreaPos": "Player/CameraPos", "fishPocket": "Player/FishPocket",
-             "insectNet": "Player/InsectNet", "backPack": "Player/BackPack",
+             "insectNet": "Player/InsectNet", "backPack": "Player/ModelRoot/BackPack",
              "fishingrod": "Player/ModelRoot/FishingRod",
              "moveJoystick": "UIRootJoystick/Joystick",
              "man": "Player/ModelRoot/Male/Man", "woman": "Player/ModelRoot/Woman",
@@ -151,8 +154,10 @@ def player():
              "size": [1.1, 2.1, 1.1], "center": [0, 1.05, 0]},
         ],
         "children": [
-            {"name": "ModelRoot", "children": [man, woman, rod]},
-            pocket, net, backpack,
+            # After the pocket and the net: all three tell the status panel what they hold as
+            # they start, and the backpack, which carries at the start, has the last word.
+            pocket, net,
+            {"name": "ModelRoot", "children": [man, woman, rod, backpack]},
             {"name": "CoinPoint", "transform": {"position": [0, 2.2, 0]}},
             {"name": "CameraPos", "transform": {"position": [0, 24, -19]}},
             arrow,

@@ -250,13 +250,17 @@ def shop(root_name, kind, pos, price, roof_color, goods_color, path="Areas", act
         "insect": ("SellInsectCollider", 2, "unLockInsectAmount", "insectPrice", INSECT_SELLS_FOR),
     }[kind]
     root = f"{path}/{root_name}"
+    # The stall is solid from the counter's front to the posts and up to the roof: the
+    # plateaus lie north of the shops, and a character coming down from one would otherwise
+    # walk in through the back of the stall, its jars through the counter and up under the
+    # roof. Stopped at the counter's front, it still stands in the trigger.
     stall = group("Stall", [0, 0, 3.6], [
         part("Counter", [0, 0.55, 0], [3.6, 1.1, 1.2], "box", WOOD),
         part("Goods", [0, 1.25, 0], [3.0, 0.3, 0.8], "box", goods_color),
         part("PostL", [-1.7, 1.5, 0.4], [0.18, 3.0, 0.18], "box", DARK_WOOD),
         part("PostR", [1.7, 1.5, 0.4], [0.18, 3.0, 0.18], "box", DARK_WOOD),
         part("Roof", [0, 3.1, 0.2], [4.2, 0.35, 2.0], "box", roof_color, rot=[-12, 0, 0]),
-    ])
+    ], components=[solid([3.6, 2.9, 1.1], [0, 1.45, -0.05])])
     boat = {"name": "Boat", "active": False,
             "transform": {"position": [3.4, 0, 1.2], "scale": [0, 0, 0]},
             "children": [part("Hull", [0, 0.35, 0], [1.0, 0.5, 2.2], "box", [0.85, 0.55, 0.3]),

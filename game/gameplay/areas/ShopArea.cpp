@@ -197,7 +197,7 @@ void SellFishArea::Register(pc::ComponentRegistry& r) {
 void SellFishArea::OnQuit() {
   ShopArea::OnQuit();
   if (Mgr::SaveMgr* save = Mgr::SaveMgr::Instance()) {
-    pc::Log::Info(save->HasKey(SaveKey()) ? "True" : "False");
+    pc::Log::Debug(save->HasKey(SaveKey()) ? "True" : "False");
   }
 }
 

@@ -130,6 +130,10 @@ TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {
       {"--autoplay-upgrades Never", "--autoplay-upgrades takes never or when-it-pays"},
       {"--autoplay-upgrades \"\"", "--autoplay-upgrades takes never or when-it-pays"},
       {"--autoplay-upgrades", ""},
+      {"--log-level verbose", "--log-level takes debug, info, warning or error, not \"verbose\""},
+      {"--log-level Info", "--log-level takes debug, info, warning or error, not \"Info\""},
+      {"--log-level \"\"", "--log-level takes debug, info, warning or error"},
+      {"--log-level", ""},
   };
   for (const Bad& bad : bads) {
     const RunResult r = RunGame(Flags(bad.flags));
@@ -150,6 +154,37 @@ TEST_F(RunnerTest, GoodWindowAndRenderScaleFlagsAreTaken) {
         "--autoplay --autoplay-upgrades when-it-pays"}) {
     const RunResult r = RunGame(Flags(good));
     EXPECT_EQ(r.status, 0) << good << ": " << r.output;
+  }
+}
+
+// An open fish shop tells at each save that its key is there ("True"), a debug line; a
+// purse below 0 in the save is mended with a warning. By default only the warning shows.
+TEST_F(RunnerTest, LogLevelFlagSetsWhatTheGameWritesToStandardError) {
+  struct Level {
+    std::string flag;
+    bool debugShown;
+    bool warningShown;
+  };
+  const std::string warning = "[warning] Save key \"Coin\" holds -5";
+  for (const Level& level :
+       {Level{"", false, true}, Level{"--log-level debug", true, true},
+        Level{"--log-level info", false, true}, Level{"--log-level warning", false, true},
+        Level{"--log-level error", false, false}}) {
+    fs::remove_all(SaveDir());
+    {
+      std::string error;
+      auto save = pc::SaveStore::Open(SaveDir(), &error);
+      ASSERT_TRUE(save) << error;
+      save->SetBool("FishShop1", true);
+      save->SetInt("Coin", -5);
+    }
+    const RunResult r = RunGame(Flags(level.flag));
+    EXPECT_EQ(r.status, 0) << level.flag << ": " << r.output;
+    EXPECT_EQ(r.output.find("[debug] True\n") != std::string::npos, level.debugShown)
+        << level.flag << ": " << r.output;
+    EXPECT_EQ(r.output.find(warning) != std::string::npos, level.warningShown)
+        << level.flag << ": " << r.output;
+    EXPECT_EQ(r.output.find("[info]"), std::string::npos) << level.flag << ": " << r.output;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/motion/TurnTowardsPoint.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/gameplay/Arrow.h"
 #include "game/gameplay/areas/ShopArea.h"
 #include "game/gameplay/levels/LevelBase.h"
@@ -94,6 +95,7 @@ class ArrowTest : public pctest::AreaWorldTest {
 
     pc::SceneObject& parent = character.GetTransform().Find("ArrowParent")->Object();
     parent.SetActive(false);
+    parent.GetTransform().Find("Arrows")->Object().AddComponent<pc::MeshRenderer>();
     turn_ = &parent.AddComponent<pc::TurnTowardsPoint>();
     arrow_ = &parent.AddComponent<Arrow>();
     arrow_->toPosition = turn_;
@@ -153,6 +155,13 @@ class ArrowTest : public pctest::AreaWorldTest {
   }
   bool Showing() const { return character_->IsShowingCamera(); }
   bool ArrowsShown() const { return arrow_->GetTransform().Find("Arrows")->Object().ActiveSelf(); }
+  bool ArrowDrawn() const {
+    return arrow_->GetTransform()
+        .Find("Arrows")
+        ->Object()
+        .GetComponent<pc::MeshRenderer>()
+        ->Enabled();
+  }
   // One second into a flight, the showcase camera is over the goal's "MoveCameraPos".
   void ExpectCameraOver(const char* name) const {
     const pc::Vec3 there = Goal(name).Find("MoveCameraPos")->Position();
@@ -320,6 +329,41 @@ TEST_F(ArrowTest, UnlockAreaRevealsThatGoalWithItsCameraFlight) {
   EXPECT_TRUE(Showing());
   RunSeconds(1.05);
   ExpectCameraOver("NetStand");
+}
+
+// The showcase camera flies down over the character towards the place it shows: the arrow
+// above the head is not drawn while any flight runs (two in a row included) and is drawn
+// again once control is back; "Arrows" keeps the shown state the goals give it.
+TEST_F(ArrowTest, ArrowIsNotDrawnWhileTheCameraFlies) {
+  struct Flight {
+    const char* name;
+    bool firstRun;
+    int reveal;  // -1: the intro flight alone
+    bool arrowsAfter;
+  };
+  for (const Flight& f :
+       {Flight{"intro flight", true, -1, true}, Flight{"goal revealed", false, 2, true},
+        Flight{"goals five and six", false, 5, false}}) {
+    SCOPED_TRACE(f.name);
+    Run({.firstRun = f.firstRun});
+    EXPECT_EQ(ArrowDrawn(), !f.firstRun);
+    if (f.reveal >= 0) Reveal(f.reveal);
+    ASSERT_TRUE(Showing());
+    const double until = world_->Time() + 12.0;
+    int framesFlown = 0;
+    while (Showing() && world_->Time() < until) {
+      EXPECT_FALSE(ArrowDrawn()) << "at " << world_->Time();
+      EXPECT_TRUE(arrow_->HiddenForShowcase());
+      Frames(1);
+      ++framesFlown;
+    }
+    EXPECT_GE(framesFlown, 3 * 60 - 2);
+    Frames(1);
+    EXPECT_TRUE(ArrowDrawn());
+    EXPECT_FALSE(arrow_->HiddenForShowcase());
+    EXPECT_EQ(ArrowsShown(), f.arrowsAfter);
+    EndRun(false);
+  }
 }
 
 // Goal 5 hides the arrow and brings goal 6 a second later; the second flight waits for the

@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/TextLabel3D.h"
 #include "game/gameplay/areas/ShopArea.h"
 #include "support/AreaWorld.h"
+#include "support/GameFixture.h"
 
 namespace {
 
 using Msg::MsgRegisterName;
 using Pebblecove::GameLogic::BackPack;
+using Pebblecove::GameLogic::CharacterCtr;
 using Pebblecove::GameLogic::SellFishArea;
 using Pebblecove::GameLogic::SellInsectArea;
 using Pebblecove::GameLogic::ShopArea;
@@ -494,5 +497,102 @@ TEST_F(ShopAreaTest, OpenInsectShopRestoresOpenAndSwitchesTheArrowsOffAgain) {
   EndRun();
   EXPECT_EQ(OpenSave()->GetInt("ShopunLockInsectAmount"), 0);
 }
+
+// --- the stall on the real first island, reached from the plateau north of it
+
+// How the character comes down to the fish shop from behind its stall: round the stall's
+// side, or pushed straight at its back. The way is points beside the shop's middle.
+struct StallApproach {
+  const char* name;
+  std::vector<pc::Vec2> way;
+};
+
+class ShopStallTest : public pctest::GameFixture,
+                      public testing::WithParamInterface<StallApproach> {
+ protected:
+  CharacterCtr& Character() { return *World().FindWithTag("Player")->GetComponent<CharacterCtr>(); }
+  pc::Transform& Area(const std::string& path) {
+    return World().FindByPath("Levels/Level0/Areas/" + path)->GetTransform();
+  }
+  void Step() {
+    session_->Frame(kFrame);
+    CountJarsInStall();
+  }
+  // A jar on the back whose glass or cap lies inside a piece of the stall.
+  void CountJarsInStall() {
+    const pc::Transform& stall = Area("FishShop1/Stall");
+    const BackPack& pack = *Character().backPack;
+    for (const pc::Transform* stack : {pack.transFish.Get(), pack.transInsect.Get()}) {
+      for (int j = 0; j < stack->ChildCount(); ++j) {
+        const pc::Transform& jar = *stack->GetChild(j);
+        for (float up : {0.1f, 0.22f}) {
+          for (int i = 0; i < stall.ChildCount(); ++i) {
+            const pc::Transform& piece = *stall.GetChild(i);
+            const pc::Vec3 inside =
+                piece.InverseTransformPoint(jar.Position() + pc::Vec3(0, up, 0));
+            if (glm::all(glm::lessThan(glm::abs(inside), pc::Vec3(0.5f)))) {
+              ++jarsInStall_;
+              if (firstPiece_.empty()) firstPiece_ = piece.Object().Name();
+            }
+          }
+        }
+      }
+    }
+  }
+
+  int jarsInStall_ = 0;
+  std::string firstPiece_;
+};
+
+TEST_P(ShopStallTest, JarsOnTheBackStayOutOfTheStallComingDownFromThePlateau) {
+  AsReturningPlayer();
+  StartGame();
+  pc::Transform& player = World().FindWithTag("Player")->GetTransform();
+  pc::Joystick& stick = *pc::Joystick::Find(World());
+  BackPack& pack = *Character().backPack;
+  // Fish on the plateau until a pile of jars is on the back (the fish shop is revealed on
+  // the way, with its camera flight).
+  player.SetPosition(Area("FishPond2").Position());
+  const double limit = World().Time() + 90.0;
+  while (pack.JarCount(BackPack::kGlassFish) < 20 && World().Time() < limit) Step();
+  ASSERT_EQ(pack.JarCount(BackPack::kGlassFish), 20);
+
+  // Off the plateau's south edge, then to the shop: the stall stands between them.
+  stick.SetScriptDirection({0.0f, -1.0f});
+  while (player.Position().z > 13.0f && World().Time() < limit + 10.0) Step();
+  ASSERT_LT(player.Position().y, 0.5f) << "still on the plateau";
+  const pc::Vec3 shop = Area("FishShop1/SellFishCollider").Position();
+  // Walks straight at `goal` until within `near` of it (or pushed against what is in the way).
+  const auto walkTo = [&](pc::Vec2 goal, float near) {
+    for (int frame = 0; frame < 5 * 60; ++frame) {
+      const pc::Vec3 at = player.Position();
+      const pc::Vec2 way = goal - pc::Vec2{at.x, at.z};
+      if (glm::length(way) < near) return;
+      stick.SetScriptDirection(glm::normalize(way));
+      Step();
+    }
+  };
+  const pc::Vec2 middle{shop.x, shop.z};
+  // Behind the stall first: from there the straight way into the shop runs through it.
+  walkTo(middle + pc::Vec2{0.0f, 7.0f}, 0.5f);
+  for (const pc::Vec2& point : GetParam().way) walkTo(middle + point, 0.3f);
+  stick.SetScriptDirection({0.0f, 0.0f});
+  for (int frame = 0; frame < 60; ++frame) Step();
+
+  EXPECT_EQ(jarsInStall_, 0) << "first through the stall's " << firstPiece_;
+  if (GetParam().way.size() > 1) {
+    // Round the stall the shop is reached and takes the jars.
+    EXPECT_LT(pack.JarCount(BackPack::kGlassFish), 20);
+  } else {
+    // The back of the stall stops the character short of the counter.
+    EXPECT_GT(player.Position().z, Area("FishShop1/Stall/Counter").Position().z);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Approaches, ShopStallTest,
+    testing::Values(StallApproach{"RoundTheStall", {{-3.2f, 5.5f}, {-3.2f, 1.0f}, {0.0f, 0.0f}}},
+                    StallApproach{"StraightAtItsBack", {{0.0f, 0.0f}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
