@@ -43,8 +43,10 @@ TEST_P(SoundSynthTest, HasItsLengthIsAudibleDoesNotClipAndEndsQuietly) {
     for (float s : sound.samples) peak = std::max(peak, std::abs(s));
     EXPECT_GT(peak, 0.3f);
     EXPECT_LE(peak, 1.0f);
-    // Loud in its first tenth of a second, and faded to nothing at the very end.
-    EXPECT_GT(Rms(sound.samples, 0, static_cast<size_t>(rate / 10)), 0.05f);
+    // Loud in its first tenth of a second (or all of a shorter sound), and faded to nothing
+    // at the very end.
+    const size_t opening = std::min(sound.samples.size(), static_cast<size_t>(rate / 10));
+    EXPECT_GT(Rms(sound.samples, 0, opening), 0.05f);
     EXPECT_LT(std::abs(sound.samples.back()), 1e-3f);
   }
 }
