@@ -241,7 +241,8 @@ def title_panel():
                   ], radius=85)
     # The band covers the counters and buttons of the status panel, which mean nothing yet.
     name = node("Name", rect((0, 1), (1, 1), (0, -310), (0, 620)),
-                [image([0.06, 0.17, 0.32, 1.0], 0, False)], [
+                [image([0.06, 0.17, 0.32, 1.0], 0, False),
+                 {"type": "LabelShield", "minAlpha": 0, "fadeBand": 0.03}], [
                     label("Title", "Pebblecove", 160, WHITE,
                           rect((0, 0.5), (1, 0.5), (0, 70), (0, 220))),
                     label("Tagline", "Fish, catch, sell and sail", 52, [0.8, 0.9, 1, 1],
