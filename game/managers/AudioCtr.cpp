@@ -93,6 +93,11 @@ void AudioCtr::FadeOutTune() {
 
 void AudioCtr::Buzz(int milliseconds) {
   if (!Settings::Instance().Vibration()) return;
+  if (milliseconds <= kLightBuzz) {
+    const double now = GetWorld().Time();
+    if (now - lastLightBuzz_ < kLightBuzzGap) return;
+    lastLightBuzz_ = now;
+  }
   pc::Haptics::Of(GetWorld()).Buzz(milliseconds);
 }
 

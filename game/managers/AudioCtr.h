@@ -65,8 +65,10 @@ class AudioCtr : public pc::Component {
   void PlayIslandTune(int island);
   // The current tune dies away over the trip's fade; the next island's tune replaces it.
   void FadeOutTune();
-  // Buzzes the player's device, when vibration is on.
+  // Buzzes the player's device, when vibration is on. Light ticks come at most one each
+  // kLightBuzzGap: a shop sells ten a second, and a phone buzzing for each feels like a fault.
   void Buzz(int milliseconds);
+  static constexpr double kLightBuzzGap = 0.25;
 
   // The island whose tune is wanted now, or -1 before the first island.
   int TuneIsland() const { return tune_; }
@@ -81,6 +83,7 @@ class AudioCtr : public pc::Component {
  private:
   pc::AudioSource* TuneSource(int island);
 
+  double lastLightBuzz_ = -1.0e9;  // game time of the last light tick
   int tune_ = -1;
   bool departing_ = false;  // the tune faded out for a trip, the next island not built yet
   Settings::Handle settingsListener_ = 0;

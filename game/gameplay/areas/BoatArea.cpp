@@ -10,6 +10,7 @@
 #include "game/common/PanelType.h"
 #include "game/gameplay/Celebration.h"
 #include "game/gameplay/CharacterCtr.h"
+#include "game/gameplay/Celebration.h"
 #include "game/gameplay/areas/AreaVisuals.h"
 #include "game/gameplay/areas/LadderArea.h"
 #include "game/gameplay/levels/LevelBase.h"
@@ -224,6 +225,8 @@ void BoatArea::ShowJourneyEnd() {
   // This passage is a trip too: the player is taking it.
   const Msg::MsgArgs ending = UI::WinPanel::JourneyEndArgs(traveller.JourneySeconds(), earned,
                                                            traveller.islandsSailed + 1, this);
+  // The islands' own win effects are empty: the journey's end throws confetti of its own.
+  Celebration::NewIsland(&traveller);
   // The island's last stage shows its win effect and the win panel; an island built without
   // stages still ends the journey the same way.
   for (const auto& stage : Mgr::LevelStageMgr::Instance().levelStages) {

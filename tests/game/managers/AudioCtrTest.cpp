@@ -297,4 +297,19 @@ TEST_F(AudioCtrTest, ASalesCoinLandingBuzzesLightly) {
   EXPECT_GE(Played("coin"), 1);
 }
 
+// Coins land ten a second while a shop sells: the phone ticks at most once each gap, not for
+// every coin.
+TEST_F(AudioCtrTest, CoinsLandingTogetherTickOnceAGap) {
+  Start(1, [](pc::SaveStore& save) {
+    save.SetBool("FishShop2", true);
+    save.SetInt("BackPackFishAmount", 20);
+  });
+  StandIn("Levels/Level1/Areas/FishShop2/SellFishCollider");
+  RunFor(6.0);  // 20 sales over 2 s, their coins landing from 2.8 s on
+  const auto& record = pc::Haptics::Of(World()).Record();
+  ASSERT_GE(record.size(), 2u);
+  EXPECT_LE(record.size(), 10u) << "one tick a coin";
+  EXPECT_GE(Played("coin"), 1);
+}
+
 }  // namespace
