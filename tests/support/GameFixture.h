@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,22 @@ class GameFixture : public testing::Test {
   }
 
   pc::World& World() { return session_->GetWorld(); }
+
+  // One frame of the running session, and frames for a while or until something holds.
+  void Frame() { session_->Frame(kFrame); }
+  void RunFor(double seconds) {
+    const double until = World().Time() + seconds;
+    while (World().Time() + 1e-6 < until) Frame();
+  }
+  // False when `done` did not hold within `limit` seconds.
+  bool RunUntil(const std::function<bool()>& done, double limit) {
+    const double until = World().Time() + limit;
+    while (!done()) {
+      if (World().Time() > until) return false;
+      Frame();
+    }
+    return true;
+  }
 
   void TearDown() override { session_.reset(); }
 

@@ -41,8 +41,11 @@ void FlyIntoShop(pc::SceneObject& prop, pc::Vec3 shop, float power, int jumps, f
   });
 }
 
-void FlyPaidCoin(pc::World& world, pc::TemplateRef& coin, pc::Vec3 from, pc::Vec3 into,
-                 int nth) {
+pc::Vec3 PriceLabelPosition(const pc::TextLabel3D* label, const pc::Component& area) {
+  return label != nullptr ? label->GetTransform().Position() : area.GetTransform().Position();
+}
+
+void FlyPaidCoin(pc::World& world, pc::TemplateRef& coin, pc::Vec3 from, pc::Vec3 into, int nth) {
   // A short hop: at one coin a physics step about two dozen are in the air at once. Each coin
   // leaves and lands a little round from the one before (a golden-angle turn each), so the
   // stream fans out into a fountain over the character instead of one coin's path.

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 
 namespace pc {
+class Component;
 class TextLabel3D;
 class World;
 class Transform;
@@ -27,10 +28,11 @@ void PulsePocket(pc::Transform& pocket, float each);
 void FlyIntoShop(pc::SceneObject& prop, pc::Vec3 shop, float power, int jumps, float duration,
                  bool outBounce);
 
+// Where a price shows: its label, or `area` itself when it has none. Paid coins fly there.
+pc::Vec3 PriceLabelPosition(const pc::TextLabel3D* label, const pc::Component& area);
 // The `nth` coin paid into a locked place, seen leaving the character: a copy of the coin prop
 // hops from about `from` to about `into` and is destroyed there. Loads the prop into `coin`
 // on first use.
-void FlyPaidCoin(pc::World& world, pc::TemplateRef& coin, pc::Vec3 from, pc::Vec3 into,
-                 int nth);
+void FlyPaidCoin(pc::World& world, pc::TemplateRef& coin, pc::Vec3 from, pc::Vec3 into, int nth);
 
 }  // namespace Pebblecove::GameLogic

@@ -10,7 +10,6 @@
 #include "game/common/PanelType.h"
 #include "game/gameplay/Celebration.h"
 #include "game/gameplay/CharacterCtr.h"
-#include "game/gameplay/Celebration.h"
 #include "game/gameplay/areas/AreaVisuals.h"
 #include "game/gameplay/areas/LadderArea.h"
 #include "game/gameplay/levels/LevelBase.h"
@@ -126,7 +125,8 @@ void BoatArea::OnStayLocked(CharacterCtr& payer) {
   purse.AddCoin(-1);
   --unlockCoin;
   ShowPrice();
-  FlyPaidCoin(GetWorld(), paidCoin_, payer.PaidCoinStart(), PriceLabelPosition(), unlockCoin);
+  FlyPaidCoin(GetWorld(), paidCoin_, payer.PaidCoinStart(),
+              PriceLabelPosition(textUnLock.Get(), *this), unlockCoin);
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
   if (unlockCoin <= 0) {
     Mgr::AudioCtr::Cue(Mgr::AudioCtr::kUnlockSound, Mgr::AudioCtr::kFirmBuzz);
@@ -159,10 +159,6 @@ void BoatArea::GoNextIslandFree(const Msg::MsgArgs& /*args*/) {
   isFree_ = true;
   ShowPrice();
   SetShown(wharf, true);
-}
-
-pc::Vec3 BoatArea::PriceLabelPosition() const {
-  return textUnLock ? textUnLock->GetTransform().Position() : GetTransform().Position();
 }
 
 bool BoatArea::StocksLeftAreOutOfReach() const {

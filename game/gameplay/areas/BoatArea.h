@@ -71,8 +71,6 @@ class BoatArea : public AreaBase, public Msg::IMsgReceiver, public Msg::IMsgSend
   // it has: on plateaus whose ladders are locked, hidden or too dear for the purse (with the
   // coins still flying to it).
   bool StocksLeftAreOutOfReach() const;
-  // Where paid coins fly to: into the price they lower.
-  pc::Vec3 PriceLabelPosition() const;
   // The last island's passage on a journey not yet completed: the ending shows first.
   bool EndsTheJourney() const;
   void ShowJourneyEnd();

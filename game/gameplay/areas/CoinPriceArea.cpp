@@ -28,10 +28,6 @@ bool CoinPriceArea::CanPay(const CharacterCtr& character) const {
   return character.characterData && character.characterData->Coin() > 0;
 }
 
-pc::Vec3 CoinPriceArea::PriceLabelPosition() const {
-  return textUnLock ? textUnLock->GetTransform().Position() : GetTransform().Position();
-}
-
 void CoinPriceArea::ShowPrice() { SetLabelNumber(textUnLock.Get(), unlockCoin); }
 
 void CoinPriceArea::MarkUnlocked() {
@@ -57,7 +53,8 @@ void CoinPriceArea::OnStayLocked() {
   ShowPrice();
   CharacterData& purse = *payer->characterData;
   purse.AddCoin(-1);
-  FlyPaidCoin(GetWorld(), paidCoin_, payer->PaidCoinStart(), PriceLabelPosition(), unlockCoin);
+  FlyPaidCoin(GetWorld(), paidCoin_, payer->PaidCoinStart(),
+              PriceLabelPosition(textUnLock.Get(), *this), unlockCoin);
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));
   if (unlockCoin <= 0) {
     Mgr::AudioCtr::Cue(Mgr::AudioCtr::kUnlockSound, Mgr::AudioCtr::kFirmBuzz);

@@ -61,8 +61,6 @@ class CoinPriceArea : public AreaBase, public Msg::IMsgSender {
   // Part of every unlock routine: open for good, no more payments.
   void MarkUnlocked();
   void ShowPrice();
-  // Where paid coins fly to: into the price they lower.
-  pc::Vec3 PriceLabelPosition() const;
 
  private:
   void OnStayLocked();

@@ -440,10 +440,6 @@ class ArrowFreeGuideInGameTest : public pctest::GameFixture {
     const pc::Transform* goal = TheArrow().CurrentGoal();
     return goal != nullptr ? goal->Object().Path() : "(none)";
   }
-  void RunFor(double seconds) {
-    const double until = World().Time() + seconds;
-    while (World().Time() + 1e-6 < until) session_->Frame(kFrame);
-  }
   static bool StartsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
   }

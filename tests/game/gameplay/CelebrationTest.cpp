@@ -55,19 +55,6 @@ class CelebrationTest : public pctest::GameFixture {
     Character().GetTransform().SetPosition(object->GetTransform().Position());
     return *object->GetComponent<LadderArea>();
   }
-  void Frame() { session_->Frame(kFrame); }
-  bool RunUntil(const std::function<bool()>& done, double limit) {
-    const double until = World().Time() + limit;
-    while (!done()) {
-      if (World().Time() > until) return false;
-      Frame();
-    }
-    return true;
-  }
-  void RunFor(double seconds) {
-    const double until = World().Time() + seconds;
-    while (World().Time() + 1e-6 < until) Frame();
-  }
 };
 
 TEST_F(CelebrationTest, PayingOffALadderBurstsAtItsFootAndLeavesNothingBehind) {

@@ -47,11 +47,6 @@ class JourneyEndTest : public pctest::GameFixture {
     save->SetInt("IslandsSailed", sailed);
   }
 
-  void Frame() { session_->Frame(kFrame); }
-  void RunFor(double seconds) {
-    const double until = World().Time() + seconds;
-    while (World().Time() + 1e-6 < until) Frame();
-  }
   void Tap(const std::string& path) {
     pc::SceneObject* element = World().FindByPath(path);
     ASSERT_NE(element, nullptr) << path;

@@ -37,6 +37,8 @@ constexpr const char* kStay = "UIRootJoystick/GoNextLevelPanel(Clone)/Card/StayB
 
 class AudioCtrTest : public pctest::GameFixture {
  public:  // the event table's steps drive the game through these
+  using GameFixture::Frame;
+  using GameFixture::RunFor;
   using GameFixture::World;
   // A returning player (no opening camera flight) on island `island`, with `keys` set.
   void Start(int island, const std::function<void(pc::SaveStore&)>& keys = {}) {
@@ -46,11 +48,6 @@ class AudioCtrTest : public pctest::GameFixture {
     if (keys) keys(*save);
     save.reset();
     StartGame();
-  }
-  void Frame() { session_->Frame(kFrame); }
-  void RunFor(double seconds) {
-    const double until = World().Time() + seconds;
-    while (World().Time() + 1e-6 < until) Frame();
   }
   pc::SilentAudioBackend& Silent() {
     return dynamic_cast<pc::SilentAudioBackend&>(World().GetSystem<pc::AudioSystem>()->Backend());
