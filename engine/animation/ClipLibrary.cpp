@@ -36,29 +36,29 @@ std::shared_ptr<const AnimationClip> ClipLibrary::Load(const std::string& name) 
     Log::Warning("Animation clip \"" + name + "\" is not a usable clip name; it plays nothing");
     return nullptr;
   }
-  std::optional<std::string> text;
+  std::optional<nlohmann::json> json;
+  std::string problem;
   std::string fileName = "Resources/" + path;
   if (content_ != nullptr) {
     fileName = (content_->Root() / "Resources" / path).string();
-    text = content_->ReadText(path);
+    json = content_->ReadJson(path, &problem);
   }
-  if (!text) {
-    Log::Warning("Unknown animation clip \"" + name + "\" (no file " + fileName +
-                 "); it plays nothing");
+  if (!json) {
+    if (!problem.empty()) {
+      // Too big, too deep or not JSON: the same limits as every other content file.
+      Log::Warning("Animation clip file " + problem + "; the clip \"" + name + "\" plays nothing");
+    } else {
+      Log::Warning("Unknown animation clip \"" + name + "\" (no file " + fileName +
+                   "); it plays nothing");
+    }
     return nullptr;
   }
-  return Parse(name, *text, fileName);
+  return Parse(name, *json, fileName);
 }
 
 std::shared_ptr<const AnimationClip> ClipLibrary::Parse(const std::string& name,
-                                                        const std::string& text,
+                                                        const nlohmann::json& json,
                                                         const std::string& fileName) {
-  nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) {
-    Log::Warning("Animation clip file " + fileName + " is not valid JSON; the clip \"" + name +
-                 "\" plays nothing");
-    return nullptr;
-  }
   std::string error;
   auto clip = AnimationClip::FromJson(name, json, &error);
   if (!clip) {

@@ -12,9 +12,11 @@ namespace pc {
 
 class ContentLibrary;
 
-// The clips of a run, read on first use from "Resources/Clips/<name>.json" and kept. A clip
-// that is missing or broken is warned about once, naming the clip or its file, and then
-// reads as null: the players that ask for it play nothing for it and carry on.
+// The clips of a run, read on first use from "Resources/Clips/<name>.json" and kept. The
+// start-up check has read every clip file already (ContentLibrary::ValidateAll); one that is
+// missing or broken all the same (named by no file, changed since) is warned about once,
+// naming the clip or its file, and then reads as null: the players that ask for it play
+// nothing for it and carry on.
 class ClipLibrary {
  public:
   explicit ClipLibrary(const ContentLibrary* content) : content_(content) {}
@@ -32,7 +34,7 @@ class ClipLibrary {
 
  private:
   std::shared_ptr<const AnimationClip> Load(const std::string& name);
-  std::shared_ptr<const AnimationClip> Parse(const std::string& name, const std::string& text,
+  std::shared_ptr<const AnimationClip> Parse(const std::string& name, const nlohmann::json& json,
                                              const std::string& fileName);
 
   const ContentLibrary* content_;

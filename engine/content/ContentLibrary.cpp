@@ -1,9 +1,11 @@
 #include "engine/content/ContentLibrary.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/JsonLimits.h"
 #include "engine/content/Template.h"
@@ -57,28 +59,26 @@ bool ContentLibrary::TemplateExists(std::string_view resourcePath) const {
 
 std::shared_ptr<const Template> ContentLibrary::ParseFile(const fs::path& file,
                                                           std::string sourceName, bool isScene) {
-  // Size and nesting are checked before the JSON reader sees the text: it holds the whole
-  // document and recurses once per level.
   std::string problem;
-  const std::optional<std::string> text =
-      ReadCappedFile(file, kMaxContentFileBytes, sourceName, &problem);
-  if (!text) {
+  std::optional<nlohmann::json> json = ReadContentJson(file, sourceName, &problem);
+  if (!json) {
     Log::Error(problem);
     return nullptr;
   }
-  if (std::optional<std::string> deep = TooDeep(*text, sourceName)) {
-    Log::Error(*deep);
-    return nullptr;
-  }
-  nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
-  if (json.is_discarded()) {
-    Log::Error(sourceName + ": not valid JSON");
-    return nullptr;
-  }
   std::string error;
-  auto tmpl = Template::Parse(json, sourceName, isScene, *this, *registry_, error);
+  auto tmpl = Template::Parse(*json, sourceName, isScene, *this, *registry_, error);
   if (!tmpl) Log::Error(error);
   return tmpl;
+}
+
+std::optional<nlohmann::json> ContentLibrary::ReadJson(std::string_view resourcePath,
+                                                       std::string* error) const {
+  if (error != nullptr) error->clear();
+  if (!IsSafeResourcePath(resourcePath)) return std::nullopt;
+  const fs::path file = root_ / "Resources" / std::string(resourcePath);
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  return ReadContentJson(file, file.string(), error);
 }
 
 std::shared_ptr<const Template> ContentLibrary::LoadTemplate(std::string_view resourcePath) {
@@ -187,6 +187,34 @@ void ContentLibrary::AddSceneJson(int buildIndex, nlohmann::json json) {
   memoryScenes_[buildIndex] = std::move(json);
 }
 
+std::vector<std::string> ContentLibrary::SceneIndicesTakenTwice() const {
+  std::map<int, std::vector<std::string>> files;
+  std::error_code ec;
+  const fs::path dir = root_ / "Scenes";
+  if (!fs::is_directory(dir, ec)) return {};
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (const std::optional<int> index = SceneIndexOf(entry.path())) {
+      files[*index].push_back(entry.path().filename().string());
+    }
+  }
+  // Which of two files with one index is loaded would follow the folder's listing order, so
+  // a build would boot on one machine and not on another: neither is taken.
+  std::vector<std::string> lines;
+  for (auto& [index, names] : files) {
+    if (names.size() < 2) continue;
+    std::sort(names.begin(), names.end());
+    std::string line = dir.string() + ": ";
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) line += i + 1 == names.size() ? " and " : ", ";
+      line += names[i];
+    }
+    line += names.size() == 2 ? " both" : " all";
+    line += " have build index " + std::to_string(index) + "; a scene needs an index of its own";
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 std::vector<std::string> ContentLibrary::ValidateAll() {
   std::vector<std::string> errors;
   const int sink = Log::AddSink([&](const LogLine& line) {
@@ -196,6 +224,7 @@ std::vector<std::string> ContentLibrary::ValidateAll() {
   if (!fs::is_directory(root_, ec)) {
     errors.push_back(root_.string() + ": not a content folder");
   } else {
+    for (std::string& line : SceneIndicesTakenTwice()) errors.push_back(std::move(line));
     const int scenes = SceneCountInBuild();
     for (int i = 0; i < scenes; ++i) LoadScene(i);
     const fs::path resources = root_ / "Resources";
@@ -203,10 +232,24 @@ std::vector<std::string> ContentLibrary::ValidateAll() {
       for (const auto& entry : fs::recursive_directory_iterator(resources, ec)) {
         if (!entry.is_regular_file(ec) || entry.path().extension() != ".json") continue;
         fs::path rel = fs::relative(entry.path(), resources, ec);
+        const std::string file = rel.generic_string();
         rel.replace_extension();
         const std::string path = rel.generic_string();
-        // Config texts are read as text and clips by the animation module, not as templates.
-        if (path.rfind("Config/", 0) == 0 || path.rfind("Clips/", 0) == 0) continue;
+        // Config texts are read as text, not as templates.
+        if (path.rfind("Config/", 0) == 0) continue;
+        // Clips are read by the animation module on first play; they are read here the same
+        // way, so a broken one stops the start instead of a character standing still.
+        if (path.rfind("Clips/", 0) == 0) {
+          std::string problem;
+          std::optional<nlohmann::json> json = ReadJson(file, &problem);
+          std::string clipError;
+          if (!json) {
+            errors.push_back(problem);
+          } else if (!AnimationClip::FromJson(path.substr(6), *json, &clipError)) {
+            errors.push_back(entry.path().string() + ": " + clipError);
+          }
+          continue;
+        }
         LoadTemplate(path);
       }
     }

@@ -33,12 +33,17 @@ class ContentLibrary {
   int SceneCountInBuild() const;
   // A text resource; the name may carry its extension or not.
   std::optional<std::string> ReadText(std::string_view resourcePath) const;
+  // A JSON resource named with its extension, read within the content file limits. Nothing
+  // with *error empty when there is no such file, or with *error naming the file and what is
+  // wrong when it cannot be used.
+  std::optional<nlohmann::json> ReadJson(std::string_view resourcePath, std::string* error) const;
 
   // In-memory content for tests and tools; takes precedence over files.
   void AddTemplateJson(std::string resourcePath, nlohmann::json json);
   void AddSceneJson(int buildIndex, nlohmann::json json);
 
-  // Reads every scene and template; returns one line per broken file.
+  // Reads every scene, template and clip; returns one line per broken file, and one per
+  // build index that more than one scene file claims.
   std::vector<std::string> ValidateAll();
 
   // Resource paths are relative, with no "..", no backslash and no empty segment, so that
@@ -51,6 +56,7 @@ class ContentLibrary {
 
  private:
   std::optional<std::filesystem::path> SceneFile(int buildIndex) const;
+  std::vector<std::string> SceneIndicesTakenTwice() const;
   std::shared_ptr<const Template> ParseFile(const std::filesystem::path& file,
                                             std::string sourceName, bool isScene);
 

@@ -65,4 +65,22 @@ std::optional<std::string> TooDeep(std::string_view text, const std::string& nam
   return name + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
 }
 
+std::optional<nlohmann::json> ReadContentJson(const std::filesystem::path& file,
+                                              const std::string& name, std::string* error) {
+  // Size and nesting are checked before the JSON reader sees the text: it holds the whole
+  // document and recurses once per level.
+  std::optional<std::string> text = ReadCappedFile(file, kMaxContentFileBytes, name, error);
+  if (!text) return std::nullopt;
+  if (std::optional<std::string> deep = TooDeep(*text, name)) {
+    if (error != nullptr) *error = *deep;
+    return std::nullopt;
+  }
+  nlohmann::json json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) {
+    if (error != nullptr) *error = name + ": not valid JSON";
+    return std::nullopt;
+  }
+  return json;
+}
+
 }  // namespace pc

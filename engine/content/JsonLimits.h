@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,11 @@ std::optional<std::string> ReadCappedFile(const std::filesystem::path& file,
 
 // Why `text` may not go to the JSON reader (too deep), or nothing when it may.
 std::optional<std::string> TooDeep(std::string_view text, const std::string& name);
+
+// A content file's JSON, read within the content limits: nothing when the file is too big,
+// nested too deep or not JSON, with *error saying which in a line that starts with `name`.
+// Every kind of content file comes through here, so none is held to less.
+std::optional<nlohmann::json> ReadContentJson(const std::filesystem::path& file,
+                                              const std::string& name, std::string* error);
 
 }  // namespace pc

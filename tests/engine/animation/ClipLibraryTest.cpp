@@ -43,7 +43,7 @@ TEST_F(ClipLibraryTest, BadClipFileWarnsOnceNamingTheFile) {
     const char* problem;
   };
   const Case cases[] = {
-      {"{ not json", " is not valid JSON; the clip \"bad0\" plays nothing"},
+      {"{ not json", ": not valid JSON; the clip \"bad0\" plays nothing"},
       {R"({"length": -1})",
        ": length: expected the clip's length in seconds, above 0; the clip \"bad1\" plays nothing"},
       {R"({"length": 1, "tracks": [{"part": "Head", "property": "rotation", "keys": [[0, "up"]]}]})",
@@ -59,6 +59,32 @@ TEST_F(ClipLibraryTest, BadClipFileWarnsOnceNamingTheFile) {
     ASSERT_EQ(log.Lines().size(), 1u) << name;
     EXPECT_EQ(log.Lines()[0].level, pc::LogLevel::Warning);
     EXPECT_EQ(log.Lines()[0].text, "Animation clip file " + file + c.problem);
+  }
+}
+
+// A clip file is held to the limits of every content file before its JSON is read: a file
+// of three million brackets would otherwise take a quarter of a gigabyte to read.
+TEST_F(ClipLibraryTest, ClipFilesPastTheContentLimitsAreNotRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string problem;
+  };
+  const std::string big = R"({"length": 1, "pad": ")" + std::string(17u << 20, 'x') + "\"}";
+  const Case cases[] = {
+      {"deep", std::string(3'000'000, '['), ": nested deeper than 64 levels"},
+      {"big", big,
+       ": " + std::to_string(big.size()) + " bytes, more than the 16 MiB such a file may have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Write(c.name, c.text);
+    pc::LogCapture log;
+    EXPECT_EQ(clips_.Find(c.name), nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, pc::LogLevel::Warning);
+    EXPECT_EQ(log.Lines()[0].text, "Animation clip file " + file + c.problem + "; the clip \"" +
+                                       c.name + "\" plays nothing");
   }
 }
 

@@ -349,6 +349,57 @@ TEST_F(RunnerTest, AMissingTemplateTheGameMakesByNameIsRefused) {
   }
 }
 
+// Content the start refuses as a whole, before the save is opened: a second scene file with
+// the game scene's build index (which of the two boots would follow the folder's listing
+// order), and a clip file no character could play. Each is one line and status 2, and a
+// player's save stays as it was, to the byte.
+TEST_F(RunnerTest, ContentTheStartRefusesLeavesTheSaveAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    std::function<std::string(const fs::path&)> says;
+  };
+  const Case cases[] = {
+      {"second game scene",
+       [](const fs::path& content) {
+         fs::copy_file(content / "Scenes/1-Game.json", content / "Scenes/1-Copy.json");
+       },
+       [](const fs::path& content) {
+         return (content / "Scenes").string() +
+                ": 1-Copy.json and 1-Game.json both have build index 1; a scene needs an index "
+                "of its own";
+       }},
+      {"clip nested too deep",
+       [](const fs::path& content) {
+         std::ofstream(content / "Resources/Clips/idle.json") << std::string(3'000'000, '[');
+       },
+       [](const fs::path& content) {
+         return (content / "Resources/Clips/idle.json").string() + ": nested deeper than 64 levels";
+       }},
+      {"clip without a length",
+       [](const fs::path& content) {
+         std::ofstream(content / "Resources/Clips/run.json") << R"({"loop": true, "tracks": []})";
+       },
+       [](const fs::path& content) {
+         return (content / "Resources/Clips/run.json").string() +
+                ": length: expected the clip's length in seconds, above 0";
+       }},
+  };
+  ASSERT_EQ(RunGame(Flags()).status, 0);
+  const std::map<std::string, std::string> before = FolderBytes(SaveDir());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path content = dir_.Path() / "content";
+    fs::remove_all(content);
+    fs::copy(PEBBLECOVE_CONTENT_DIR, content, fs::copy_options::recursive);
+    c.spoil(content);
+    const RunResult r = RunGame(Flags("--content " + content.string()));
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(c.says(content)), std::string::npos) << r.output;
+    EXPECT_EQ(FolderBytes(SaveDir()), before);
+  }
+}
+
 TEST_F(RunnerTest, CorruptSaveIsMovedAsideAndTheGameStartsFresh) {
   fs::create_directories(SaveDir());
   const std::string garbage = "this is not a save file, just words\n";
