@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/Component.h"
@@ -44,6 +45,10 @@ class AreaBase : public pc::Component, public IArea {
 
  protected:
   void OnApplicationQuit() final { OnQuit(); }
+  // The price still to pay saved under `key`, or nothing (with a warning naming the key and
+  // the area) when it is not one a locked area could have left: unreadable, below 0 or above
+  // `islandPrice`, the price the island asks. Paying only ever lowers a price.
+  std::optional<int32_t> SavedPriceLeft(const std::string& key, int32_t islandPrice) const;
 };
 
 // Registers an area type with the fields every area has; the caller adds its own.

@@ -1,8 +1,5 @@
 #include "game/gameplay/areas/CoinPriceArea.h"
 
-#include <limits>
-
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/TextLabel3D.h"
 #include "game/gameplay/Celebration.h"
@@ -87,16 +84,7 @@ void CoinPriceArea::ShowUnLockProcess() {
 }
 
 std::optional<int32_t> CoinPriceArea::SavedPrice(const std::string& key) const {
-  // A value of another type reads as the fallback, which no price can be.
-  constexpr int32_t kUnreadable = std::numeric_limits<int32_t>::min();
-  const int32_t saved = Mgr::SaveMgr::Instance()->LoadDataOr<int32_t>(key, kUnreadable);
-  // Paying only ever lowers the price, and it cannot go below 0 while the area stays locked.
-  if (saved >= 0 && saved <= unlockCoin) return saved;
-  const std::string held = saved == kUnreadable ? "no whole number" : std::to_string(saved);
-  pc::Log::Warning("Save key \"" + key + "\" of \"" + Object().Path() + "\" holds " + held +
-                   ", not a price left to pay; asking the island's price " +
-                   std::to_string(unlockCoin));
-  return std::nullopt;
+  return SavedPriceLeft(key, unlockCoin);
 }
 
 }  // namespace Pebblecove::GameLogic

@@ -122,10 +122,13 @@ void ShopArea::ShowUnLockProcess() {
     return;
   }
   // A part-paid price is kept across runs, like the coin-priced areas keep theirs: the
-  // catches paid towards it are gone from the character. Paying only lowers it.
+  // catches paid towards it are gone from the character. One no paying could have left (below
+  // 0 would open the shop for nothing) asks the island's price again.
   const std::string priceKey = key + std::string(PriceKeySuffix());
   if (save->HasKey(priceKey)) {
-    RemainingPrice() = save->LoadBounded(priceKey, RemainingPrice(), 0, RemainingPrice());
+    if (const std::optional<int32_t> saved = SavedPriceLeft(priceKey, RemainingPrice())) {
+      RemainingPrice() = *saved;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -346,6 +348,60 @@ TEST_F(ShopAreaTest, PartPaidPriceSurvivesARestart) {
   EXPECT_EQ(shop.areaLockState, AreaLockState::Locked);
   EXPECT_TRUE(Shown("LockCir"));
   EXPECT_FALSE(Shown("Boat"));
+}
+
+// A saved price no paying could have left (below 0 would open the shop for nothing, above the
+// island's price or not a number at all) asks the island's price again, with a warning naming
+// the key; one within the island's price is kept as it is, quietly. Both shops alike.
+TEST_F(ShopAreaTest, SavedPriceIsTakenOnlyWhenTheShopCouldHaveLeftIt) {
+  struct Case {
+    const char* name;
+    std::function<void(pc::SaveStore&, const std::string&)> write;
+    int expected;
+    const char* held;  // what the warning says the key holds; nullptr: no warning
+  };
+  const auto integer = [](int value) {
+    return [value](pc::SaveStore& save, const std::string& key) { save.SetInt(key, value); };
+  };
+  const Case cases[] = {
+      {"part paid", integer(3), 3, nullptr},
+      {"all paid but the opening catch", integer(0), 0, nullptr},
+      {"nothing paid", integer(5), 5, nullptr},
+      {"negative", integer(-4), 5, "-4"},
+      {"lowest int", integer(INT_MIN + 1), 5, "-2147483647"},
+      {"above the island's price", integer(6), 5, "6"},
+      {"text", [](pc::SaveStore& save, const std::string& key) { save.SetString(key, "x"); }, 5,
+       "no whole number"},
+  };
+  for (const bool fish : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(fish ? "fish shop, " : "insect shop, ") + c.name);
+      const std::string key = fish ? "ShopunLockFishAmount" : "ShopunLockInsectAmount";
+      {
+        auto save = OpenSave();
+        save->SetBool("Shop", false);
+        c.write(*save, key);
+      }
+      pc::LogCapture log;
+      ShopArea& shop = fish ? static_cast<ShopArea&>(Run<SellFishArea>({.price = 5}))
+                            : static_cast<ShopArea&>(Run<SellInsectArea>({.price = 5}));
+      EXPECT_EQ(shop.Remaining(), c.expected);
+      EXPECT_EQ(shop.areaLockState, AreaLockState::Locked);
+      if (fish) EXPECT_EQ(Label(), std::to_string(c.expected));
+      if (c.held == nullptr) {
+        for (const pc::LogLine& line : log.Lines()) {
+          EXPECT_EQ(line.text.find("\"" + key + "\""), std::string::npos) << line.text;
+        }
+      } else {
+        EXPECT_EQ(log.Count("Save key \"" + key + "\" of \"Shop/" +
+                            (fish ? "SellFishCollider" : "SellInsectCollider") + "\" holds " +
+                            c.held + ", not a price left to pay; asking the island's price 5"),
+                  1);
+      }
+      EndRun(false);
+      OpenSave()->DeleteKey(key);
+    }
+  }
 }
 
 TEST_F(ShopAreaTest, OpenShopRestoresOpenWithTheBoatPopUp) {
