@@ -7,6 +7,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TextLabel3D.h"
 #include "game/gameplay/BackPack.h"
+#include "game/gameplay/CarrierData.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/areas/AreaVisuals.h"
@@ -37,7 +38,8 @@ void FishPondArea::OnStarted() {
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
   const std::string& key = Object().Name();
   if (save != nullptr && save->HasKey(key)) {
-    fishCount = save->LoadDataOr<int32_t>(key, fishCount);
+    // Bounded as at the island's build, which told of a count out of bounds.
+    fishCount = std::clamp(save->LoadDataOr<int32_t>(key, fishCount), 0, kMaxCarried);
     if (fishCount <= 0) ShowEmpty();
   }
   SetLabelNumber(textMesh.Get(), fishCount);
@@ -53,8 +55,11 @@ void FishPondArea::ShowUnLockProcess() {
   // not take an island whose ponds have not started for an exhausted one.
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
   const std::string& key = Object().Name();
-  resAmount =
-      save != nullptr && save->HasKey(key) ? save->LoadDataOr<int32_t>(key, fishCount) : fishCount;
+  // A count no play leaves (below 0, or past the most a carrier holds, the bound of every
+  // saved amount) reads as the nearest bound, told here once, as the island is built.
+  resAmount = save != nullptr && save->HasKey(key)
+                  ? save->LoadBounded(key, fishCount, 0, kMaxCarried)
+                  : fishCount;
   Mgr::AreaMgr::Instance().SetArea(this);
 }
 

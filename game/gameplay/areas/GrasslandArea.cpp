@@ -7,6 +7,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TextLabel3D.h"
 #include "game/gameplay/BackPack.h"
+#include "game/gameplay/CarrierData.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
@@ -37,7 +38,8 @@ void GrasslandArea::OnStarted() {
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
   const std::string& key = Object().Name();
   if (save != nullptr && save->HasKey(key)) {
-    insectCount = save->LoadDataOr<int32_t>(key, insectCount);
+    // Bounded as at the island's build, which told of a count out of bounds.
+    insectCount = std::clamp(save->LoadDataOr<int32_t>(key, insectCount), 0, kMaxCarried);
     if (insectCount <= 0) {
       SetLabelColor(textMesh.Get(), kEmptyRed);
       if (auto* collider = GetComponent<pc::BoxCollider>()) collider->SetEnabled(false);
@@ -57,8 +59,11 @@ void GrasslandArea::ShowUnLockProcess() {
   // not take an island whose grasslands have not started for an exhausted one.
   Mgr::SaveMgr* save = Mgr::SaveMgr::Instance();
   const std::string& key = Object().Name();
-  resAmount = save != nullptr && save->HasKey(key) ? save->LoadDataOr<int32_t>(key, insectCount)
-                                                   : insectCount;
+  // A count no play leaves (below 0, or past the most a carrier holds, the bound of every
+  // saved amount) reads as the nearest bound, told here once, as the island is built.
+  resAmount = save != nullptr && save->HasKey(key)
+                  ? save->LoadBounded(key, insectCount, 0, kMaxCarried)
+                  : insectCount;
   Mgr::AreaMgr::Instance().SetArea(this);
 }
 

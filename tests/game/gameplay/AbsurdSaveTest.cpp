@@ -9,11 +9,14 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/ui/TextLabel3D.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CarrierData.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/FishPocket.h"
 #include "game/gameplay/InsectNet.h"
+#include "game/gameplay/areas/FishPondArea.h"
+#include "game/gameplay/areas/GrasslandArea.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/managers/UIMgr.h"
 #include "support/GameFixture.h"
@@ -211,5 +214,51 @@ INSTANTIATE_TEST_SUITE_P(
         RawRowCase{"TextMarkedInt", "BackPackInsectAmount", "'12 jars'", "int", BackPackInsects,
                    0.0f}),
     [](const testing::TestParamInfo<RawRowCase>& info) { return std::string(info.param.name); });
+
+// What is left in a pond or a grassland is bounded like the carried amounts: a count below 0
+// reads as an empty place, one past the most a carrier holds as that most, each told once
+// with a warning naming the key; the label, the place's own count and what the area registry
+// counts for the free passage all read the bounded count.
+TEST_F(AbsurdSaveTest, APondOrGrasslandCountOutOfBoundsReadsAsTheNearestBound) {
+  struct Case {
+    const char* key;
+    int32_t stored;
+    int32_t expected;
+  };
+  for (const Case& c :
+       {Case{"FishPond1", INT_MAX - 40, kMaxCarried}, Case{"FishPond1", -7, 0},
+        Case{"Grassland1", INT_MIN, 0}, Case{"Grassland1", kMaxCarried + 1, kMaxCarried}}) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+    AsReturningPlayer();
+    OpenSave()->SetInt(c.key, c.stored);
+    pc::LogCapture capture;
+    StartGame();
+    pc::SceneObject* place = World().FindByPath(std::string("Levels/Level0/Areas/") + c.key);
+    ASSERT_NE(place, nullptr);
+    const auto* area = place->GetComponent<Pebblecove::GameLogic::AreaBase>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->resAmount, c.expected) << "as the island was built";
+    // The grassland waits hidden for the net; shown, it starts on its saved count.
+    place->SetActive(true);
+    Frame();
+    if (const auto* pond = place->GetComponent<Pebblecove::GameLogic::FishPondArea>()) {
+      EXPECT_EQ(pond->fishCount, c.expected);
+      EXPECT_EQ(pond->textMesh->Text(), std::to_string(c.expected));
+    } else {
+      const auto* field = place->GetComponent<Pebblecove::GameLogic::GrasslandArea>();
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->insectCount, c.expected);
+      EXPECT_EQ(field->textMesh->Text(), std::to_string(c.expected));
+    }
+    EXPECT_EQ(
+        capture.Count(std::string("Save key \"") + c.key + "\" holds " + std::to_string(c.stored) +
+                      ", outside 0 to " + std::to_string(kMaxCarried) + "; reading it as " +
+                      std::to_string(c.expected)),
+        1);
+    QuitGame();
+    EXPECT_EQ(OpenSave()->GetInt(c.key), c.expected);
+    OpenSave()->DeleteKey(c.key);
+  }
+}
 
 }  // namespace
