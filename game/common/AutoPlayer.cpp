@@ -1,6 +1,8 @@
 #include "game/common/AutoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "engine/core/NumberText.h"
@@ -58,6 +60,16 @@ std::optional<float> ShownNumber(std::string_view text) {
   return static_cast<float>(*value);
 }
 
+// The whole number a text shows, 0 if it shows none. Read as a double and held within the
+// 32 bits the game counts in: a full purse or a pond's count near 2^31 becomes 2^31 as a
+// float, which no int32 holds.
+int32_t ShownWhole(std::string_view text) {
+  const std::optional<double> value = pc::ParseDecimal(text);
+  if (!value || std::isnan(*value)) return 0;
+  return static_cast<int32_t>(std::clamp(*value, double{std::numeric_limits<int32_t>::min()},
+                                         double{std::numeric_limits<int32_t>::max()}));
+}
+
 // What the head-up display shows: fish and insects carried, coins in the purse.
 struct Counters {
   float fish = 0.0f;
@@ -75,7 +87,7 @@ Counters ReadCounters() {
   };
   seen.fish = read(panel->txtFishCount);
   seen.insects = read(panel->txtInsectCount);
-  seen.coins = static_cast<int32_t>(read(panel->txtCoin));
+  seen.coins = panel->txtCoin ? ShownWhole(panel->txtCoin->Text()) : 0;
   return seen;
 }
 
@@ -101,7 +113,7 @@ const pc::SceneObject* LockRingOf(const AreaBase& area) {
 int32_t LabelValue(const AreaBase& area) {
   const pc::TextLabel3D* label = LabelOf(area);
   if (label == nullptr) return 0;
-  return static_cast<int32_t>(ShownNumber(label->Text()).value_or(0.0f));
+  return ShownWhole(label->Text());
 }
 
 // Locked while its lock ring shows; an area without a ring while its label asks a price.

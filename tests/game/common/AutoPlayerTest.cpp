@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "game/common/AutoPlayer.h"
@@ -198,6 +201,47 @@ TEST(AutoPlayerUpgradeChoice, BuysTheLevelThatOutCatchesTheBackpack) {
   for (const Case& c : cases) {
     EXPECT_EQ(AutoPlayer::ChooseUpgrade(c.policy, c.yields, c.hasNet, c.spare), c.expected)
         << c.what;
+  }
+}
+
+// A hand-edited save with a purse and a pond's count near the top of 32 bits. The count reads
+// as the most a save keeps, and the player reads the purse and the labels as whole numbers (as
+// floats they round up to 2^31, past what an int32 holds), so it plays on as on any save: it
+// fishes that pond, and with the fish shop open it pays the net stand out of the full purse.
+TEST_F(AutoPlayerTest, PlaysOnWithAPurseAndAPondNearTheTopOf32Bits) {
+  struct Case {
+    const char* what;
+    int32_t coins;
+    bool shopOpen;
+    std::function<bool(const CharacterCtr&)> done;
+  };
+  const AreaBase* pond = nullptr;
+  const Case cases[] = {
+      {"fishes the pond", 2147483000, false,
+       [&](const CharacterCtr&) { return pond->Remaining() < 10'000'000; }},
+      {"buys the net", INT32_MAX, true, [](const CharacterCtr& c) { return c.isHasInsectNet; }},
+  };
+  autoplay_ = true;
+  // A purse this full would otherwise buy level after level before anything else.
+  autoplayUpgrades_ = pc::AutoplayUpgrades::Never;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QuitGame();
+    for (const auto& entry : std::filesystem::directory_iterator(saveDir_.Path())) {
+      std::filesystem::remove_all(entry.path());
+    }
+    AsReturningPlayer();
+    {
+      auto save = OpenSave();
+      save->SetInt("Coin", c.coins);
+      save->SetInt("FishPond1", INT32_MAX - 47);
+      if (c.shopOpen) save->SetBool("FishShop1", true);
+    }
+    StartGame();
+    pond = &Area("FishPond1");
+    auto* character = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
+    EXPECT_TRUE(RunUntil([&] { return c.done(*character); }, 60.0))
+        << "not done in " << World().Time() << " s";
   }
 }
 
