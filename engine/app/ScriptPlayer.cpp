@@ -312,9 +312,9 @@ std::optional<ScriptPlayer::Line> ScriptPlayer::ParseLine(std::string_view text,
       }
       line.action = Action::Quit;
     } else {
-      Warn(number, "unknown action \"" + key +
-                       "\" (joystick, key, click, teleport, app, quit; in a recording also "
-                       "keydown, keyup, pointer, step, screen, check); line skipped");
+      Warn(number, "unknown action \"" + key + "\" (joystick, key, click, teleport, app, quit" +
+                       (framed ? ", keydown, keyup, pointer, step, screen, check" : "") +
+                       "); line skipped");
       return std::nullopt;
     }
   }
