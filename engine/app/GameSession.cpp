@@ -366,6 +366,12 @@ void GameSession::TellApp(const std::string& name) {
   // "focus-gained" and "foreground" only start the window's clock again.
 }
 
+bool GameSession::FlushRecording() {
+  if (!inputRecorder_) return false;
+  inputRecorder_->Flush();
+  return true;
+}
+
 std::string GameSession::ReplayStoppedAt() const {
   return script_ != nullptr ? script_->StoppedAt() : std::string();
 }

@@ -112,6 +112,8 @@ class GameSession {
   // from the window (a pause asked for, a checkpoint), and a recording keeps it again.
   void TellApp(const std::string& name);
   bool Recording() const { return inputRecorder_ != nullptr; }
+  // Writes out what the recording holds so far; false without --record.
+  bool FlushRecording();
   // Where the replay stopped short of its recording (one line), or empty.
   std::string ReplayStoppedAt() const;
 
