@@ -1,10 +1,10 @@
 #include "engine/app/Recording.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -56,10 +56,19 @@ std::string Pair(Vec2 v) { return "[" + ShortFloat(v.x) + "," + ShortFloat(v.y) 
 
 std::string ShortFloat(float value) {
   if (!std::isfinite(value)) return "0";
+  // The fewest significant digits that read back, as the script reader reads them (a double
+  // made a float); nine always do. (Not every standard library has to_chars for floats.)
   char text[32];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  if (ec != std::errc()) return "0";
-  return std::string(text, end);
+  // Whole pixels and steps read as themselves ("1080", not "1.08e+03").
+  if (std::trunc(value) == value && std::abs(value) < 1e9f) {
+    std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value));
+    return text;
+  }
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (static_cast<float>(std::strtod(text, nullptr)) == value) break;
+  }
+  return text;
 }
 
 std::string ContentFingerprint(const std::filesystem::path& folder) {
