@@ -16,7 +16,7 @@ target_link_options(pebblecove PRIVATE
   # SDL's audio resumes the page's sound at the first touch or key through these (named in a
   # file: their names start with a dollar, which no shell quoting carries through CMake).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-functions.json"
-  "-sEXPORTED_FUNCTIONS=['_main','_pebblecove_state','_pebblecove_frame_stats','_pebblecove_enter_background','_pebblecove_leave_background']"
+  "-sEXPORTED_FUNCTIONS=['_main','_pebblecove_state','_pebblecove_frame_stats','_pebblecove_enter_background','_pebblecove_leave_background','_pebblecove_flush_recording']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','addRunDependency','removeRunDependency']"
   # The HTML minifier of this toolchain fails on the page; the page is small anyway.
   -sMINIFY_HTML=0

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <variant>
 
 #include "engine/app/Platform.h"
+#include "engine/app/Recording.h"
 #include "engine/app/ScriptPlayer.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentLibrary.h"
@@ -16,6 +18,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
+#include "engine/input/Screen.h"
 #include "engine/save/SaveStore.h"
 #include "engine/tween/TweenSystem.h"
 
@@ -46,6 +49,27 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
     script = ScriptPlayer::Load(options.script, error);
     if (!script) return nullptr;
   }
+  // A recording replays the game it was made of: its seed (unless --seed says otherwise), its
+  // menus and its title; other content is told once, and the checks find where it parts.
+  const RecordingHeader* header = script && script->Header() ? &*script->Header() : nullptr;
+  std::string contentVersion;
+  if (header != nullptr || !options.record.empty()) {
+    contentVersion = ContentFingerprint(options.contentDir);
+  }
+  if (header != nullptr && !header->content.empty() && header->content != contentVersion) {
+    Log::Warning(options.script.string() + ":1: recorded with content " + header->content +
+                 ", this content is " + contentVersion +
+                 "; replaying as far as the game follows the recording");
+  }
+  if (!options.record.empty()) {
+    std::error_code same;
+    if (!options.script.empty() && std::filesystem::equivalent(options.record, options.script, same)) {
+      error = "--record " + options.record.string() + " would overwrite the script it plays";
+      return nullptr;
+    }
+    session->inputRecorder_ = InputRecorder::Open(options.record, error);
+    if (!session->inputRecorder_) return nullptr;
+  }
   // The report's files are opened before the save, so a folder that refuses them touches nothing.
   if (!options.report.empty()) {
     if (hooks.report) {
@@ -57,6 +81,7 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
   }
   session->save_ = SaveStore::Open(options.saveDir, &error);
   if (!session->save_) return nullptr;
+  if (header != nullptr && header->save) session->UseRecordedSave(*header->save);
   session->save_->HoldWritesForCheckpoint();
   if (!options.saveLog.empty()) {
     bool endsUnfinished = false;
@@ -75,12 +100,31 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
   }
   // Only a person at a window meets the menus: a script or the built-in player must never be
   // stopped by one.
-  const bool menus = !options.headless && options.script.empty() && !options.autoplay;
+  bool menus = !options.headless && options.script.empty() && !options.autoplay;
+  bool title = !options.skipTitle;
+  uint32_t seed = options.seed;
+  if (header != nullptr) {
+    menus = header->menus.value_or(menus);
+    title = header->title.value_or(title);
+    if (!options.seedGiven) seed = header->seed.value_or(seed);
+    if (header->frameTime) session->options_.frameTime = *header->frameTime;
+  }
   session->world_ = std::make_unique<World>(WorldSettings{.content = session->content_.get(),
                                                           .save = session->save_.get(),
-                                                          .seed = options.seed,
+                                                          .seed = seed,
                                                           .menus = menus,
-                                                          .title = !options.skipTitle});
+                                                          .title = title});
+  if (header != nullptr && header->screen) Screen::Of(*session->world_).SetSize(*header->screen);
+  if (session->inputRecorder_) {
+    session->pendingHeader_ = std::make_unique<RecordingHeader>();
+    RecordingHeader& made = *session->pendingHeader_;
+    made.content = contentVersion;
+    made.seed = seed;
+    made.frameTime = session->options_.frameTime;
+    made.menus = menus;
+    made.title = title;
+    made.save = session->SaveJson();
+  }
   if (hooks.install) hooks.install(*session->world_);
   if (options.autoplay) {
     if (hooks.autoplay) {
@@ -89,12 +133,25 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
       Log::Warning("--autoplay: this build has no built-in player; nobody plays");
     }
   }
-  if (script) InputState::Of(*session->world_).AddSource(std::move(script));
+  if (script) {
+    session->script_ = script.get();
+    if (InputRecorder* recorder = session->inputRecorder_.get()) {
+      script->OnTeleport([recorder](int64_t frame, const std::string& path) {
+        recorder->Teleport(frame, path);
+      });
+    }
+    InputState::Of(*session->world_).AddSource(std::move(script));
+  }
+  // Last: it reads the joystick once every other source has set it.
+  if (session->inputRecorder_) {
+    InputState::Of(*session->world_).AddSource(session->inputRecorder_->MakeJoystickTap());
+  }
   return session;
 }
 
 GameSession::~GameSession() {
   if (recorder_) recorder_->Close();
+  if (inputRecorder_ && world_) inputRecorder_->Finish(*world_, [this] { return StateDigest(); });
   if (world_) world_->Teardown();
   world_.reset();
   if (saveLog_) SettleLoggedCommit(/*wait=*/true);
@@ -103,11 +160,31 @@ GameSession::~GameSession() {
   if (hooks_.shutdown) hooks_.shutdown();
 }
 
-bool GameSession::Boot() { return world_->LoadSceneNow(0, true); }
+bool GameSession::Boot() {
+  if (inputRecorder_ && pendingHeader_) {
+    pendingHeader_->screen = Screen::Of(*world_).Size();
+    inputRecorder_->WriteHeader(*pendingHeader_);
+    pendingHeader_.reset();
+  }
+  return world_->LoadSceneNow(0, true);
+}
+
+void GameSession::Frame() {
+  Frame(script_ != nullptr ? script_->StepFor(world_->FrameCount() + 1, options_.frameTime)
+                           : options_.frameTime);
+}
 
 void GameSession::Frame(float dt) {
   if (saveLog_) SettleLoggedCommit(/*wait=*/false);
+  const auto digest = [this] { return StateDigest(); };
+  if (script_ != nullptr) {
+    script_->BeforeFrame(*world_, world_->FrameCount() + 1,
+                         [this](const std::string& app) { TellApp(app); });
+  }
+  if (inputRecorder_) inputRecorder_->BeforeFrame(*world_, world_->FrameCount() + 1, dt);
   world_->Frame(dt);
+  if (inputRecorder_) inputRecorder_->AfterFrame(*world_, digest);
+  if (script_ != nullptr) script_->AfterFrame(*world_, digest);
   if (recorder_) recorder_->Sample(*world_);
   // Writes made during the frame (a purchase recorded at once, a trip's forgotten counts) are
   // held and land with the checkpoint they lead to, never alone.
@@ -142,6 +219,8 @@ void GameSession::RunFor(double seconds, const std::function<bool()>& stop) {
 bool GameSession::Quit() {
   if (quitDone_) return quitSaved_;
   quitDone_ = true;
+  // The recording ends with the last frame played, before the quit pass changes anything.
+  if (inputRecorder_) inputRecorder_->Finish(*world_, [this] { return StateDigest(); });
   // All keys of the quit pass land together or not at all, with whatever is held.
   if (save_ && !save_->TakeHeldWrites()) save_->BeginBatch();
   world_->RunQuitPass();
@@ -239,10 +318,7 @@ bool GameSession::WriteDump(const std::filesystem::path& file) {
   return static_cast<bool>(out);
 }
 
-nlohmann::json GameSession::DumpState() {
-  nlohmann::json state;
-  state["time"] = world_->Time();
-  state["frames"] = world_->FrameCount();
+nlohmann::json GameSession::SaveJson() {
   nlohmann::json save = nlohmann::json::object();
   if (save_) {
     for (const SaveEntry& e : save_->Entries()) {
@@ -251,9 +327,86 @@ nlohmann::json GameSession::DumpState() {
       save[e.key] = {{"type", std::string(SaveTypeName(e.type))}, {"value", value}};
     }
   }
-  state["save"] = save;
+  return save;
+}
+
+nlohmann::json GameSession::DumpState() {
+  nlohmann::json state;
+  state["time"] = world_->Time();
+  state["frames"] = world_->FrameCount();
+  state["save"] = SaveJson();
   if (hooks_.dumpState) hooks_.dumpState(*world_, state);
   return state;
+}
+
+std::string GameSession::StateDigest() {
+  nlohmann::json state = DumpState();
+  state.erase("save");
+  return TextFingerprint(state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void GameSession::RecordApp(std::string_view name) {
+  if (inputRecorder_) inputRecorder_->App(world_->FrameCount() + 1, name);
+}
+
+void GameSession::TellApp(const std::string& name) {
+  RecordApp(name);
+  // As the window acts on each (WindowedRun::HandleEvent, Step, EnterBackground).
+  if (name == "focus-lost") {
+    world_->AskPause(PauseAsk::FocusLost);
+    Checkpoint(/*inBackground=*/true);
+  } else if (name == "will-enter-background" || name == "terminating") {
+    Checkpoint();
+  } else if (name == "pause") {
+    world_->AskPause(PauseAsk::Key);
+  } else if (name == "background") {
+    world_->AskPause(PauseAsk::Background);
+    Checkpoint();
+  }
+  // "focus-gained" and "foreground" only start the window's clock again.
+}
+
+bool GameSession::FlushRecording() {
+  if (!inputRecorder_) return false;
+  inputRecorder_->Flush();
+  return true;
+}
+
+std::string GameSession::ReplayStoppedAt() const {
+  return script_ != nullptr ? script_->StoppedAt() : std::string();
+}
+
+void GameSession::UseRecordedSave(const nlohmann::json& save) {
+  const std::string source = options_.script.string();
+  if (SaveJson() == save) return;
+  if (!save_->Entries().empty()) {
+    Log::Warning(source + ":1: the save in " + options_.saveDir.string() +
+                 " is not the one the recording started from; the replay starts from it as it "
+                 "is (replay into an empty --save-dir to start from the recording's)");
+    return;
+  }
+  save_->BeginBatch();
+  for (const auto& [key, entry] : save.items()) {
+    const nlohmann::json type = entry.is_object() ? entry.value("type", nlohmann::json()) : nullptr;
+    const nlohmann::json value = entry.is_object() ? entry.value("value", nlohmann::json()) : nullptr;
+    if (type == "int" && value.is_number_integer() && value.get<int64_t>() >= INT32_MIN &&
+        value.get<int64_t>() <= INT32_MAX) {
+      save_->SetInt(key, static_cast<int32_t>(value.get<int64_t>()));
+    } else if (type == "bool" && value.is_boolean()) {
+      save_->SetBool(key, value.get<bool>());
+    } else if (type == "float" && value.is_number()) {
+      save_->SetFloat(key, static_cast<float>(value.get<double>()));
+    } else if (type == "string" && value.is_string()) {
+      save_->SetString(key, value.get<std::string>());
+    } else {
+      Log::Warning(source + ":1: the recorded save's key \"" + key +
+                   "\" holds no int, bool, float or string; left out");
+    }
+  }
+  if (!save_->CommitBatch()) {
+    Log::Warning(source + ":1: the recording's start save could not be written; the replay "
+                 "starts from an empty one");
+  }
 }
 
 }  // namespace pc

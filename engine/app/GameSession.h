@@ -14,6 +14,9 @@ namespace pc {
 
 class ComponentRegistry;
 class ContentLibrary;
+class InputRecorder;
+class ScriptPlayer;
+struct RecordingHeader;
 class SaveStore;
 class World;
 
@@ -69,7 +72,8 @@ class GameSession {
 
   // Loads the boot scene (build index 0).
   bool Boot();
-  void Frame() { Frame(options_.frameTime); }
+  // One frame of the options' frame time, or of the step a replayed recording gives it.
+  void Frame();
   void Frame(float dt);
   // Runs until `seconds` of game time have passed, a quit was requested, or `stop` says so.
   void RunFor(double seconds, const std::function<bool()>& stop = {});
@@ -97,15 +101,40 @@ class GameSession {
   // sequences, timed routines, and the game's own counts.
   std::string LiveCounts();
 
+  // --- recording (--record) and replaying a recording (--script)
+  // A fingerprint of the state dump without the save (whose keys land only with checkpoints):
+  // a recording's checks.
+  std::string StateDigest();
+  // The window tells the recording what the system told the game before the next frame
+  // ("focus-lost", "pause"...); the window itself acts on it. Nothing without --record.
+  void RecordApp(std::string_view name);
+  // What a replayed recording says the system told the game: the game gets it as it got it
+  // from the window (a pause asked for, a checkpoint), and a recording keeps it again.
+  void TellApp(const std::string& name);
+  bool Recording() const { return inputRecorder_ != nullptr; }
+  // Writes out what the recording holds so far; false without --record.
+  bool FlushRecording();
+  // Where the replay stopped short of its recording (one line), or empty.
+  std::string ReplayStoppedAt() const;
+
  private:
   GameSession() = default;
+  // Puts a recording's start save into a fresh save; a save that holds something is left as it
+  // is, with a warning when it is not the recording's.
+  void UseRecordedSave(const nlohmann::json& save);
+  nlohmann::json SaveJson();
 
   Options options_;
   GameHooks hooks_;
   std::unique_ptr<ComponentRegistry> registry_;
   std::unique_ptr<ContentLibrary> content_;
   std::unique_ptr<SaveStore> save_;
+  // Declared before the world, which owns the joystick tap that writes into it.
+  std::unique_ptr<InputRecorder> inputRecorder_;
+  std::unique_ptr<RecordingHeader> pendingHeader_;  // written at boot, once the screen is known
   std::unique_ptr<World> world_;
+  // The replayed script, owned by the world's input state; null without --script.
+  ScriptPlayer* script_ = nullptr;
   std::unique_ptr<RunRecorder> recorder_;
   bool quitDone_ = false;
   bool quitSaved_ = false;

@@ -83,7 +83,7 @@ std::optional<Options> ParseOptions(int argc, char** argv,
           ->check(CLI::NonNegativeNumber);
   app.add_option("--save-dir", saveDir, "folder of the save file");
   app.add_option("--content", contentDir, "content folder");
-  app.add_option("--seed", options.seed, "seed of the game's random numbers");
+  auto* seedOpt = app.add_option("--seed", options.seed, "seed of the game's random numbers");
   app.add_option("--script", script, "timed input, one JSON object a line");
   app.add_flag("--autoplay", options.autoplay, "a built-in player plays the game");
   app.add_flag("--skip-title", options.skipTitle, "windowed: start playing at once, no title");
@@ -92,6 +92,9 @@ std::optional<Options> ParseOptions(int argc, char** argv,
       "--autoplay-upgrades", upgrades,
       "with --autoplay: never, or when-it-pays (the default) to buy upgrades that raise a catch");
   app.add_option("--dump-state", dump, "after the quit pass, write the game's state as JSON");
+  std::string record;
+  app.add_option("--record", record,
+                 "record the run's input into FILE, a script that --script replays exactly");
   app.add_option("--screenshot", screenshot, "windowed: write the last frame as PNG");
   app.add_option("--report", report, "write the run's timeline and events as CSV into DIR");
   app.add_flag("--frame-stats", options.frameStats, "print frame-time percentiles at exit");
@@ -175,6 +178,8 @@ std::optional<Options> ParseOptions(int argc, char** argv,
     options.logLevel = *level;
   }
   if (secondsOpt->count() > 0) options.seconds = seconds;
+  options.seedGiven = seedOpt->count() > 0;
+  options.record = record;
   if (statsOpt->count() > 0) options.statsEvery = statsEvery;
   options.saveLog = saveLog;
   if (!saveDir.empty()) options.saveDir = saveDir;

@@ -23,6 +23,8 @@ struct Options {
   std::filesystem::path saveDir;
   std::filesystem::path contentDir;
   uint32_t seed = 1;
+  // --seed was given: it overrides the seed a replayed recording names.
+  bool seedGiven = false;
   std::filesystem::path script;
   bool autoplay = false;
   // Windowed: start at once, without the title (headless runs, scripts and the built-in
@@ -30,6 +32,8 @@ struct Options {
   bool skipTitle = false;
   AutoplayUpgrades autoplayUpgrades = AutoplayUpgrades::WhenItPays;
   std::filesystem::path dumpState;
+  // Where the run's input is recorded as a script that --script replays (--record FILE).
+  std::filesystem::path record;
   std::filesystem::path screenshot;
   // Folder of the designer's balance report (timeline and events of the run).
   std::filesystem::path report;

@@ -125,4 +125,11 @@ EMSCRIPTEN_KEEPALIVE void pebblecove_leave_background() {
   if (pc::g_run) pc::g_run->LeaveBackground();
 }
 
+// The page's "Save recording": everything recorded so far is written out to the recording's
+// file, which the page then offers as a download. 1 when there is a recording.
+EMSCRIPTEN_KEEPALIVE int pebblecove_flush_recording() {
+  if (!pc::g_run) return 0;
+  return pc::g_run->Session().FlushRecording() ? 1 : 0;
+}
+
 }  // extern "C"

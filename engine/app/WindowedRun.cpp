@@ -112,12 +112,14 @@ void WindowedRun::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          session_->RecordApp("focus-lost");
           clock_.SetFocused(false);
           checkpointWanted_ = true;
           // A game with a pause screen shows it, and it stays once focus is back.
           world.AskPause(PauseAsk::FocusLost);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          session_->RecordApp("focus-gained");
           if (!hidden_) clock_.SetFocused(true);
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -129,12 +131,19 @@ void WindowedRun::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_TERMINATING:
+      session_->RecordApp(event.type == SDL_APP_TERMINATING ? "terminating"
+                                                            : "will-enter-background");
       checkpointNow_ = true;
       break;
     case SDL_KEYDOWN:
       if (event.key.repeat != 0) break;
-      if (event.key.keysym.sym == SDLK_ESCAPE && !world.AskPause(PauseAsk::Key)) {
-        clock_.TogglePause();
+      if (event.key.keysym.sym == SDLK_ESCAPE) {
+        // Only the game's own pause is the game's business; the clock's stops all frames.
+        if (world.AskPause(PauseAsk::Key)) {
+          session_->RecordApp("pause");
+        } else {
+          clock_.TogglePause();
+        }
       }
       if (event.key.keysym.sym == SDLK_F11) window_->ToggleFullscreen();
       break;
@@ -209,6 +218,7 @@ bool WindowedRun::Step() {
 }
 
 bool WindowedRun::EnterBackground() {
+  if (!finished_) session_->RecordApp("background");
   hidden_ = true;
   clock_.SetFocused(false);
   session_->GetWorld().AskPause(PauseAsk::Background);
@@ -222,6 +232,7 @@ bool WindowedRun::EnterBackground() {
 }
 
 void WindowedRun::LeaveBackground() {
+  if (!finished_) session_->RecordApp("foreground");
   hidden_ = false;
   clock_.SetFocused(true);
   // The time in the background is no frame's time.

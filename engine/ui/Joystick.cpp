@@ -67,6 +67,7 @@ Vec2 Joystick::Direction() const {
 }
 
 void Joystick::SetScriptDirection(Vec2 direction) {
+  scriptGiven_ = direction;
   scriptDirection_ = ClampToUnitCircle(direction);
 }
 

@@ -34,6 +34,9 @@ class Joystick : public Component, public DirectionSource {
   bool IsHeld() const { return heldBy_.has_value(); }
   // Held until replaced; (0, 0) gives the keys back.
   void SetScriptDirection(Vec2 direction);
+  // The direction last given, before it was kept inside the unit circle: a recording keeps
+  // this, so that its replay gives the very same.
+  Vec2 ScriptDirectionGiven() const { return scriptGiven_; }
 
   // --- fed by the UI event system
   void BeginDrag(const PointerEventData& data);
@@ -58,6 +61,7 @@ class Joystick : public Component, public DirectionSource {
   Vec2 pressPosition_{0.0f};
   Vec2 pointerDirection_{0.0f};
   Vec2 scriptDirection_{0.0f};
+  Vec2 scriptGiven_{0.0f};
   Vec2 keyDirection_{0.0f};
 };
 

@@ -8,6 +8,7 @@
 #include "engine/content/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Screen.h"
 #include "engine/ui/ClickRegistry.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/UIButton.h"
@@ -243,6 +244,146 @@ TEST(JsonDepthTest, CountsBracketsOutsideStringsAndStopsPastTheLimit) {
   EXPECT_EQ(pc::JsonDepth(R"({"a": [1, {"b": "[[[{{"}]})"), 3);
   EXPECT_EQ(pc::JsonDepth(R"("\"[" )"), 0);
   EXPECT_EQ(pc::JsonDepth(std::string(1'000'000, '['), 64), 65);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines keyed by frame, as a recording writes them: raw key and pointer events in the frame
+// they name, in the file's order, and the joystick held as before.
+TEST_F(ScriptPlayerTest, FrameLinesRunInTheirFrameAsRawEvents) {
+  Play(R"({"f":2,"keydown":"A"}
+{"f":2,"pointer":"down","at":[750,750],"id":3}
+{"f":3,"pointer":"move","at":[755,740],"id":3}
+{"f":4,"keyup":"A"}
+{"f":4,"pointer":"up","at":[755,740],"id":3}
+{"f":3,"joystick":[0.6,-0.8]})");
+  Frame();
+  EXPECT_FALSE(input_.GetKey("A"));
+  EXPECT_TRUE(input_.Touches().empty());
+  Frame();
+  EXPECT_TRUE(input_.GetKeyDown("A"));
+  ASSERT_EQ(input_.Touches().size(), 1u);
+  EXPECT_EQ(input_.Touches()[0].id, 3);
+  EXPECT_TRUE(button_->Pressed());
+  Frame();
+  EXPECT_TRUE(input_.GetKey("A")) << "a key goes up only when its line says so";
+  EXPECT_EQ(input_.PointerPosition(), Vec2(755, 740));
+  EXPECT_EQ(joystick_->Direction(), Vec2(0.6f, -0.8f));
+  Frame();
+  EXPECT_TRUE(input_.GetKeyUp("A"));
+  EXPECT_EQ(clicks_, 1) << "released over the button it went down on";
+}
+
+// What the session asks around a frame: its step (held until the next step line), the screen
+// and the system's events before it, the checks after it.
+TEST_F(ScriptPlayerTest, StepsScreensAndAppLinesAreHandedOutAroundTheirFrame) {
+  pc::ScriptPlayer player("play.script", R"({"recording":1,"seed":7,"screen":[540,960]}
+{"f":1,"step":0.02}
+{"f":3,"step":0.03125}
+{"f":2,"screen":[960,540]}
+{"f":2,"app":"focus-lost"}
+{"f":2,"app":"pause"}
+{"f":3,"quit":true})");
+  ASSERT_TRUE(player.Header());
+  EXPECT_EQ(player.Header()->seed, 7u);
+  EXPECT_EQ(player.StepFor(1, 0.5f), 0.02f);
+  EXPECT_EQ(player.StepFor(2, 0.5f), 0.02f);
+  EXPECT_EQ(player.StepFor(3, 0.5f), 0.03125f);
+  EXPECT_EQ(player.StepFor(9, 0.5f), 0.03125f);
+  std::vector<std::string> told;
+  const auto tell = [&](const std::string& app) { told.push_back(app); };
+  player.BeforeFrame(world_, 1, tell);
+  EXPECT_TRUE(told.empty());
+  player.BeforeFrame(world_, 2, tell);
+  EXPECT_EQ(told, (std::vector<std::string>{"focus-lost", "pause"}));
+  EXPECT_EQ(pc::Screen::Of(world_).Size(), Vec2(960, 540));
+  EXPECT_EQ(pc::ScriptPlayer("t.script", R"({"f":1,"joystick":[0,1]})").StepFor(1, 0.5f), 0.5f);
+}
+
+// A replay follows its recording's checks and stops, in one line naming the file's line and
+// the frame, at the first one the game does not meet, or at the last frame of a recording that
+// lost its closing quit.
+TEST_F(ScriptPlayerTest, AReplayStopsAtAFailedCheckOrWhereARecordingWasCutShort) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int64_t stopsAfterFrame;  // 0: plays on
+    const char* says;
+  };
+  const Case cases[] = {
+      {"checks met", "{\"recording\":1}\n{\"f\":1,\"check\":\"ok\"}\n{\"f\":2,\"check\":\"ok\"}\n"
+                     "{\"f\":3,\"quit\":true}\n",
+       0, ""},
+      {"a check missed", "{\"recording\":1}\n{\"f\":1,\"check\":\"ok\"}\n{\"f\":2,\"check\":\"no\"}\n"
+                         "{\"f\":3,\"quit\":true}\n",
+       2,
+       "rec.script:3: the game no longer follows the recording at frame 2 (its check differs); "
+       "replay stopped there"},
+      {"cut short", "{\"recording\":1}\n{\"f\":1,\"check\":\"ok\"}\n{\"f\":2,\"joystick\":[0,1]}\n"
+                    "{\"f\":3,\"jo",
+       2,
+       "rec.script:3: the recording stops here, at frame 2, without its closing quit (cut "
+       "short); replay stopped there"},
+      {"a script without a header ends as it likes", "{\"f\":1,\"joystick\":[0,1]}\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::World world;
+    pc::LogCapture log;
+    pc::ScriptPlayer player("rec.script", c.text);
+    int64_t stoppedAfter = 0;
+    for (int i = 0; i < 3 && !world.QuitRequested(); ++i) {
+      world.Frame(0.1f);
+      player.AfterFrame(world, [] { return std::string("ok"); });
+      if (world.QuitRequested()) stoppedAfter = world.FrameCount();
+    }
+    EXPECT_EQ(stoppedAfter, c.stopsAfterFrame);
+    EXPECT_EQ(player.StoppedAt(), c.says);
+    if (*c.says != '\0') EXPECT_TRUE(log.Contains(c.says));
+  }
+}
+
+// Recorded kinds of line take a frame; a bad one warns with its line and the rest still runs.
+TEST_F(ScriptPlayerTest, BadRecordedLinesWarnWithTheirLine) {
+  pc::LogCapture log;
+  Play(R"({"t":0.1,"keydown":"A"}
+{"f":0,"key":"A"}
+{"f":1,"t":1,"key":"A"}
+{"f":1,"pointer":"down"}
+{"f":1,"pointer":"drag","at":[1,1]}
+{"f":1,"pointer":"down","at":[1,1],"id":-7}
+{"f":1,"pointer":"down","at":[1,1],"button":5}
+{"f":1,"at":[1,1],"key":"A"}
+{"f":1,"step":-1}
+{"f":1,"screen":[0,100]}
+{"f":1,"app":"minimised"}
+{"f":1,"check":5}
+{"f":1,"fly":true}
+{"f":1,"keydown":"S"})");
+  const std::vector<std::string> expected = {
+      "play.script:1: \"keydown\" takes a frame \"f\", as a recording writes it; line skipped",
+      "play.script:2: needs a frame \"f\" of 1 or more; line skipped",
+      "play.script:3: takes a time \"t\" or a frame \"f\", not both; line skipped",
+      "play.script:4: \"pointer\" needs \"at\": [x, y] in pixels; line skipped",
+      "play.script:5: \"pointer\" expects down, move or up; line skipped",
+      "play.script:6: \"id\" expects -1 (the mouse) or a touch from 0 to 1000; line skipped",
+      "play.script:7: \"button\" expects 0, 1 or 2; line skipped",
+      "play.script:8: \"at\" belongs to a \"pointer\" line; line skipped",
+      "play.script:9: \"step\" expects seconds from 0 to 1; line skipped",
+      "play.script:10: \"screen\" expects [width, height], each from 1 to 65536; line skipped",
+      "play.script:11: \"app\" expects focus-lost, focus-gained, will-enter-background, "
+      "terminating, pause, background or foreground; line skipped",
+      "play.script:12: \"check\" expects the state's digest as text; line skipped",
+      "play.script:13: unknown action \"fly\" (joystick, key, click, teleport, app, quit, "
+      "keydown, keyup, pointer, step, screen, check); line skipped",
+  };
+  for (const std::string& line : expected) EXPECT_TRUE(log.Contains(line)) << line;
+  EXPECT_EQ(log.Lines().size(), expected.size());
+  Frame();
+  EXPECT_TRUE(input_.GetKeyDown("S"));
+  EXPECT_FALSE(input_.GetKey("A"));
 }
 
 }  // namespace
