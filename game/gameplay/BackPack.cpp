@@ -102,10 +102,10 @@ void BackPack::SetGlassType(std::string_view glassType) {
 void BackPack::CreateGlass(std::string_view glassType) {
   SetGlassType(glassType);
   // A landing jar is one of those on the way; the save's jars at the start are not.
-  if (int32_t& onTheWay = glassType == kGlassFish ? fishOnTheWay_ : insectsOnTheWay_;
-      onTheWay > 0 && (glassType == kGlassFish || glassType == kGlassInsect)) {
-    --onTheWay;
-  }
+  int32_t* onTheWay = glassType == kGlassFish     ? &fishOnTheWay_
+                      : glassType == kGlassInsect ? &insectsOnTheWay_
+                                                  : nullptr;
+  if (onTheWay != nullptr && *onTheWay > 0) --*onTheWay;
   const bool bothKinds = std::none_of(glassTypes.begin(), glassTypes.end(),
                                       [](const auto& entry) { return !entry.second; });
   if (transInsect) transInsect->SetLocalPosition({bothKinds ? -kStackApart : 0.0f, 0.0f, 0.0f});

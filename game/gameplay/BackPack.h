@@ -59,7 +59,9 @@ class BackPack : public pc::Component, public Msg::IMsgReceiver, public Msg::IMs
   int JarCount(std::string_view glassType) const;
   // Jars of catches already counted in the amounts that are still flying to the back.
   int JarsOnTheWay(std::string_view glassType) const {
-    return glassType == kGlassFish ? fishOnTheWay_ : glassType == kGlassInsect ? insectsOnTheWay_ : 0;
+    return glassType == kGlassFish     ? fishOnTheWay_
+           : glassType == kGlassInsect ? insectsOnTheWay_
+                                       : 0;
   }
   // Game time of the last catch counted, to tell jars slow to land from jars lost.
   double LastCatchAt() const { return lastCatchAt_; }

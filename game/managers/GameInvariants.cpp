@@ -138,8 +138,8 @@ void GameInvariants::ReadIsland(pc::World& world, pc::SceneObject& root, int ind
     }
   }
   for (Chest* chest : root.GetComponentsInChildren<Chest>(true)) {
-    island_.chests.push_back({.chest = pc::Ref<Chest>(chest),
-                              .openedBefore = Chest::WasOpened(chest->Object())});
+    island_.chests.push_back(
+        {.chest = pc::Ref<Chest>(chest), .openedBefore = Chest::WasOpened(chest->Object())});
   }
   // The shore walls ring the island; the boat's wharf reaches past them into the sea, and the
   // character walks out on it to its area.
@@ -170,10 +170,10 @@ int64_t GameInvariants::CoinsOnTheWay(pc::World& world) const {
 std::string GameInvariants::AfterFrame(pc::World& world) {
   // Before the character has restored its purse there is nothing to hold to.
   if (Character(world) == nullptr) return {};
-  for (auto check : {&GameInvariants::CheckCoins, &GameInvariants::CheckJars,
-                     &GameInvariants::CheckBounds, &GameInvariants::CheckPosition,
-                     &GameInvariants::CheckLockShows, &GameInvariants::CheckLiveCounts,
-                     &GameInvariants::CheckProgress}) {
+  for (auto check :
+       {&GameInvariants::CheckCoins, &GameInvariants::CheckJars, &GameInvariants::CheckBounds,
+        &GameInvariants::CheckPosition, &GameInvariants::CheckLockShows,
+        &GameInvariants::CheckLiveCounts, &GameInvariants::CheckProgress}) {
     if (std::string broken = (this->*check)(world); !broken.empty()) return broken;
   }
   return {};
@@ -189,11 +189,10 @@ std::string GameInvariants::CheckCoins(pc::World& world) {
   if (purse + sales + chests == ledger->Expected()) return {};
   return "coins: " + Named(character->Object()) + " purse " + std::to_string(purse) +
          " + sale coins in the air " + std::to_string(sales) + " + chest coins owed " +
-         std::to_string(chests) + " = " + std::to_string(purse + sales + chests) +
-         ", but start " + std::to_string(ledger->Start()) + " + sales " +
-         std::to_string(ledger->Sales()) + " + chests " + std::to_string(ledger->Chests()) +
-         " - paid " + std::to_string(ledger->PaidOut()) + " = " +
-         std::to_string(ledger->Expected());
+         std::to_string(chests) + " = " + std::to_string(purse + sales + chests) + ", but start " +
+         std::to_string(ledger->Start()) + " + sales " + std::to_string(ledger->Sales()) +
+         " + chests " + std::to_string(ledger->Chests()) + " - paid " +
+         std::to_string(ledger->PaidOut()) + " = " + std::to_string(ledger->Expected());
 }
 
 std::string GameInvariants::CheckJars(pc::World& world) {
@@ -212,9 +211,9 @@ std::string GameInvariants::CheckJars(pc::World& world) {
     const int jars = pack->JarCount(kind.jar);
     const int onTheWay = pack->JarsOnTheWay(kind.jar);
     if (static_cast<float>(jars + onTheWay) != kind.amount) {
-      return "jars: " + Named(pack->Object()) + " carries " + UI::FormatAmount(kind.amount) +
-             " " + std::string(kind.jar) + " but has " + std::to_string(jars) +
-             " jars on its back and " + std::to_string(onTheWay) + " on the way";
+      return "jars: " + Named(pack->Object()) + " carries " + UI::FormatAmount(kind.amount) + " " +
+             std::string(kind.jar) + " but has " + std::to_string(jars) + " jars on its back and " +
+             std::to_string(onTheWay) + " on the way";
     }
     if (onTheWay > 0 && world.Time() - pack->LastCatchAt() > kJarsLandWithin) {
       return "jars: " + Named(pack->Object()) + " still waits for " + std::to_string(onTheWay) +
@@ -231,8 +230,8 @@ std::string GameInvariants::CheckBounds(pc::World& world) {
   const std::string who = Named(character->Object());
   auto outside = [](std::string what, int64_t value, int64_t low, int64_t high) -> std::string {
     if (value >= low && value <= high) return {};
-    return "bounds: " + what + " is " + std::to_string(value) + ", outside " +
-           std::to_string(low) + " to " + std::to_string(high);
+    return "bounds: " + what + " is " + std::to_string(value) + ", outside " + std::to_string(low) +
+           " to " + std::to_string(high);
   };
   auto amount = [](std::string what, float value) -> std::string {
     if (std::isfinite(value) && value >= 0.0f && value <= float{kMaxCarried}) return {};
@@ -240,10 +239,10 @@ std::string GameInvariants::CheckBounds(pc::World& world) {
            std::to_string(kMaxCarried);
   };
   std::vector<std::string> found;
-  found.push_back(outside(who + " purse", character->characterData->Coin(), 0,
-                          CharacterData::kMaxCoin));
-  found.push_back(outside(who + " islands sailed", character->islandsSailed, 0,
-                          CharacterData::kMaxCoin));
+  found.push_back(
+      outside(who + " purse", character->characterData->Coin(), 0, CharacterData::kMaxCoin));
+  found.push_back(
+      outside(who + " islands sailed", character->islandsSailed, 0, CharacterData::kMaxCoin));
   if (character->fishPocket && character->fishPocket->pocketData) {
     const CarrierData& data = *character->fishPocket->pocketData;
     found.push_back(outside(who + " fish pocket level", data.Level(), 1, kMaxLevel));
@@ -274,8 +273,8 @@ std::string GameInvariants::CheckBounds(pc::World& world) {
     }
     for (const IslandChest& entry : island->chests) {
       if (const Chest* chest = entry.chest.Get()) {
-        found.push_back(outside(Named(chest->Object()) + " coins", chest->coin, 0,
-                                CharacterData::kMaxCoin));
+        found.push_back(
+            outside(Named(chest->Object()) + " coins", chest->coin, 0, CharacterData::kMaxCoin));
       }
     }
   }
@@ -304,8 +303,8 @@ std::string GameInvariants::CheckPosition(pc::World& world) {
   }
   const float out = std::hypot(at.x - centre.x, at.z - centre.z);
   if (island->shoreRadius > 0.0f && out > island->shoreRadius + kShoreSlack) {
-    return "position: " + Named(character->Object()) + " is off " + Named(*island->root) +
-           where() + ", " + UI::FormatAmount(out) + " from its middle, its shore at " +
+    return "position: " + Named(character->Object()) + " is off " + Named(*island->root) + where() +
+           ", " + UI::FormatAmount(out) + " from its middle, its shore at " +
            UI::FormatAmount(island->shoreRadius);
   }
   return {};
@@ -365,8 +364,13 @@ std::string GameInvariants::CheckLiveCounts(pc::World& world) {
     int64_t now;
     int64_t cap;
   };
-  int objects = 0;
-  for (const auto& root : world.Roots()) objects += CountObjects(*root);
+  // The scene's objects are counted by a walk over all of them: twice a game second is soon
+  // enough to see a leak long before it nears the cap, and keeps the walk off most frames.
+  if (world.FrameCount() % kCountObjectsEvery == 0) {
+    objects_ = 0;
+    for (const auto& root : world.Roots()) objects_ += CountObjects(*root);
+  }
+  const int objects = objects_;
   pc::TweenSystem& tweens = pc::TweenSystem::Of(world);
   for (const Count& count :
        {Count{"scene objects", objects, kMaxObjects},
@@ -420,11 +424,10 @@ Holdings GameInvariants::ReadHoldings(pc::World& world) {
   const auto& registered = AreaMgr::Instance().areaBases;
   for (const pc::Ref<LadderArea>& ladder : island->ladders) {
     const bool open = ladder && ladder->areaLockState == AreaLockState::UnLock;
-    h.ladders.push_back(
-        {.open = open,
-         .shown = ladder && ladder->Object().ActiveInHierarchy(),
-         .price = ladder ? int64_t{ladder->unlockCoin} : 0,
-         .chest = ladder && !open ? chestValue(ladder->chest) : 0});
+    h.ladders.push_back({.open = open,
+                         .shown = ladder && ladder->Object().ActiveInHierarchy(),
+                         .price = ladder ? int64_t{ladder->unlockCoin} : 0,
+                         .chest = ladder && !open ? chestValue(ladder->chest) : 0});
   }
   for (const IslandArea& entry : island->areas) {
     AreaBase* area = entry.area.Get();
@@ -515,8 +518,8 @@ std::string GameInvariants::AfterCheckpoint(pc::World& world, pc::SaveStore& sav
   using Value = decltype(pc::SaveEntry::value);
   std::vector<std::pair<std::string, Value>> expected;
   const int64_t purse = int64_t{character->characterData->Coin()} + CoinsOnTheWay(world);
-  expected.emplace_back("Coin",
-                        static_cast<int32_t>(std::clamp<int64_t>(purse, 0, CharacterData::kMaxCoin)));
+  expected.emplace_back(
+      "Coin", static_cast<int32_t>(std::clamp<int64_t>(purse, 0, CharacterData::kMaxCoin)));
   expected.emplace_back("IsHasInsectNet", character->isHasInsectNet);
   if (character->fishPocket && character->fishPocket->pocketData) {
     const CarrierData& data = *character->fishPocket->pocketData;

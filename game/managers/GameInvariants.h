@@ -36,6 +36,7 @@ class GameInvariants : public pc::InvariantCheck {
   static constexpr int kMaxSequences = 2000;
   static constexpr int kMaxRoutines = 5000;
   static constexpr int kMaxHandlers = 2000;
+  static constexpr int kCountObjectsEvery = 30;  // frames
   // A backpack catch's jars land within a couple of seconds (0.15 s apart, 1 s in the air).
   static constexpr double kJarsLandWithin = 4.0;
   // The status panel grants a due free passage at the next counter change, within the frame;
@@ -88,6 +89,7 @@ class GameInvariants : public pc::InvariantCheck {
   int64_t CoinsOnTheWay(pc::World& world) const;
 
   Island island_;
+  int objects_ = 0;  // scene objects at the last count
   Holdings lastHoldings_;
   bool lastReachable_ = true;
   bool holdingsRead_ = false;

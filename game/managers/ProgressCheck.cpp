@@ -102,9 +102,14 @@ bool CanReachBoat(const Holdings& h) { return Explore(h); }
 std::string Describe(const Holdings& h) {
   std::string text = "purse " + std::to_string(h.purse) + ", fish " + std::to_string(h.fish) +
                      ", insects " + std::to_string(h.insects) + ", net " +
-                     (h.hasNet ? "owned" : h.netForSale ? std::to_string(h.netPrice) : "none");
-  text += ", boat " + std::string(h.boatOpen ? "open" : h.boatFree ? "free" : "locked") + " " +
-          std::to_string(h.boatPrice);
+                     (h.hasNet       ? "owned"
+                      : h.netForSale ? std::to_string(h.netPrice)
+                                     : "none");
+  text += ", boat " +
+          std::string(h.boatOpen   ? "open"
+                      : h.boatFree ? "free"
+                                   : "locked") +
+          " " + std::to_string(h.boatPrice);
   for (const Holdings::Stock& stock : h.stocks) {
     text += std::string(stock.insects ? ", grassland " : ", pond ") + std::to_string(stock.amount);
     if (!stock.ladders.empty()) text += " (up a ladder)";

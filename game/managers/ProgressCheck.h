@@ -36,7 +36,7 @@ struct Holdings {
 
   // The purse with every coin on its way to it.
   int64_t purse = 0;
-  int64_t fish = 0;     // carried, pocket and back together
+  int64_t fish = 0;  // carried, pocket and back together
   int64_t insects = 0;
   bool hasNet = false;
   // A stand still selling the net, and what it still asks.

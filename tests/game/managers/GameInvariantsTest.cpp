@@ -2,8 +2,6 @@
 // on the real game and seen to stop the run with a line naming it; the islands played as they
 // should be break none.
 
-#include "game/managers/GameInvariants.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +25,7 @@
 #include "game/gameplay/areas/ShopArea.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/CoinLedger.h"
+#include "game/managers/GameInvariants.h"
 #include "game/messaging/MsgDispatcher.h"
 #include "game/messaging/MsgRegisterName.h"
 #include "support/GameFixture.h"
@@ -130,23 +129,19 @@ TEST_P(BrokenRuleTest, StopsTheRunWithALineNamingTheFrameTheRuleAndTheObject) {
 INSTANTIATE_TEST_SUITE_P(
     EachRule, BrokenRuleTest,
     testing::Values(
-        Fault{"CoinFromNothing",
-              [](auto&, CharacterCtr& c) { c.characterData->AddCoin(7); }, "coins:",
-              "purse 7"},
+        Fault{"CoinFromNothing", [](auto&, CharacterCtr& c) { c.characterData->AddCoin(7); },
+              "coins:", "purse 7"},
         Fault{"SaleCoinThatNeverFlies",
-              [](GameInvariantsTest& t, CharacterCtr&) {
-                Mgr::CoinLedger::Of(t.W()).Sold(15);
-              },
+              [](GameInvariantsTest& t, CharacterCtr&) { Mgr::CoinLedger::Of(t.W()).Sold(15); },
               "coins:", "sales 15"},
         Fault{"JarsThatDoNotMatchTheBackpack",
               [](auto&, CharacterCtr& c) { c.backPack->backPackData->SetFishAmount(3.0f); },
               "jars:", "carries 3 GlassFish"},
-        Fault{"JarsThatNeverLand",
-              [](auto&, CharacterCtr& c) { c.backPack->AddFishCount(2); }, "jars:",
-              "still waits for 2 GlassFish"},
+        Fault{"JarsThatNeverLand", [](auto&, CharacterCtr& c) { c.backPack->AddFishCount(2); },
+              "jars:", "still waits for 2 GlassFish"},
         Fault{"PocketLevelBelowOne",
-              [](auto&, CharacterCtr& c) { c.fishPocket->pocketData->SetLevel(0); }, "bounds:",
-              "fish pocket level is 0"},
+              [](auto&, CharacterCtr& c) { c.fishPocket->pocketData->SetLevel(0); },
+              "bounds:", "fish pocket level is 0"},
         Fault{"PondHoldingMoreThanTheIslandGaveIt",
               [](GameInvariantsTest& t, CharacterCtr&) {
                 auto* pond = t.Area<FishPondArea>("Levels/Level0/Areas/FishPond1");
@@ -160,10 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "bounds:", "SellFishCollider remaining is -1"},
         Fault{"CharacterBelowTheGround",
-              [](auto&, CharacterCtr& c) { c.GetTransform().SetPosition({0.0f, -3.0f, 0.0f}); },
+              [](auto&, CharacterCtr& c) {
+                c.GetTransform().SetPosition({0.0f, -3.0f, 0.0f});
+              },
               "position:", "below the ground"},
         Fault{"CharacterOffTheIsland",
-              [](auto&, CharacterCtr& c) { c.GetTransform().SetPosition({300.0f, 0.5f, 0.0f}); },
+              [](auto&, CharacterCtr& c) {
+                c.GetTransform().SetPosition({300.0f, 0.5f, 0.0f});
+              },
               "position:", "is off Levels/Level0"},
         Fault{"LockedShopWithoutItsLock",
               [](GameInvariantsTest& t, CharacterCtr&) {

@@ -1,10 +1,10 @@
 // Can the player still sail on? Answered over what an island holds, without playing it.
 
-#include "game/managers/ProgressCheck.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "game/managers/ProgressCheck.h"
 
 namespace {
 
