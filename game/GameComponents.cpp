@@ -58,6 +58,7 @@
 #include "game/managers/AreaMgr.h"
 #include "game/managers/AudioCtr.h"
 #include "game/managers/GameMgr.h"
+#include "game/managers/GameInvariants.h"
 #include "game/managers/IslandCheck.h"
 #include "game/managers/LevelStageMgr.h"
 #include "game/managers/LevelsMgr.h"
@@ -316,7 +317,8 @@ pc::GameHooks MakeGameHooks() {
               [](pc::World&) {
                 return "handlers " + std::to_string(Msg::MsgDispatcher::TotalHandlerCount());
               },
-          .shutdown = ShutdownGame};
+          .shutdown = ShutdownGame,
+          .invariants = Mgr::MakeGameInvariants};
 }
 
 }  // namespace Pebblecove

@@ -146,6 +146,13 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
   if (session->inputRecorder_) {
     InputState::Of(*session->world_).AddSource(session->inputRecorder_->MakeJoystickTap());
   }
+  if (options.checkInvariants) {
+    if (hooks.invariants) {
+      session->invariants_ = hooks.invariants(*session->world_);
+    } else {
+      Log::Warning("--check-invariants: this build has no rules to check; nothing is checked");
+    }
+  }
   return session;
 }
 
@@ -155,8 +162,15 @@ GameSession::~GameSession() {
   if (world_) world_->Teardown();
   world_.reset();
   if (saveLog_) SettleLoggedCommit(/*wait=*/true);
-  // What the last frames or the teardown wrote lands as it would have alone.
-  if (save_ && save_->TakeHeldWrites()) save_->CommitBatch();
+  // What the last frames or the teardown wrote lands as it would have alone; after a broken
+  // rule nothing more lands: the save stays as the last checkpoint left it.
+  if (save_ && save_->TakeHeldWrites()) {
+    if (broken_.empty()) {
+      save_->CommitBatch();
+    } else {
+      save_->RollbackBatch();
+    }
+  }
   if (hooks_.shutdown) hooks_.shutdown();
 }
 
@@ -175,6 +189,8 @@ void GameSession::Frame() {
 }
 
 void GameSession::Frame(float dt) {
+  // A run whose rules broke stands still where they broke.
+  if (!broken_.empty()) return;
   if (saveLog_) SettleLoggedCommit(/*wait=*/false);
   const auto digest = [this] { return StateDigest(); };
   if (script_ != nullptr) {
@@ -186,16 +202,32 @@ void GameSession::Frame(float dt) {
   if (inputRecorder_) inputRecorder_->AfterFrame(*world_, digest);
   if (script_ != nullptr) script_->AfterFrame(*world_, digest);
   if (recorder_) recorder_->Sample(*world_);
+  // Checked before the checkpoint: a state that breaks a rule is never saved.
+  if (invariants_ && NoteBroken(invariants_->AfterFrame(*world_))) return;
   // Writes made during the frame (a purchase recorded at once, a trip's forgotten counts) are
   // held and land with the checkpoint they lead to, never alone.
   if (world_->TakeCheckpointRequest() || save_->HoldsWrites() ||
       world_->Time() - lastCheckpointAt_ >= kCheckpointEvery) {
     Checkpoint(/*inBackground=*/true);
+    // Read back once it has landed (a checking run waits for the disk here); a save that
+    // could not land has nothing new to compare.
+    if (invariants_ && !save_->ReadOnly() && save_->Flush()) {
+      NoteBroken(invariants_->AfterCheckpoint(*world_, *save_));
+    }
   }
 }
 
+bool GameSession::NoteBroken(const std::string& line) {
+  if (line.empty()) return false;
+  char at[96];
+  std::snprintf(at, sizeof at, "invariant broken at frame %lld (%.2f s): ",
+                static_cast<long long>(world_->FrameCount()), world_->Time());
+  broken_ = at + line;
+  return true;
+}
+
 bool GameSession::Checkpoint(bool inBackground) {
-  if (quitDone_ || !save_) return false;
+  if (quitDone_ || !save_ || !broken_.empty()) return false;
   const auto start = std::chrono::steady_clock::now();
   lastCheckpointAt_ = world_->Time();
   if (!save_->TakeHeldWrites()) save_->BeginBatch();
@@ -210,7 +242,8 @@ bool GameSession::Checkpoint(bool inBackground) {
 void GameSession::RunFor(double seconds, const std::function<bool()>& stop) {
   const double end = world_->Time() + seconds;
   // Half a frame of slack: the frame that reaches the end time is the last one.
-  while (world_->Time() + options_.frameTime * 0.5 < end && !world_->QuitRequested()) {
+  while (world_->Time() + options_.frameTime * 0.5 < end && !world_->QuitRequested() &&
+         broken_.empty()) {
     if (stop && stop()) break;
     Frame();
   }
@@ -221,6 +254,8 @@ bool GameSession::Quit() {
   quitDone_ = true;
   // The recording ends with the last frame played, before the quit pass changes anything.
   if (inputRecorder_) inputRecorder_->Finish(*world_, [this] { return StateDigest(); });
+  // The state that broke a rule is not written over the last checkpoint.
+  if (!broken_.empty()) return quitSaved_ = false;
   // All keys of the quit pass land together or not at all, with whatever is held.
   if (save_ && !save_->TakeHeldWrites()) save_->BeginBatch();
   world_->RunQuitPass();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/InvariantCheck.h"
 #include "engine/app/Options.h"
 
 namespace pc {
@@ -53,6 +54,8 @@ struct GameHooks {
   std::function<std::string(World&)> liveCounts;
   // After teardown: forget process-wide game state.
   std::function<void()> shutdown;
+  // The game's rules, checked after every frame with --check-invariants.
+  std::function<std::unique_ptr<InvariantCheck>(World&)> invariants;
 };
 
 // One run of the game, shared by the runners, the tests and the benchmarks: content, save
@@ -95,6 +98,9 @@ class GameSession {
   nlohmann::json DumpState();
   // Writes DumpState() to `file`; false when it cannot be written.
   bool WriteDump(const std::filesystem::path& file);
+  // The line of the first rule that broke (--check-invariants), or empty. Once one has, no
+  // frame runs, no checkpoint is taken and the quit pass writes nothing.
+  const std::string& BrokenInvariant() const { return broken_; }
   // The game's part of a progress line; empty when the game gives none.
   std::string ProgressText();
   // One line of what the run holds: resident memory, scene objects, running tweens and
@@ -136,6 +142,10 @@ class GameSession {
   // The replayed script, owned by the world's input state; null without --script.
   ScriptPlayer* script_ = nullptr;
   std::unique_ptr<RunRecorder> recorder_;
+  std::unique_ptr<InvariantCheck> invariants_;
+  std::string broken_;
+  // Keeps the first broken rule's line, naming the frame; true when `line` says one broke.
+  bool NoteBroken(const std::string& line);
   bool quitDone_ = false;
   bool quitSaved_ = false;
   double lastCheckpointAt_ = 0.0;  // game time

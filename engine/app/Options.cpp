@@ -117,6 +117,9 @@ std::optional<Options> ParseOptions(int argc, char** argv,
       "--frame-rate", frameRate,
       "windowed: the frames per second the render scale keeps up with (24 to 480); without it "
       "the display's refresh rate");
+  app.add_flag("--check-invariants", options.checkInvariants,
+               "check the game's rules every frame; the first that breaks ends the run with "
+               "status 3");
   std::string logLevel;
   auto* logLevelOpt = app.add_option(
       "--log-level", logLevel,

@@ -57,6 +57,9 @@ struct Options {
   std::optional<int> frameRate;
   // The least level of log lines written to standard error (--log-level).
   LogLevel logLevel = Log::kDefaultOutputLevel;
+  // Checks the game's rules after every frame and stops the run, status 3, at the first that
+  // breaks (--check-invariants).
+  bool checkInvariants = false;
 };
 
 inline constexpr int kMinFrameRate = 24;

@@ -39,6 +39,16 @@ bool WriteScreenshot(Renderer& renderer, World& world, const std::filesystem::pa
 }  // namespace
 
 int EndRun(GameSession& session, const FrameStats* stats, int status) {
+  if (const std::string& broken = session.BrokenInvariant(); !broken.empty()) {
+    // No quit pass: the save keeps what the last checkpoint wrote. The dump still shows the
+    // state that broke the rule.
+    std::fprintf(stderr, "pebblecove: %s\n", broken.c_str());
+    const std::filesystem::path& dump = session.GetOptions().dumpState;
+    if (!dump.empty() && !session.WriteDump(dump)) {
+      std::fprintf(stderr, "pebblecove: cannot write state dump %s\n", dump.string().c_str());
+    }
+    return kInvariantBrokenStatus;
+  }
   if (!session.Quit()) {
     const SaveStore* save = session.Save();
     std::fprintf(stderr,
@@ -172,7 +182,8 @@ bool WindowedRun::Step() {
   } else if (std::exchange(checkpointWanted_, false)) {
     session_->Checkpoint(/*inBackground=*/true);
   }
-  if (closeRequested_ || QuitSignalled() || world.QuitRequested() || world.Time() >= limit_) {
+  if (closeRequested_ || QuitSignalled() || world.QuitRequested() || world.Time() >= limit_ ||
+      !session_->BrokenInvariant().empty()) {
     return false;
   }
   const Uint64 now = SDL_GetPerformanceCounter();

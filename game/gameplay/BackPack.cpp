@@ -4,6 +4,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "game/gameplay/CarrierData.h"
 #include "game/managers/ResourceMgr.h"
 #include "game/managers/SaveMgr.h"
@@ -61,14 +62,20 @@ void BackPack::OnApplicationQuit() {
 }
 
 void BackPack::AddFishCount(int32_t count) {
+  const float before = backPackData->FishAmount();
   backPackData->SetFishAmount(
       std::min(backPackData->FishAmount() + static_cast<float>(count), float{kMaxCarried}));
+  fishOnTheWay_ += static_cast<int32_t>(backPackData->FishAmount() - before);
+  lastCatchAt_ = GetWorld().Time();
   ReportFish();
 }
 
 void BackPack::AddInsectNetCount(int32_t count) {
+  const float before = backPackData->InsectAmount();
   backPackData->SetInsectAmount(
       std::min(backPackData->InsectAmount() + static_cast<float>(count), float{kMaxCarried}));
+  insectsOnTheWay_ += static_cast<int32_t>(backPackData->InsectAmount() - before);
+  lastCatchAt_ = GetWorld().Time();
   ReportInsects();
 }
 
@@ -94,6 +101,11 @@ void BackPack::SetGlassType(std::string_view glassType) {
 
 void BackPack::CreateGlass(std::string_view glassType) {
   SetGlassType(glassType);
+  // A landing jar is one of those on the way; the save's jars at the start are not.
+  int32_t* onTheWay = glassType == kGlassFish     ? &fishOnTheWay_
+                      : glassType == kGlassInsect ? &insectsOnTheWay_
+                                                  : nullptr;
+  if (onTheWay != nullptr && *onTheWay > 0) --*onTheWay;
   const bool bothKinds = std::none_of(glassTypes.begin(), glassTypes.end(),
                                       [](const auto& entry) { return !entry.second; });
   if (transInsect) transInsect->SetLocalPosition({bothKinds ? -kStackApart : 0.0f, 0.0f, 0.0f});

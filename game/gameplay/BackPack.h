@@ -57,6 +57,14 @@ class BackPack : public pc::Component, public Msg::IMsgReceiver, public Msg::IMs
   pc::SceneObject* GetFish(std::string_view glassType);
   // Jars currently on a stack, shown or counted past a full one.
   int JarCount(std::string_view glassType) const;
+  // Jars of catches already counted in the amounts that are still flying to the back.
+  int JarsOnTheWay(std::string_view glassType) const {
+    return glassType == kGlassFish     ? fishOnTheWay_
+           : glassType == kGlassInsect ? insectsOnTheWay_
+                                       : 0;
+  }
+  // Game time of the last catch counted, to tell jars slow to land from jars lost.
+  double LastCatchAt() const { return lastCatchAt_; }
 
  protected:
   void OnEnabled() override;
@@ -77,6 +85,9 @@ class BackPack : public pc::Component, public Msg::IMsgReceiver, public Msg::IMs
   int32_t insectVerticalIndex = 0;
   int32_t hiddenFish_ = 0;
   int32_t hiddenInsects_ = 0;
+  int32_t fishOnTheWay_ = 0;
+  int32_t insectsOnTheWay_ = 0;
+  double lastCatchAt_ = 0.0;
 };
 
 }  // namespace Pebblecove::GameLogic

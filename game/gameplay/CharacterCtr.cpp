@@ -17,6 +17,7 @@
 #include "game/gameplay/InsectNet.h"
 #include "game/gameplay/areas/AreaBase.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
+#include "game/managers/CoinLedger.h"
 #include "game/managers/LevelsMgr.h"
 #include "game/managers/SaveMgr.h"
 #include "game/messaging/MsgRegisterName.h"
@@ -76,6 +77,7 @@ void CharacterCtr::OnStarted() {
     islandsSailed = save->LoadBounded(kIslandsSailedKey, 0, 0, kMaxIslandsSailed);
   }
   journeyStartedAt_ = GetWorld().Time();
+  Mgr::CoinLedger::Of(GetWorld()).Open(characterData->Coin());
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin,
                               Msg::MsgArgs::Of(characterData->Coin()));
 }
@@ -177,6 +179,7 @@ void CharacterCtr::OnContactEnd(pc::Collider& other) {
 
 void CharacterCtr::MinusCoinAmount(const Msg::MsgArgs& args) {
   characterData->AddCoin(-int64_t{args.Int(0)});
+  Mgr::CoinLedger::Of(GetWorld()).Paid(args.Int(0));
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin,
                               Msg::MsgArgs::Of(characterData->Coin()));
 }

@@ -10,6 +10,7 @@
 #include "engine/tween/Tweens.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/managers/AudioCtr.h"
+#include "game/managers/CoinLedger.h"
 #include "game/managers/GameMgr.h"
 #include "game/managers/SaveMgr.h"
 #include "game/messaging/MsgRegisterName.h"
@@ -72,6 +73,7 @@ void Chest::UnlockArea(CharacterCtr* characterCtr) {
   GetWorld().RequestCheckpoint();
   coins_.clear();
   const int count = money ? money->ChildCount() : 0;
+  Mgr::CoinLedger::Of(GetWorld()).ChestOpened(int64_t{count} * Share());
   for (int i = 0; i < count; ++i)
     coins_.push_back({.coin = &money->GetChild(i)->Object(), .flight = {}, .landed = false});
 

@@ -45,6 +45,8 @@ class Chest : public pc::Component, public Msg::IMsgSender {
   // is still to come: used when the game quits, so nothing of an opening is lost.
   void FinishOpening();
   int CoinsOwed() const;
+  // What the coins still owed are worth to the character that opened the chest.
+  int64_t OwedValue() const { return opener_ ? int64_t{CoinsOwed()} * Share() : 0; }
   // What a quit would still pay the character and reveal, without doing it (a checkpoint):
   // the value of every coin owed, and the highest goal an opening still has to reveal (-1).
   static int64_t ValueOwed(pc::World& world);

@@ -26,6 +26,7 @@ class GameFixture : public testing::Test {
     options.saveDir = saveDir_.Path();
     options.autoplay = autoplay_;
     options.autoplayUpgrades = autoplayUpgrades_;
+    options.checkInvariants = checkInvariants_;
     return options;
   }
 
@@ -64,15 +65,17 @@ class GameFixture : public testing::Test {
 
   // One frame of the running session, and frames for a while or until something holds.
   void Frame() { session_->Frame(kFrame); }
+  // A run whose rules broke runs no more frames: the loops end there.
+  bool Stopped() const { return !session_->BrokenInvariant().empty(); }
   void RunFor(double seconds) {
     const double until = World().Time() + seconds;
-    while (World().Time() + 1e-6 < until) Frame();
+    while (World().Time() + 1e-6 < until && !Stopped()) Frame();
   }
   // False when `done` did not hold within `limit` seconds.
   bool RunUntil(const std::function<bool()>& done, double limit) {
     const double until = World().Time() + limit;
     while (!done()) {
-      if (World().Time() > until) return false;
+      if (World().Time() > until || Stopped()) return false;
       Frame();
     }
     return true;
@@ -83,6 +86,7 @@ class GameFixture : public testing::Test {
   TempDir saveDir_;
   bool autoplay_ = false;  // the built-in player steers
   pc::AutoplayUpgrades autoplayUpgrades_ = pc::AutoplayUpgrades::WhenItPays;
+  bool checkInvariants_ = false;  // the game's rules are checked after every frame
   std::unique_ptr<pc::GameSession> session_;
 };
 

@@ -29,7 +29,8 @@ def journey(game, seed, seconds):
     with tempfile.TemporaryDirectory() as folder:
         folder = pathlib.Path(folder)
         run = subprocess.run(
-            [game, "--headless", "--autoplay", "--seed", str(seed), "--seconds", str(seconds),
+            [game, "--headless", "--check-invariants", "--autoplay", "--seed", str(seed),
+             "--seconds", str(seconds),
              "--save-dir", str(folder / "save"), "--report", str(folder / "report")],
             capture_output=True, text=True, timeout=900)
         if run.returncode != 0:

@@ -47,7 +47,7 @@ RUN_TIMEOUT = 600  # wall seconds for one run, on a slow machine
 def run(game, folder, seed, seconds, *extra):
     """Runs the game on the save in `folder`; returns the error text, or None."""
     done = subprocess.run(
-        [game, "--headless", "--seed", str(seed), "--seconds", repr(seconds),
+        [game, "--headless", "--check-invariants", "--seed", str(seed), "--seconds", repr(seconds),
          "--save-dir", str(folder / "save"), *extra],
         capture_output=True, text=True, timeout=RUN_TIMEOUT)
     if done.returncode != 0:

@@ -18,6 +18,7 @@
 #include "game/gameplay/ui/WinPanel.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/AudioCtr.h"
+#include "game/managers/CoinLedger.h"
 #include "game/managers/GameMgr.h"
 #include "game/managers/LevelStageMgr.h"
 #include "game/managers/LevelsMgr.h"
@@ -123,6 +124,7 @@ void BoatArea::OnStayLocked(CharacterCtr& payer) {
   if (!isLock_) return;
   CharacterData& purse = *payer.characterData;
   purse.AddCoin(-1);
+  Mgr::CoinLedger::Of(GetWorld()).Paid(1);
   --unlockCoin;
   ShowPrice();
   FlyPaidCoin(GetWorld(), paidCoin_, payer.PaidCoinStart(),

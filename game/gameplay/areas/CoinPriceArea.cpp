@@ -6,6 +6,7 @@
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/AreaVisuals.h"
 #include "game/managers/AudioCtr.h"
+#include "game/managers/CoinLedger.h"
 #include "game/managers/SaveMgr.h"
 #include "game/messaging/MsgRegisterName.h"
 
@@ -50,6 +51,7 @@ void CoinPriceArea::OnStayLocked() {
   ShowPrice();
   CharacterData& purse = *payer->characterData;
   purse.AddCoin(-1);
+  Mgr::CoinLedger::Of(GetWorld()).Paid(1);
   FlyPaidCoin(GetWorld(), paidCoin_, payer->PaidCoinStart(),
               PriceLabelPosition(textUnLock.Get(), *this), unlockCoin);
   MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowCoin, Msg::MsgArgs::Of(purse.Coin()));

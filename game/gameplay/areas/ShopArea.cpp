@@ -11,6 +11,7 @@
 #include "game/gameplay/InsectNet.h"
 #include "game/gameplay/areas/AreaVisuals.h"
 #include "game/managers/AudioCtr.h"
+#include "game/managers/CoinLedger.h"
 #include "game/managers/ResourceMgr.h"
 #include "game/managers/SaveMgr.h"
 #include "game/messaging/MsgRegisterName.h"
@@ -92,6 +93,7 @@ void ShopArea::OnStayUnLock(CharacterCtr& character) {
 }
 
 void ShopArea::GenerateMoney(CharacterCtr& character) {
+  Mgr::CoinLedger::Of(GetWorld()).Sold(UnitPrice());
   MsgDispatcher::SendLogicMsg(
       this, MsgRegisterName::AddCoin,
       Msg::MsgArgs::Of(ShopRoot(), moneyGO, static_cast<pc::Component*>(&character), UnitPrice()));

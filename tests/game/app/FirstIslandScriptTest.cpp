@@ -59,7 +59,7 @@ class FirstIslandScriptTest : public testing::Test {
   // unless the script quits first.
   RunResult Play(const fs::path& saveDir, const fs::path& script, double seconds) const {
     std::ostringstream flags;
-    flags << "--headless --seed 1 --script " << script << " --save-dir " << saveDir
+    flags << "--headless --check-invariants --seed 1 --script " << script << " --save-dir " << saveDir
           << " --dump-state " << Dump() << " --seconds " << seconds;
     return RunGame(flags.str());
   }

@@ -37,6 +37,7 @@ class CatchToCoinTest : public pctest::GameFixture {
  protected:
   void Boot() {
     AsReturningPlayer();  // no opening camera flight holding the character
+    checkInvariants_ = true;
     StartGame();
     character_ = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
     joystick_ = pc::Joystick::Find(World());
@@ -55,18 +56,23 @@ class CatchToCoinTest : public pctest::GameFixture {
   }
 
   void Frame() { session_->Frame(kFrame); }
+  void TearDown() override {
+    // The catch, the sale and the coin's flight keep every rule of the game.
+    if (session_) EXPECT_EQ(session_->BrokenInvariant(), "");
+    GameFixture::TearDown();
+  }
   // Frames until `done` holds; false if it did not within `limit` seconds.
   bool RunUntil(const std::function<bool()>& done, double limit) {
     const double until = World().Time() + limit;
     while (!done()) {
-      if (World().Time() > until) return false;
+      if (World().Time() > until || Stopped()) return false;
       Frame();
     }
     return true;
   }
   void RunFor(double seconds) {
     const double until = World().Time() + seconds;
-    while (World().Time() + 1e-6 < until) Frame();
+    while (World().Time() + 1e-6 < until && !Stopped()) Frame();
   }
   void PressKey(const std::string& key) {
     pc::InputState::Of(World()).Push(pc::InputEvent::KeyDown(key));
