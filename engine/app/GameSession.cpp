@@ -55,6 +55,7 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
       Log::Warning("--report: this build records no report; nothing is written");
     }
   }
+  if (options.claimSaveFolder && !ClaimSaveFolder(options.saveDir, error)) return nullptr;
   session->save_ = SaveStore::Open(options.saveDir, &error);
   if (!session->save_) return nullptr;
   session->save_->HoldWritesForCheckpoint();
