@@ -495,7 +495,7 @@ int SaveStore::OnBusy(void* data, int tries) {
   auto* store = static_cast<SaveStore*>(data);
   if (store->tryOnly_.load() || tries * kLockPollMs >= store->lockWaitMs_.load()) return 0;
   ++(std::this_thread::get_id() == store->opener_ ? store->openerLockWaits_
-                                                   : store->otherLockWaits_);
+                                                  : store->otherLockWaits_);
   sqlite3_sleep(kLockPollMs);
   return 1;
 }

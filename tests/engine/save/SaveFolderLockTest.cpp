@@ -1,14 +1,16 @@
 // One running game per save folder: the lock on a file beside the save.
 
-#include "engine/save/SaveFolderLock.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/save/SaveFolderLock.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -169,7 +169,9 @@ class OtherProgram {
   ~OtherProgram() { sqlite3_close(db_); }
   OtherProgram(const OtherProgram&) = delete;
   OtherProgram& operator=(const OtherProgram&) = delete;
-  bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  bool Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
   // The committed value as this program sees it; nullopt when absent.
   std::optional<int64_t> IntValue(const char* key) {
     sqlite3_stmt* query = nullptr;
@@ -187,7 +189,7 @@ class OtherProgram {
 
 struct HoldCase {
   const char* name;
-  const char* hold;     // what the other program does and keeps open
+  const char* hold;  // what the other program does and keeps open
   const char* letGo;
 };
 
@@ -236,12 +238,13 @@ TEST_P(HeldSaveTest, NoFrameWaitsAndTheFirstFreeCheckpointLandsEverything) {
   EXPECT_EQ(save.LockWaitsOnOpeningThread(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Holds, HeldSaveTest,
-    testing::Values(HoldCase{"WriteLock", "BEGIN IMMEDIATE", "ROLLBACK"},
-                    HoldCase{"ExclusiveLock", "BEGIN EXCLUSIVE", "ROLLBACK"},
-                    HoldCase{"OpenRead", "BEGIN", "COMMIT"}),
-    [](const testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Holds, HeldSaveTest,
+                         testing::Values(HoldCase{"WriteLock", "BEGIN IMMEDIATE", "ROLLBACK"},
+                                         HoldCase{"ExclusiveLock", "BEGIN EXCLUSIVE", "ROLLBACK"},
+                                         HoldCase{"OpenRead", "BEGIN", "COMMIT"}),
+                         [](const testing::TestParamInfo<HoldCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The quit is the last word: what the hold put off lands with it once the hold is gone, and
 // while the hold lasts the quit waits for it, bounded, and says it could not save.
