@@ -79,6 +79,7 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
       Log::Warning("--report: this build records no report; nothing is written");
     }
   }
+  if (options.claimSaveFolder && !ClaimSaveFolder(options.saveDir, error)) return nullptr;
   session->save_ = SaveStore::Open(options.saveDir, &error);
   if (!session->save_) return nullptr;
   if (header != nullptr && header->save) session->UseRecordedSave(*header->save);
@@ -162,12 +163,15 @@ GameSession::~GameSession() {
   if (world_) world_->Teardown();
   world_.reset();
   if (saveLog_) SettleLoggedCommit(/*wait=*/true);
-  // What the last frames or the teardown wrote lands as it would have alone; after a broken
-  // rule nothing more lands: the save stays as the last checkpoint left it.
-  if (save_ && save_->TakeHeldWrites()) {
+  // What the last frames or the teardown wrote lands as it would have alone, and so does a
+  // checkpoint that found the file held by another program; after a broken rule nothing more
+  // lands: the save stays as the last checkpoint left it.
+  if (save_) save_->Flush();
+  if (save_ && save_->HoldsWrites()) {
     if (broken_.empty()) {
+      if (!save_->TakeHeldWrites()) save_->BeginBatch();
       save_->CommitBatch();
-    } else {
+    } else if (save_->TakeHeldWrites()) {
       save_->RollbackBatch();
     }
   }
@@ -192,6 +196,16 @@ void GameSession::Frame(float dt) {
   // A run whose rules broke stands still where they broke.
   if (!broken_.empty()) return;
   if (saveLog_) SettleLoggedCommit(/*wait=*/false);
+  if (commitInFlight_ && !save_->CommitRunning()) {
+    commitInFlight_ = false;
+    if (save_->Flush()) {
+      retryEvery_ = 0;
+    } else if (save_->HoldsWrites()) {
+      // It found the file held by another program: its batch stays open and held, and is
+      // tried again as a put-off checkpoint is.
+      PutOff();
+    }
+  }
   const auto digest = [this] { return StateDigest(); };
   if (script_ != nullptr) {
     script_->BeforeFrame(*world_, world_->FrameCount() + 1,
@@ -204,9 +218,11 @@ void GameSession::Frame(float dt) {
   if (recorder_) recorder_->Sample(*world_);
   // Checked before the checkpoint: a state that breaks a rule is never saved.
   if (invariants_ && NoteBroken(invariants_->AfterFrame(*world_))) return;
+  checkpointOwed_ = world_->TakeCheckpointRequest() || checkpointOwed_;
+  if (retryIn_ > 0 && --retryIn_ > 0) return;
   // Writes made during the frame (a purchase recorded at once, a trip's forgotten counts) are
   // held and land with the checkpoint they lead to, never alone.
-  if (world_->TakeCheckpointRequest() || save_->HoldsWrites() ||
+  if (checkpointOwed_ || save_->HoldsWrites() ||
       world_->Time() - lastCheckpointAt_ >= kCheckpointEvery) {
     Checkpoint(/*inBackground=*/true);
     // Read back once it has landed (a checking run waits for the disk here); a save that
@@ -229,10 +245,17 @@ bool GameSession::NoteBroken(const std::string& line) {
 bool GameSession::Checkpoint(bool inBackground) {
   if (quitDone_ || !save_ || !broken_.empty()) return false;
   const auto start = std::chrono::steady_clock::now();
+  if (!save_->StartHeldBatch(/*mayWait=*/!inBackground)) {
+    PutOff();
+    return false;
+  }
+  checkpointOwed_ = false;
+  retryIn_ = 0;
   lastCheckpointAt_ = world_->Time();
-  if (!save_->TakeHeldWrites()) save_->BeginBatch();
+  save_->TakeHeldWrites();
   world_->RunCheckpointPass();
   const bool saved = CommitLogged(inBackground);
+  if (saved && !commitInFlight_) retryEvery_ = 0;
   ++checkpoints_;
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   longestCheckpoint_ = std::max(longestCheckpoint_, took.count());
@@ -311,20 +334,32 @@ bool GameSession::CommitLogged(bool inBackground) {
       return saved;
     }
     save_->CommitBatchInBackground();
+    commitInFlight_ = true;
     return true;
   }
   SettleLoggedCommit(/*wait=*/true);
+  // The quit's batch put off by another program's hold waits for the file (bounded) before it
+  // is told, so that the line holds what the commit lands.
+  if (!inBackground) save_->StartHeldBatch(/*mayWait=*/true);
   // Told before and after, so that a kill in between leaves either save as a whole one.
   WriteSaveLogLine("pending " + save_->Digest());
   if (inBackground) {
     save_->CommitBatchInBackground();
     loggedCommitRunning_ = true;
+    commitInFlight_ = true;
     return true;
   }
   const bool saved = save_->CommitBatch();
   SaveLanded();
   WriteSaveLogLine(saved ? "done" : "failed");
   return saved;
+}
+
+void GameSession::PutOff() {
+  checkpointOwed_ = true;
+  ++putOff_;
+  retryEvery_ = std::clamp(retryEvery_ * 2, 1, kLongestCheckpointRetryFrames);
+  retryIn_ = retryEvery_;
 }
 
 void GameSession::SettleLoggedCommit(bool wait) {

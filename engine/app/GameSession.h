@@ -88,8 +88,15 @@ class GameSession {
   // loses focus. False when it could not be saved (the previous save is kept). In the
   // background, the commit waits for the disk on a thread of its own and the answer is
   // whether the checkpoint before it landed.
+  // Another program holding the save file puts a checkpoint off: nothing on the game's thread
+  // waits for it (one taken in the foreground waits, bounded, as the quit does); what is held
+  // stays held, and the frames try again, less often the longer the hold lasts. False then.
   bool Checkpoint(bool inBackground = false);
+  // Frames between tries of a put-off checkpoint double up to this.
+  static constexpr int kLongestCheckpointRetryFrames = 32;
   int CheckpointCount() const { return checkpoints_; }
+  // Checkpoints put off because another program held the save file.
+  int PutOffCount() const { return putOff_; }
   // Wall time the slowest checkpoint so far held the frame, in seconds.
   double LongestCheckpointSeconds() const { return longestCheckpoint_; }
   // The orderly quit: every component writes its keys in one batch. False when they could not
@@ -151,6 +158,15 @@ class GameSession {
   double lastCheckpointAt_ = 0.0;  // game time
   int checkpoints_ = 0;
   double longestCheckpoint_ = 0.0;
+  // A checkpoint was asked for or put off and has not landed in the file's hands since.
+  bool checkpointOwed_ = false;
+  int putOff_ = 0;
+  int retryEvery_ = 0;  // frames, doubling while the hold lasts
+  int retryIn_ = 0;
+  // A checkpoint's commit runs on its own thread, not yet settled by a frame.
+  bool commitInFlight_ = false;
+  // Counts a put-off checkpoint and sets when the frames try again.
+  void PutOff();
   std::unique_ptr<std::ofstream> saveLog_;
   bool loggedCommitRunning_ = false;
   // Commits the open batch, telling the save log what it holds; in the background when asked

@@ -21,6 +21,9 @@ struct Options {
   bool headless = false;
   std::optional<double> seconds;
   std::filesystem::path saveDir;
+  // Set by the game program, not a flag: the save folder is claimed for this process before
+  // the save is opened (ClaimSaveFolder), so that a second game on it touches nothing.
+  bool claimSaveFolder = false;
   std::filesystem::path contentDir;
   uint32_t seed = 1;
   // --seed was given: it overrides the seed a replayed recording names.

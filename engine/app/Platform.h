@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace pc {
 
@@ -40,5 +41,11 @@ void PrepareGraphicsDriver();
 // A commit of the save file has landed in `saveDir`: the page copies it to the browser's
 // lasting storage. Nothing to do on a desktop disk.
 void SaveLanded();
+
+// Claims the save folder for this process until it ends, before anything of the save is
+// read: false, with the one line to tell, when another running game plays on it. Once a
+// process (the game program; GameSession::Create calls it when its options say so). The
+// desktop locks a file in the folder; the page's tabs settle it among themselves.
+bool ClaimSaveFolder(const std::filesystem::path& folder, std::string& error);
 
 }  // namespace pc

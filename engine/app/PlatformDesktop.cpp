@@ -7,6 +7,8 @@
 #include "engine/app/Platform.h"
 #include "engine/app/Window.h"
 #include "engine/app/WindowedRun.h"
+#include "engine/core/Log.h"
+#include "engine/save/SaveFolderLock.h"
 
 namespace pc {
 
@@ -51,5 +53,22 @@ void PrepareGraphicsDriver() {
 }
 
 void SaveLanded() {}
+
+bool ClaimSaveFolder(const std::filesystem::path& folder, std::string& error) {
+  // Held until the process ends; the system lets go of it then, however it ends.
+  static std::unique_ptr<SaveFolderLock> claim;
+  std::string why;
+  switch (SaveFolderLock::Acquire(folder, &claim, &why)) {
+    case SaveFolderLock::Outcome::Held:
+      return true;
+    case SaveFolderLock::Outcome::InUse:
+      error = why;
+      return false;
+    case SaveFolderLock::Outcome::Unguarded:
+      break;
+  }
+  if (!why.empty()) Log::Warning(why + "; a second game on this save would go unnoticed");
+  return true;
+}
 
 }  // namespace pc

@@ -91,6 +91,11 @@ void SaveLanded() {
   // clang-format on
 }
 
+// The page's tabs settle among themselves which one plays on the save.
+bool ClaimSaveFolder(const std::filesystem::path& /*folder*/, std::string& /*error*/) {
+  return true;
+}
+
 }  // namespace pc
 
 extern "C" {

@@ -102,6 +102,7 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
   if (!options) return Fail(error);
   Log::SetOutputLevel(options->logLevel);
   if (std::string problem = CheckFiles(*options); !problem.empty()) return Fail(problem);
+  options->claimSaveFolder = true;
 
   // The window comes first: without a display nothing of the save is touched.
   std::unique_ptr<Window> window;

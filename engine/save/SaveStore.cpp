@@ -30,6 +30,8 @@ using save_internal::Statement;
 using Value = decltype(SaveEntry::value);
 
 constexpr const char* kFileName = "Pebblecove.db";
+// How often a wait for another process's hold on the file looks again.
+constexpr int kLockPollMs = 5;
 constexpr int kReadWrite = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
@@ -484,12 +486,24 @@ std::unique_ptr<SaveStore> SaveStore::Open(const fs::path& folder, std::string* 
   return store;
 }
 
-SaveStore::SaveStore(fs::path path, Db db) : path_(std::move(path)), db_(std::move(db)) {}
+SaveStore::SaveStore(fs::path path, Db db) : path_(std::move(path)), db_(std::move(db)) {
+  sqlite3_busy_handler(db_.get(), &SaveStore::OnBusy, this);
+}
+
+// Waits are counted by thread, so that a test can tell that the game's own thread never waited.
+int SaveStore::OnBusy(void* data, int tries) {
+  auto* store = static_cast<SaveStore*>(data);
+  if (store->tryOnly_.load() || tries * kLockPollMs >= store->lockWaitMs_.load()) return 0;
+  ++(std::this_thread::get_id() == store->opener_ ? store->openerLockWaits_
+                                                  : store->otherLockWaits_);
+  sqlite3_sleep(kLockPollMs);
+  return 1;
+}
 
 SaveStore::~SaveStore() {
   WaitForCommit();
   // Rolled back, never committed: a quit pass cut short must leave the previous save whole.
-  if (!InBatch() || lostBatchReason_) return;
+  if ((!InBatch() && !keptOpen_) || lostBatchReason_) return;
   const std::string rollback = RollbackTransaction();
   Log::Warning("Save store closed inside an uncommitted save batch; rolling the batch back" +
                (rollback.empty() ? std::string() : " (could not: " + rollback + ")"));
@@ -521,7 +535,12 @@ bool SaveStore::PrepareStatements(std::string* error) {
 const fs::path& SaveStore::Path() const { return path_; }
 
 bool SaveStore::HasKey(std::string_view key) {
+  if (const std::optional<Value>* held = PutOffWrite(key)) return held->has_value();
   WaitForCommit();
+  return FileHasKey(key);
+}
+
+bool SaveStore::FileHasKey(std::string_view key) {
   sqlite3_stmt* statement = select_.get();
   const StatementUse use(statement);
   BindText(statement, 1, key);
@@ -533,6 +552,9 @@ bool SaveStore::HasKey(std::string_view key) {
 }
 
 std::optional<SaveStore::Value> SaveStore::Read(std::string_view key, SaveType wanted) {
+  if (const std::optional<Value>* held = PutOffWrite(key)) {
+    return *held ? OfType(key, **held, wanted) : std::nullopt;
+  }
   WaitForCommit();
   sqlite3_stmt* statement = select_.get();
   const StatementUse use(statement);
@@ -545,12 +567,23 @@ std::optional<SaveStore::Value> SaveStore::Read(std::string_view key, SaveType w
   }
   std::optional<SaveEntry> entry = DecodeRow(statement, 0, std::string(key));
   if (!entry) return std::nullopt;
-  if (entry->type != wanted) {
-    Log::Warning("Save key " + Quoted(key) + " holds " + WithArticle(entry->type) + ", not " +
+  return OfType(key, entry->value, wanted);
+}
+
+std::optional<SaveStore::Value> SaveStore::OfType(std::string_view key, const Value& value,
+                                                  SaveType wanted) const {
+  if (TypeOf(value) != wanted) {
+    Log::Warning("Save key " + Quoted(key) + " holds " + WithArticle(TypeOf(value)) + ", not " +
                  WithArticle(wanted) + "; reading it as absent");
     return std::nullopt;
   }
-  return std::move(entry->value);
+  return value;
+}
+
+const std::optional<SaveStore::Value>* SaveStore::PutOffWrite(std::string_view key) const {
+  if (!putOff_) return nullptr;
+  const auto found = putOff_->find(key);
+  return found != putOff_->end() ? &found->second : nullptr;
 }
 
 std::optional<int32_t> SaveStore::GetInt(std::string_view key) {
@@ -587,7 +620,7 @@ void SaveStore::SetString(std::string_view key, std::string_view value) {
 
 void SaveStore::SetLockWait(int milliseconds) {
   WaitForCommit();
-  sqlite3_busy_timeout(db_.get(), milliseconds);
+  lockWaitMs_ = milliseconds;
 }
 
 void SaveStore::Write(std::string_view key, const Value& value) {
@@ -596,6 +629,10 @@ void SaveStore::Write(std::string_view key, const Value& value) {
   if (readOnly_) return;
   HoldIfAlone();
   if (DropIfBatchLost(key)) return;
+  if (putOff_) {
+    (*putOff_)[std::string(key)] = value;
+    return;
+  }
   sqlite3_stmt* statement = upsert_.get();
   const StatementUse use(statement);
   int result = BindText(statement, 1, key);
@@ -614,6 +651,10 @@ void SaveStore::DeleteKey(std::string_view key) {
   if (readOnly_) return;
   HoldIfAlone();
   if (DropIfBatchLost(key)) return;
+  if (putOff_) {
+    (*putOff_)[std::string(key)] = std::nullopt;
+    return;
+  }
   sqlite3_stmt* statement = delete_.get();
   const StatementUse use(statement);
   int result = BindText(statement, 1, key);
@@ -659,6 +700,8 @@ void SaveStore::WarnFailedWrite(std::string_view action, std::string_view key) {
 }
 
 void SaveStore::LoseBatch(std::string reason) {
+  // None of a put-off batch reached the file.
+  putOff_.reset();
   const std::string rollback = RollbackTransaction();
   if (!rollback.empty()) reason += "; could not roll it back either: " + rollback;
   lostBatchReason_ = std::move(reason);
@@ -675,12 +718,64 @@ void SaveStore::BeginBatch() {
   WaitForCommit();
   if (batchDepth_++ > 0) return;
   if (readOnly_) return;
+  // The owner of held writes tries again later, so its batch never waits for another program:
+  // held, it is put off, its writes kept here.
+  if (BeginTransaction(/*mayWait=*/!holdWrites_) == Begun::Held) putOff_.emplace();
+}
+
+SaveStore::Begun SaveStore::BeginTransaction(bool mayWait) {
+  if (sqlite3_get_autocommit(db_.get()) == 0) {
+    // A commit that found the file held left its batch open: this one carries on with it.
+    keptOpen_ = false;
+    return Begun::Yes;
+  }
   std::string error;
+  tryOnly_ = !mayWait;
   // IMMEDIATE takes the write lock now, so a batch that cannot be written fails before any of
   // it is queued rather than halfway through.
-  if (Exec(db_.get(), "BEGIN IMMEDIATE", &error)) return;
+  const bool begun = Exec(db_.get(), "BEGIN IMMEDIATE", &error);
+  tryOnly_ = false;
+  if (begun) return Begun::Yes;
+  if (holdWrites_ && (sqlite3_errcode(db_.get()) & 0xff) == SQLITE_BUSY) {
+    TellHeld(error);
+    return Begun::Held;
+  }
   // Told with the batch's end.
   LoseBatch("could not start it: " + error);
+  return Begun::Failed;
+}
+
+bool SaveStore::StartPutOff(bool mayWait) {
+  if (!putOff_) return true;
+  if (BeginTransaction(mayWait) == Begun::Held) return false;
+  // Failed: the batch is lost, and its end says so.
+  if (!putOff_) return true;
+  auto writes = std::move(*putOff_);
+  putOff_.reset();
+  for (const auto& [key, value] : writes) {
+    if (value) {
+      Write(key, *value);
+    } else {
+      DeleteKey(key);
+    }
+  }
+  return true;
+}
+
+bool SaveStore::StartHeldBatch(bool mayWait) {
+  if (batchDepth_ == 0) {
+    BeginBatch();
+    heldBatch_ = true;
+  }
+  if (StartPutOff(mayWait)) return true;
+  heldBatch_ = true;
+  return false;
+}
+
+void SaveStore::TellHeld(const std::string& reason) {
+  if (std::exchange(toldHeld_, true)) return;
+  Log::Warning("The save file " + Quoted(path_.string()) + " is held by another program (" +
+               reason + "); the game's saves wait for it and keep everything meanwhile");
 }
 
 std::optional<bool> SaveStore::EndBatch() {
@@ -689,6 +784,7 @@ std::optional<bool> SaveStore::EndBatch() {
     return false;
   }
   if (--batchDepth_ > 0) return true;
+  heldBatch_ = false;
   if (readOnly_) return false;
   // However many keys one cause stopped, the batch is told in one line.
   std::optional<BatchNote> note = std::exchange(batchNote_, std::nullopt);
@@ -717,16 +813,28 @@ std::optional<bool> SaveStore::EndBatch() {
 
 // Touches nothing but the connection, and tells nothing: it may run on the commit thread, and
 // the thread that waits for it says what went wrong.
-SaveStore::CommitResult SaveStore::RunCommit() {
+SaveStore::CommitResult SaveStore::RunCommit(bool retriedLater) {
   CommitResult result;
   std::string error;
   // Each try waits for other readers of the file as long as the lock wait allows.
-  for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
-    if (Exec(db_.get(), "COMMIT", &error)) return result;
-    if ((sqlite3_errcode(db_.get()) & 0xff) != SQLITE_BUSY) break;
+  tryOnly_ = retriedLater;
+  bool held = false;
+  for (int attempt = 0; attempt < (retriedLater ? 1 : kCommitAttempts); ++attempt) {
+    if (Exec(db_.get(), "COMMIT", &error)) {
+      tryOnly_ = false;
+      return result;
+    }
+    held = (sqlite3_errcode(db_.get()) & 0xff) == SQLITE_BUSY;
+    if (!held) break;
   }
+  tryOnly_ = false;
   result.ok = false;
   result.failure = error;
+  // SQLite keeps a transaction whose commit found the file held; it lands with a later try.
+  if (retriedLater && held && sqlite3_get_autocommit(db_.get()) == 0) {
+    result.keptOpen = true;
+    return result;
+  }
   result.warning = "Could not commit the save batch (" + error + "); the previous save is kept";
   if (sqlite3_get_autocommit(db_.get()) == 0) {
     std::string rollback;
@@ -738,7 +846,13 @@ SaveStore::CommitResult SaveStore::RunCommit() {
 }
 
 bool SaveStore::Settle(const CommitResult& result) {
-  if (!result.ok) {
+  if (result.keptOpen) {
+    keptOpen_ = true;
+    failure_ = result.failure;
+    TellHeld(result.failure);
+  } else if (result.ok) {
+    toldHeld_ = false;
+  } else {
     Log::Warning(result.warning);
     failure_ = result.failure;
   }
@@ -762,17 +876,29 @@ bool SaveStore::CommitRunning() const {
 
 bool SaveStore::CommitBatch() {
   WaitForCommit();
+  // The last word (the quit): a batch still put off waits for the file, bounded, or is lost.
+  if (batchDepth_ == 1 && !StartPutOff(/*mayWait=*/true)) {
+    LoseBatch("could not start it: " + std::string(sqlite3_errmsg(db_.get())));
+  }
   if (std::optional<bool> done = EndBatch()) return lastCommitLanded_ = *done;
-  return Settle(RunCommit());
+  return Settle(RunCommit(/*retriedLater=*/false));
 }
 
 void SaveStore::CommitBatchInBackground() {
   WaitForCommit();
+  if (batchDepth_ == 1 && !StartPutOff(/*mayWait=*/false)) {
+    // Still held by another program: the batch waits for the owner's next try.
+    heldBatch_ = true;
+    lastCommitLanded_ = false;
+    return;
+  }
   if (std::optional<bool> done = EndBatch()) {
     lastCommitLanded_ = *done;
     return;
   }
-  pendingCommit_ = std::async(std::launch::async, [this] { return RunCommit(); });
+  const bool retriedLater = holdWrites_;
+  pendingCommit_ =
+      std::async(std::launch::async, [this, retriedLater] { return RunCommit(retriedLater); });
 }
 
 void SaveStore::RollbackBatch() {
@@ -814,7 +940,7 @@ std::vector<SaveEntry> SaveStore::Entries() {
     // valid in the file's encoding (a file made by another program), reads back as a key no
     // getter finds, so it is left out like any other unreadable row.
     const std::string key = ColumnText(statement, 0);
-    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT || !HasKey(key)) {
+    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT || !FileHasKey(key)) {
       Log::Warning("Save row with key " + Quoted(key) +
                    " cannot be read by that key (it is not held as text); reading it as absent");
       continue;
@@ -826,6 +952,18 @@ std::vector<SaveEntry> SaveStore::Entries() {
   if (result != SQLITE_DONE) {
     Log::Warning("Could not list the save entries: " + std::string(sqlite3_errmsg(db_.get())));
   }
+  if (!putOff_) return entries;
+  std::map<std::string, SaveEntry, std::less<>> merged;
+  for (SaveEntry& entry : entries) merged.emplace(entry.key, std::move(entry));
+  for (const auto& [key, value] : *putOff_) {
+    if (value) {
+      merged.insert_or_assign(key, SaveEntry{key, TypeOf(*value), *value});
+    } else {
+      merged.erase(key);
+    }
+  }
+  entries.clear();
+  for (auto& [key, entry] : merged) entries.push_back(std::move(entry));
   return entries;
 }
 

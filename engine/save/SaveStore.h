@@ -1,12 +1,16 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -43,8 +47,9 @@ struct SaveEntry {
 // are logged as warnings and the game keeps running on what could be read.
 class SaveStore {
  public:
-  // How long a write waits for another process's hold on the file, and how many times a
-  // batch's commit is tried.
+  // How long a call that may wait waits for another process's hold on the file (a read, the
+  // quit's commit; never a checkpoint of the owner of held writes), and how many times such a
+  // commit is tried.
   static constexpr int kDefaultLockWaitMs = 1000;
   static constexpr int kCommitAttempts = 3;
 
@@ -59,6 +64,10 @@ class SaveStore {
   // Why the last write or batch that failed did, or empty.
   const std::string& LastFailure() const { return failure_; }
   void SetLockWait(int milliseconds);
+  // How many times a call on the thread that opened the store, and one on any other thread,
+  // waited for another process's hold on the file.
+  int LockWaitsOnOpeningThread() const { return openerLockWaits_.load(); }
+  int LockWaitsOnOtherThreads() const { return otherLockWaits_.load(); }
 
   // True for any row under the key, even one that no getter can read.
   bool HasKey(std::string_view key);
@@ -95,12 +104,22 @@ class SaveStore {
   void HoldWritesForCheckpoint() { holdWrites_ = true; }
   // True when writes are held in an open batch, which the caller now owns and commits.
   bool TakeHeldWrites() { return std::exchange(heldBatch_, false); }
-  bool HoldsWrites() const { return heldBatch_; }
+  // A commit that found the file held by another program counts: its batch stays open.
+  bool HoldsWrites() const { return heldBatch_ || keptOpen_; }
+  // For the owner of held writes: opens the held batch if none is open, and puts what it holds
+  // into the file. True when its commit may follow. False when another program holds the file:
+  // the batch is put off and stays held, its writes kept in memory (and read back from there)
+  // until a later try takes the file. Waits for the file, bounded by the lock wait, only when
+  // asked; otherwise it never waits for another program.
+  bool StartHeldBatch(bool mayWait = false);
+  // True while the open batch's writes wait in memory for the file.
+  bool BatchPutOff() const { return putOff_.has_value(); }
   void RollbackBatch();
   bool InBatch() const;
 
   // The whole save as one line of text, as SQLite quotes it ("Coin=int=35;..."), including
-  // what the open batch has written so far; for the crash harness.
+  // what the open batch has written so far, once it is in the file (not put off); for the
+  // crash harness.
   std::string Digest();
 
   // Every readable row, sorted by key; unreadable rows are left out with a warning.
@@ -112,6 +131,7 @@ class SaveStore {
   SaveStore(std::filesystem::path path, save_internal::Db db);
   bool PrepareStatements(std::string* error);
   std::optional<Value> Read(std::string_view key, SaveType wanted);
+  bool FileHasKey(std::string_view key);
   void Write(std::string_view key, const Value& value);
   bool DropIfBatchLost(std::string_view key);
   void WarnFailedWrite(std::string_view action, std::string_view key);
@@ -121,12 +141,27 @@ class SaveStore {
   void NoteBatchFailure(std::string_view key, std::string reason);
   struct CommitResult {
     bool ok = true;
+    // Not landed, the batch still open: another program held the file.
+    bool keptOpen = false;
     std::string failure;
     std::string warning;
   };
+  enum class Begun { Yes, Held, Failed };
+  // Takes the file's write lock for the open batch, or carries on with a transaction kept
+  // open; Failed has lost the batch.
+  Begun BeginTransaction(bool mayWait);
+  // Moves a put-off batch's writes into the file; false while the file is still held.
+  bool StartPutOff(bool mayWait);
+  // The put-off write of the key: a value, or nothing for a deletion; null when there is none.
+  const std::optional<Value>* PutOffWrite(std::string_view key) const;
+  std::optional<Value> OfType(std::string_view key, const Value& value, SaveType wanted) const;
+  void TellHeld(const std::string& reason);
+  static int OnBusy(void* store, int tries);
   // Closes the outermost batch's books: a value when it is done without a commit.
   std::optional<bool> EndBatch();
-  CommitResult RunCommit();
+  // An owner that retries later takes the file only if it is free at once, and keeps the
+  // batch open when it is not.
+  CommitResult RunCommit(bool retriedLater);
   bool Settle(const CommitResult& result);
   void WaitForCommit();
 
@@ -155,6 +190,19 @@ class SaveStore {
   bool holdWrites_ = false;
   bool heldBatch_ = false;
   void HoldIfAlone();
+  // The open batch's writes while another program holds the file; a deleted key maps to
+  // nothing.
+  std::optional<std::map<std::string, std::optional<Value>, std::less<>>> putOff_;
+  // The connection is inside the transaction of a commit that found the file held.
+  bool keptOpen_ = false;
+  // The hold on the file was told; told again after the next landing.
+  bool toldHeld_ = false;
+  std::atomic<int> lockWaitMs_{kDefaultLockWaitMs};
+  // Set while a call may not wait for the file at all.
+  std::atomic<bool> tryOnly_{false};
+  const std::thread::id opener_ = std::this_thread::get_id();
+  std::atomic<int> openerLockWaits_{0};
+  std::atomic<int> otherLockWaits_{0};
 };
 
 }  // namespace pc

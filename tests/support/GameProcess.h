@@ -1,6 +1,8 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -36,5 +38,59 @@ inline nlohmann::json ReadJson(const std::filesystem::path& file) {
   std::ifstream in(file);
   return nlohmann::json::parse(in, nullptr, false);
 }
+
+}  // namespace pctest
+
+namespace pctest {
+
+// The real game binary running beside the test, its standard output read line by line (which
+// waits for the game, not for a clock).
+class RunningGame {
+ public:
+  explicit RunningGame(const std::string& args) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      const std::string command = "exec " + std::string(PEBBLECOVE_BINARY) + " " + args;
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    output_ = fdopen(out[0], "r");
+  }
+  ~RunningGame() {
+    Kill(SIGKILL);
+    if (output_ != nullptr) fclose(output_);
+  }
+  RunningGame(const RunningGame&) = delete;
+  RunningGame& operator=(const RunningGame&) = delete;
+
+  // The next line the game prints; empty once its output has ended.
+  std::string ReadLine() {
+    std::array<char, 512> buffer{};
+    if (output_ == nullptr ||
+        fgets(buffer.data(), static_cast<int>(buffer.size()), output_) == nullptr) {
+      return {};
+    }
+    return buffer.data();
+  }
+  // Sends the signal and waits for the game to end; its raw wait status.
+  int Kill(int signal) {
+    if (pid_ <= 0) return -1;
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* output_ = nullptr;
+};
 
 }  // namespace pctest

@@ -1146,6 +1146,142 @@ TEST_F(SaveStoreTest, HeldWritesLandOnlyWithTheBatchThatTakesThem) {
   EXPECT_FALSE(store->HasKey("Flag"));
 }
 
+// --- The owner of held writes and another program's hold on the file -------------------------
+
+// How another program may hold the file against the game's write: a write lock of its own, or
+// an open read that lets no commit through.
+struct HoldCase {
+  const char* name = "";
+  const char* sql = "";
+  // Whether the game's batch can still start (a read leaves the write lock free).
+  bool batchStarts = false;
+  // Whether the game can still read the file (only an exclusive lock stops that).
+  bool readsPass = true;
+};
+
+class HeldFileTest : public SaveStoreParamTest<HoldCase> {
+ protected:
+  // A long wait, so that any call that waited for the hold would show in the counts.
+  std::unique_ptr<SaveStore> OpenOwnersStore() {
+    auto store = OpenStore();
+    if (!store) return nullptr;
+    store->SetLockWait(200);
+    store->HoldWritesForCheckpoint();
+    return store;
+  }
+};
+
+// The game's batch meets the hold: nothing waits, nothing is lost; writes read back as written,
+// and the first try after the hold ends lands them all with what came since.
+TEST_P(HeldFileTest, TheOwnersBatchWaitsWithoutWaitingAndLandsWhenTheFileIsFree) {
+  const HoldCase& c = GetParam();
+  SeedSave();
+  auto store = OpenOwnersStore();
+  ASSERT_NE(store, nullptr);
+  RawDb other(File());
+  other.Exec(c.sql);
+  other.Exec("SELECT count(*) FROM kv");
+  LogCapture capture;
+  store->SetInt("Coin", 5);
+  store->DeleteKey("Flag");
+  if (c.batchStarts) {
+    // The write lock is free, but the commit cannot pass the reader.
+    ASSERT_TRUE(store->StartHeldBatch());
+    ASSERT_TRUE(store->TakeHeldWrites());
+    store->CommitBatchInBackground();
+    EXPECT_FALSE(store->Flush());
+  } else {
+    EXPECT_FALSE(store->StartHeldBatch());
+    EXPECT_TRUE(store->BatchPutOff());
+    EXPECT_FALSE(store->StartHeldBatch()) << "a second try while the hold lasts";
+  }
+  EXPECT_TRUE(store->HoldsWrites());
+  EXPECT_EQ(store->GetInt("Coin"), 5);
+  EXPECT_FALSE(store->HasKey("Flag"));
+  store->SetInt("Gem", 2);
+  EXPECT_EQ(store->GetInt("Gem"), 2);
+  if (c.readsPass) {
+    std::vector<std::string> keys;
+    for (const SaveEntry& entry : store->Entries()) keys.push_back(entry.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Coin", "Gem", "Name"}));
+  }
+  EXPECT_EQ(store->LockWaitsOnOpeningThread(), 0);
+  EXPECT_EQ(store->LockWaitsOnOtherThreads(), 0);
+  EXPECT_EQ(capture.Count("The save file \"" + File().string() +
+                          "\" is held by another program (database is locked); the game's "
+                          "saves wait for it and keep everything meanwhile"),
+            1)
+      << "told once however often it is tried";
+  EXPECT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(other.IntValue("Coin"), 1) << "nothing landed meanwhile";
+
+  other.Exec(c.batchStarts ? "COMMIT" : "ROLLBACK");
+  ASSERT_TRUE(store->StartHeldBatch());
+  EXPECT_FALSE(store->BatchPutOff());
+  ASSERT_TRUE(store->TakeHeldWrites());
+  store->SetInt("Pearl", 9);  // the checkpoint's own keys
+  store->CommitBatchInBackground();
+  EXPECT_TRUE(store->Flush());
+  EXPECT_FALSE(store->HoldsWrites());
+  RawDb after(File());
+  EXPECT_EQ(after.IntValue("Coin"), 5);
+  EXPECT_EQ(after.IntValue("Gem"), 2);
+  EXPECT_EQ(after.IntValue("Pearl"), 9);
+  EXPECT_EQ(after.RowsWithKey("Flag"), 0);
+  EXPECT_EQ(capture.Lines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HeldFileTest,
+                         testing::Values(HoldCase{"WriteLock", "BEGIN IMMEDIATE", false, true},
+                                         HoldCase{"ExclusiveLock", "BEGIN EXCLUSIVE", false, false},
+                                         HoldCase{"OpenRead", "BEGIN", true, true}),
+                         CaseName<HoldCase>);
+
+// The quit's commit is the last word: it waits for the hold, bounded, and says when it gave up;
+// the previous save is kept whole.
+TEST_F(SaveStoreTest, ThePutOffBatchOfAQuitWaitsBoundedThenIsToldLost) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->HoldWritesForCheckpoint();
+  RawDb other(File());
+  other.Exec("BEGIN EXCLUSIVE");
+  store->SetInt("Coin", 4);
+  ASSERT_TRUE(store->BatchPutOff());
+  ASSERT_TRUE(store->TakeHeldWrites());
+  EXPECT_EQ(store->LockWaitsOnOpeningThread(), 0);
+  LogCapture capture;
+  EXPECT_FALSE(store->CommitBatch());
+  EXPECT_GT(store->LockWaitsOnOpeningThread(), 0) << "the quit did wait";
+  EXPECT_EQ(capture.Count("Save batch not committed (could not start it: database is locked); "
+                          "the previous save is kept"),
+            1);
+  EXPECT_FALSE(store->HoldsWrites());
+  EXPECT_FALSE(store->BatchPutOff());
+  other.Exec("ROLLBACK");
+  EXPECT_EQ(store->GetInt("Coin"), 1);
+  EXPECT_EQ(other.IntValue("Coin"), 1);
+}
+
+// The hold gone by the quit, the quit lands what was put off with its own keys.
+TEST_F(SaveStoreTest, ThePutOffBatchLandsWithTheQuitOnceTheFileIsFree) {
+  SeedSave();
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  store->HoldWritesForCheckpoint();
+  RawDb other(File());
+  other.Exec("BEGIN IMMEDIATE");
+  store->SetInt("Coin", 4);
+  ASSERT_TRUE(store->BatchPutOff());
+  other.Exec("ROLLBACK");
+  ASSERT_TRUE(store->TakeHeldWrites());
+  store->SetBool("Flag", false);
+  EXPECT_TRUE(store->CommitBatch());
+  EXPECT_EQ(other.IntValue("Coin"), 4);
+  EXPECT_EQ(other.IntValue("Flag"), 0);
+  EXPECT_EQ(store->LockWaitsOnOpeningThread(), 0);
+}
+
 TEST_F(SaveStoreTest, BatchThatCannotStartDropsItsWritesAndSaysSo) {
   SeedSave();
   auto store = OpenStore();

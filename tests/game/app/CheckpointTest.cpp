@@ -1,6 +1,7 @@
 // Checkpoints: the game writes what its quit would write, while it plays on unchanged.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -12,6 +13,7 @@
 #include "game/gameplay/areas/AreaBase.h"
 #include "game/gameplay/areas/ShopArea.h"
 #include "game/gameplay/ui/CharacterDataPanel.h"
+#include "game/managers/SaveMgr.h"
 #include "game/managers/UIMgr.h"
 #include "support/GameFixture.h"
 
@@ -158,6 +160,118 @@ TEST_F(CheckpointTest, ACheckpointComesEveryThirtySeconds) {
   EXPECT_EQ(OpenSave()->GetInt("Coin"), 0);
   RunFor(30.0);
   EXPECT_EQ(session_->CheckpointCount(), 2);
+}
+
+// Another program on the save file, as a player's sqlite3 or a backup tool would be.
+class OtherProgram {
+ public:
+  explicit OtherProgram(const fs::path& file) { sqlite3_open(file.c_str(), &db_); }
+  ~OtherProgram() { sqlite3_close(db_); }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+  bool Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  // The committed value as this program sees it; nullopt when absent.
+  std::optional<int64_t> IntValue(const char* key) {
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT value FROM kv WHERE key = ?1", -1, &query, nullptr);
+    sqlite3_bind_text(query, 1, key, -1, nullptr);
+    std::optional<int64_t> value;
+    if (sqlite3_step(query) == SQLITE_ROW) value = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    return value;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+struct HoldCase {
+  const char* name;
+  const char* hold;  // what the other program does and keeps open
+  const char* letGo;
+};
+
+class HeldSaveTest : public CheckpointTest, public testing::WithParamInterface<HoldCase> {
+ protected:
+  fs::path File() const { return saveDir_.Path() / "Pebblecove.db"; }
+};
+
+// The file held while the player sells: no frame waits for it (a wait on the game's thread
+// would be counted however short), the checkpoint a frame's write asks for is put off and
+// tried again less and less often, and once the hold ends the next try lands all of it.
+TEST_P(HeldSaveTest, NoFrameWaitsAndTheFirstFreeCheckpointLandsEverything) {
+  SetUpSale(4);
+  StartGame();
+  pc::SaveStore& save = *session_->Save();
+  ASSERT_TRUE(save.Flush());
+  ASSERT_FALSE(save.HoldsWrites());
+  OtherProgram other(File());
+  ASSERT_TRUE(other.Exec(GetParam().hold));
+  ASSERT_TRUE(other.Exec("SELECT count(*) FROM kv"));
+
+  Mgr::SaveMgr::Instance()->SaveData("Probe", 7);  // as the net stand's purchase is written
+  StandIn(kShop);
+  constexpr int kFrames = 180;
+  for (int i = 0; i < kFrames; ++i) session_->Frame(kFrame);
+  EXPECT_EQ(save.LockWaitsOnOpeningThread(), 0);
+  EXPECT_EQ(save.LockWaitsOnOtherThreads(), 0);
+  save.Flush();  // a commit that met an open read may still be on its way back
+  EXPECT_TRUE(save.HoldsWrites());
+  EXPECT_EQ(Mgr::SaveMgr::Instance()->LoadDataOr<int>("Probe", 0), 7) << "read back as written";
+  const int tries = session_->PutOffCount();
+  EXPECT_GT(tries, 0);
+  // Doubling from one frame to the longest gap: 1, 2, 4, ..., 32, 32, ...
+  EXPECT_LE(tries, 6 + kFrames / pc::GameSession::kLongestCheckpointRetryFrames) << "backs off";
+  EXPECT_EQ(Character().backPack->backPackData->FishAmount(), 0) << "the sales went on";
+  EXPECT_EQ(other.IntValue("Probe"), std::nullopt);
+  EXPECT_EQ(other.IntValue("Coin"), 40);
+
+  ASSERT_TRUE(other.Exec(GetParam().letGo));
+  ASSERT_TRUE(RunUntil([&] { return !save.HoldsWrites(); }, 2.0));
+  ASSERT_TRUE(save.Flush());
+  const auto* shop = World().FindByPath(kShop)->GetComponent<SellFishArea>();
+  EXPECT_EQ(other.IntValue("Probe"), 7);
+  EXPECT_EQ(other.IntValue("Coin"), 40 + 4 * shop->fishPrice) << "coins in the air included";
+  EXPECT_EQ(other.IntValue("BackPackFishAmount"), 0);
+  EXPECT_EQ(save.LockWaitsOnOpeningThread(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HeldSaveTest,
+                         testing::Values(HoldCase{"WriteLock", "BEGIN IMMEDIATE", "ROLLBACK"},
+                                         HoldCase{"ExclusiveLock", "BEGIN EXCLUSIVE", "ROLLBACK"},
+                                         HoldCase{"OpenRead", "BEGIN", "COMMIT"}),
+                         [](const testing::TestParamInfo<HoldCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The quit is the last word: what the hold put off lands with it once the hold is gone, and
+// while the hold lasts the quit waits for it, bounded, and says it could not save.
+TEST_F(CheckpointTest, AQuitLandsWhatTheHoldPutOffOrSaysItCouldNot) {
+  for (const bool letGoFirst : {true, false}) {
+    SCOPED_TRACE(letGoFirst ? "the hold is gone by the quit" : "the hold lasts");
+    SetUpSale(4);
+    StartGame();
+    session_->Save()->SetLockWait(50);
+    auto other = std::make_unique<OtherProgram>(saveDir_.Path() / "Pebblecove.db");
+    ASSERT_TRUE(other->Exec("BEGIN EXCLUSIVE"));
+    Mgr::SaveMgr::Instance()->SaveData("Probe", 7);
+    RunFor(1.0);
+    ASSERT_TRUE(session_->Save()->BatchPutOff());
+    EXPECT_EQ(session_->Save()->LockWaitsOnOpeningThread(), 0);
+    if (letGoFirst) other.reset();
+    EXPECT_EQ(session_->Quit(), letGoFirst);
+    EXPECT_EQ(session_->Save()->LockWaitsOnOpeningThread() > 0, !letGoFirst) << "waited at quit";
+    session_.reset();
+    other.reset();
+    auto save = OpenSave();
+    EXPECT_EQ(save->HasKey("Probe"), letGoFirst);
+    EXPECT_EQ(save->HasKey("FishPocketLevel"), letGoFirst) << "the quit's own keys";
+    EXPECT_EQ(save->GetInt("Coin"), 40);
+    save.reset();
+    fs::remove(saveDir_.Path() / "Pebblecove.db");
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/save/SaveFolderLock.h"
 #include "engine/save/SaveStore.h"
 #include "support/GameProcess.h"
 #include "support/TempDir.h"
@@ -251,6 +252,56 @@ TEST_F(RunnerTest, QuitThatCannotBeSavedSaysSoAndExitsNonZero) {
   EXPECT_NE(r.output.find("the game could not be saved (database is locked)"), std::string::npos)
       << r.output;
   EXPECT_TRUE(bytes() == before) << "the save changed";
+}
+
+// Exactly one game plays on a save: a second start on the folder says so in one line and
+// exits 2, having read, written and moved nothing of it, not even a file it would have moved
+// aside as unreadable.
+TEST_F(RunnerTest, ASecondGameOnTheSaveFolderIsRefusedAndTouchesNothing) {
+  fs::create_directories(SaveDir());
+  const fs::path file = SaveDir() / "Pebblecove.db";
+  const std::string garbage(4096, 'x');
+  std::ofstream(file, std::ios::binary) << garbage;
+  std::unique_ptr<pc::SaveFolderLock> running;  // the claim of the game that plays on it
+  std::string why;
+  ASSERT_EQ(pc::SaveFolderLock::Acquire(SaveDir(), &running, &why),
+            pc::SaveFolderLock::Outcome::Held)
+      << why;
+  const RunResult r = RunGame(Flags());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.output, "pebblecove: the save in " + SaveDir().string() +
+                          " is in use by another running game\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(SaveDir())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Pebblecove.db", pc::SaveFolderLock::kFileName}));
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+  EXPECT_FALSE(fs::exists(Dump()));
+}
+
+// The claim goes with its game however the game ends: beside a running game a second start is
+// refused, and once the first is killed (kill -9, no quit) the next start plays and saves.
+TEST_F(RunnerTest, TheSaveFolderIsFreeAgainOnceItsGameIsKilled) {
+  pctest::RunningGame first("--headless --seconds 100000 --stats-every 1 --save-dir " +
+                            SaveDir().string());
+  ASSERT_EQ(first.ReadLine().rfind("stats:", 0), 0u) << "the first game plays";
+  const RunResult second = RunGame(Flags());
+  EXPECT_EQ(second.status, 2);
+  EXPECT_NE(second.output.find("is in use by another running game"), std::string::npos)
+      << second.output;
+  const int ended = first.Kill(SIGKILL);
+  EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGKILL);
+  EXPECT_TRUE(fs::exists(SaveDir() / pc::SaveFolderLock::kFileName)) << "the file stays";
+
+  const RunResult next = RunGame(Flags());
+  EXPECT_EQ(next.status, 0) << next.output;
+  std::string error;
+  auto save = pc::SaveStore::Open(SaveDir(), &error);
+  ASSERT_TRUE(save) << error;
+  EXPECT_EQ(save->GetInt("CurrentLevelIndex"), 0) << "the next start's quit landed";
 }
 
 TEST_F(RunnerTest, UnreadableScriptOrContentFailsBeforeTheSave) {
