@@ -197,8 +197,8 @@ bool Priced(const AreaBase& area) {
          dynamic_cast<const BoatArea*>(&area) != nullptr;
 }
 
-constexpr float kInside = 2.0f;       // this near the middle of a place is standing in it
-constexpr float kStepOutBy = 6.0f;    // how far a player walks out of a place half-paid
+constexpr float kInside = 2.0f;     // this near the middle of a place is standing in it
+constexpr float kStepOutBy = 6.0f;  // how far a player walks out of a place half-paid
 
 }  // namespace
 
@@ -264,7 +264,8 @@ bool AutoPlayer::UsePanels(pc::World& world, pc::InputState& input) {
     if (whim_.kind == WhimKind::Peek || whim_.kind == WhimKind::Upgrade) whim_.sheetSeen = true;
     if (!style_.Efficient()) {
       // A player reads the sheet a moment before pressing anything on it.
-      if (sheetLookUntil_ < 0.0) sheetLookUntil_ = world.Time() + whims_.Range(0.0f, style_.longestLook);
+      if (sheetLookUntil_ < 0.0)
+        sheetLookUntil_ = world.Time() + whims_.Range(0.0f, style_.longestLook);
       if (world.Time() < sheetLookUntil_) return true;
     }
     const Upgrade wanted = upgrade_ != Upgrade::None ? upgrade_ : whimUpgrade_;
@@ -349,8 +350,7 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   sellingFish_ = sellingFish_ && fish > 0.0f;
   sellingInsects_ = sellingInsects_ && insects > 0.0f;
   if (wasSelling && !sellingFish_ && !sellingInsects_) load_ = NextLoad();
-  if (fishShop != nullptr &&
-      (sellingFish_ || fish >= load_ || (fish > 0.0f && pond == nullptr))) {
+  if (fishShop != nullptr && (sellingFish_ || fish >= load_ || (fish > 0.0f && pond == nullptr))) {
     sellingFish_ = true;
     return {&fishShop->Object(), true};
   }
@@ -461,17 +461,17 @@ AutoPlayer::Goal AutoPlayer::Stray(pc::World& world, const CharacterCtr& c, cons
   auto reachable = [&](const pc::Component& thing) {
     return At(thing).y < at.y + kRaisedFloor || LadderUpTo(At(thing)) != nullptr;
   };
-  auto begin = [&](WhimKind kind, pc::SceneObject* place, std::optional<pc::Vec3> point,
-                   bool stay, double lasts) {
+  auto begin = [&](WhimKind kind, pc::SceneObject* place, std::optional<pc::Vec3> point, bool stay,
+                   double lasts) {
     whim_ = {kind, pc::Ref<pc::SceneObject>(place), point, stay, now + lasts, false};
     return Goal{place, stay, point};
   };
 
   // Walking out of a place half-paid: weighed up on walking in, done a moment later.
   const AreaBase* area = best.place != nullptr ? best.place->GetComponent<AreaBase>() : nullptr;
-  const bool paying = best.stay && area != nullptr && Priced(*area) && Locked(*area) &&
-                      glm::distance(pc::Vec2(At(*area).x, At(*area).z), pc::Vec2(at.x, at.z)) <
-                          kInside;
+  const bool paying =
+      best.stay && area != nullptr && Priced(*area) && Locked(*area) &&
+      glm::distance(pc::Vec2(At(*area).x, At(*area).z), pc::Vec2(at.x, at.z)) < kInside;
   if (!paying) {
     paying_ = nullptr;
     stepOutAt_ = -1.0;
@@ -500,8 +500,8 @@ AutoPlayer::Goal AutoPlayer::Stray(pc::World& world, const CharacterCtr& c, cons
       if (Within(*a, island) && Usable(*a) && reachable(*a)) places.push_back(&a->Object());
     }
     if (!places.empty()) {
-      pc::SceneObject* somewhere = places[static_cast<size_t>(
-          whims_.Range(0, static_cast<int>(places.size())))];
+      pc::SceneObject* somewhere =
+          places[static_cast<size_t>(whims_.Range(0, static_cast<int>(places.size())))];
       return begin(WhimKind::Detour, somewhere, std::nullopt, false, whims_.Range(3.0f, 10.0f));
     }
   }

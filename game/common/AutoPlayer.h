@@ -89,7 +89,7 @@ class AutoPlayer : public pc::InputSource {
     Goal(pc::SceneObject* at, bool stayThere, std::optional<pc::Vec3> spot = std::nullopt)
         : place(at), stay(stayThere), point(spot) {}
     pc::SceneObject* place = nullptr;
-    bool stay = false;  // stand still inside once there
+    bool stay = false;              // stand still inside once there
     std::optional<pc::Vec3> point;  // without a place: a spot to walk to
   };
   // A turn away from the best route, followed until it is done or its time is up.
@@ -129,7 +129,7 @@ class AutoPlayer : public pc::InputSource {
   double stepOutAt_ = -1.0;          // when to walk out of it half-paid (< 0: stays)
   bool offerAnswered_ = false;       // the offer on screen has been weighed up
   bool stayOnOffer_ = false;
-  double sheetLookUntil_ = -1.0;  // the upgrade sheet is looked at until then (< 0: not yet)
+  double sheetLookUntil_ = -1.0;         // the upgrade sheet is looked at until then (< 0: not yet)
   Upgrade whimUpgrade_ = Upgrade::None;  // the level a whim went to buy
   pc::Ref<pc::Joystick> joystick_;
   pc::Ref<GameLogic::CharacterCtr> character_;

@@ -32,7 +32,7 @@ PlayStyle PlayStyle::FromSeed(uint32_t seed, pc::AutoplayUpgrades policy) {
   style.smallestLoad = rng.Range(8.0f, 30.0f);
   style.largestLoad = style.smallestLoad + rng.Range(0.0f, 25.0f);
   const float habit = rng.Value();
-  style.upgrades = habit < 0.25f   ? UpgradeHabit::Never
+  style.upgrades = habit < 0.25f  ? UpgradeHabit::Never
                    : habit < 0.6f ? UpgradeHabit::WhenItPays
                                   : UpgradeHabit::OnAWhim;
   style.sellsEarlyPerMinute = rng.Range(0.0f, 1.0f);

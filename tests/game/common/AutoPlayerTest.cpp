@@ -3,7 +3,9 @@
 #include <array>
 #include <string>
 
+#include "engine/input/InputState.h"
 #include "game/common/AutoPlayer.h"
+#include "game/common/PlayStyle.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/Chest.h"
@@ -13,8 +15,6 @@
 #include "game/gameplay/ui/PanelBase.h"
 #include "game/managers/LevelsMgr.h"
 #include "game/managers/UIMgr.h"
-#include "engine/input/InputState.h"
-#include "game/common/PlayStyle.h"
 #include "support/GameFixture.h"
 
 namespace {

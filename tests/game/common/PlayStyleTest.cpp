@@ -1,8 +1,8 @@
-#include "game/common/PlayStyle.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "game/common/PlayStyle.h"
 
 namespace {
 
