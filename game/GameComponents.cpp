@@ -307,7 +307,7 @@ pc::GameHooks MakeGameHooks() {
           .autoplay =
               [](pc::World& world, const pc::Options& options) {
                 pc::InputState::Of(world).AddSource(
-                    std::make_unique<AutoPlayer>(options.autoplayUpgrades));
+                    std::make_unique<AutoPlayer>(options.autoplayUpgrades, options.seed));
               },
           .dumpState = DumpGameState,
           .report = [](const std::filesystem::path& folder, std::string& error)

@@ -202,6 +202,16 @@ bool Shown(PanelType type) {
   return panel != nullptr && panel->Object().ActiveInHierarchy();
 }
 
+// A place that asks a price while locked: a shop, the net stand, a ladder, the boat.
+bool Priced(const AreaBase& area) {
+  return dynamic_cast<const ShopArea*>(&area) != nullptr ||
+         dynamic_cast<const CoinPriceArea*>(&area) != nullptr ||
+         dynamic_cast<const BoatArea*>(&area) != nullptr;
+}
+
+constexpr float kInside = 2.0f;     // this near the middle of a place is standing in it
+constexpr float kStepOutBy = 6.0f;  // how far a player walks out of a place half-paid
+
 }  // namespace
 
 const AutoPlayer::LadderWay* AutoPlayer::LadderUpTo(pc::Vec3 place) const {
@@ -233,6 +243,9 @@ void AutoPlayer::Press(pc::InputState& input, const pc::UIButton& button) {
 }
 
 bool AutoPlayer::UsePanels(pc::World& world, pc::InputState& input) {
+  const bool offered = Shown(PanelType::GoNextLevelPanel) || Shown(PanelType::FreePanel);
+  if (!offered) offerAnswered_ = false;
+  if (!Shown(PanelType::UpgradePanel)) sheetLookUntil_ = -1.0;
   if (world.Time() < nextPressAt_) return false;
   auto press = [&](pc::UIButton* button) {
     if (button == nullptr) return false;
@@ -240,9 +253,19 @@ bool AutoPlayer::UsePanels(pc::World& world, pc::InputState& input) {
     nextPressAt_ = world.Time() + kPressGap;
     return true;
   };
+  // Each offer is weighed up once: some players stay a while, and are offered it again when
+  // they walk back into the boat.
+  if (offered && !offerAnswered_) {
+    offerAnswered_ = true;
+    stayOnOffer_ = !style_.Efficient() && whims_.Value() < style_.staysOnOffer;
+  }
   // Sail when a passage is offered, unless the island is still being played out.
-  if (!readyToSail_ && press(ButtonFor(PanelType::GoNextLevelPanel, "OnClickOkay"))) return true;
+  if ((!readyToSail_ || stayOnOffer_) &&
+      press(ButtonFor(PanelType::GoNextLevelPanel, "OnClickOkay"))) {
+    return true;
+  }
   if (press(ButtonFor(PanelType::GoNextLevelPanel, "OnClickGoNext"))) return true;
+  if (stayOnOffer_ && press(ButtonFor(PanelType::FreePanel, "OnClickOkay"))) return true;
   if (press(ButtonFor(PanelType::FreePanel, "OnClickGoNext"))) return true;
   // The journey's end after the last island: sail on round the islands.
   if (auto* win = dynamic_cast<UI::WinPanel*>(Mgr::UIMgr::Instance().Panel(PanelType::PanelWin));
@@ -250,11 +273,20 @@ bool AutoPlayer::UsePanels(pc::World& world, pc::InputState& input) {
     return true;
   }
   if (Shown(PanelType::UpgradePanel)) {
-    const bool buy = upgrade_ != Upgrade::None && ReadCounters().coins >= kUpgradePrice;
+    if (whim_.kind == WhimKind::Peek || whim_.kind == WhimKind::Upgrade) whim_.sheetSeen = true;
+    if (!style_.Efficient()) {
+      // A player reads the sheet a moment before pressing anything on it.
+      if (sheetLookUntil_ < 0.0)
+        sheetLookUntil_ = world.Time() + whims_.Range(0.0f, style_.longestLook);
+      if (world.Time() < sheetLookUntil_) return true;
+    }
+    const Upgrade wanted = upgrade_ != Upgrade::None ? upgrade_ : whimUpgrade_;
+    const bool buy = wanted != Upgrade::None && ReadCounters().coins >= kUpgradePrice;
     const char* method =
-        upgrade_ == Upgrade::Pocket ? "OnClickUpgradeFishPocket" : "OnClickUpgradeInsectNet";
+        wanted == Upgrade::Pocket ? "OnClickUpgradeFishPocket" : "OnClickUpgradeInsectNet";
     if (buy && press(ButtonFor(PanelType::UpgradePanel, method))) {
       upgrade_ = Upgrade::None;  // looked at again at the next decision
+      whimUpgrade_ = Upgrade::None;
       return true;
     }
     return press(ButtonFor(PanelType::UpgradePanel, "OnCloseClick"));
@@ -326,15 +358,16 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   }
 
   if (chest != nullptr) return {&chest->Object(), false};
+  const bool wasSelling = sellingFish_ || sellingInsects_;
   sellingFish_ = sellingFish_ && fish > 0.0f;
   sellingInsects_ = sellingInsects_ && insects > 0.0f;
-  if (fishShop != nullptr &&
-      (sellingFish_ || fish >= kLoad || (fish > 0.0f && pond == nullptr))) {
+  if (wasSelling && !sellingFish_ && !sellingInsects_) load_ = NextLoad();
+  if (fishShop != nullptr && (sellingFish_ || fish >= load_ || (fish > 0.0f && pond == nullptr))) {
     sellingFish_ = true;
     return {&fishShop->Object(), true};
   }
   if (insectShop != nullptr && c.isHasInsectNet &&
-      (sellingInsects_ || insects >= kLoad || (insects > 0.0f && field == nullptr))) {
+      (sellingInsects_ || insects >= load_ || (insects > 0.0f && field == nullptr))) {
     sellingInsects_ = true;
     return {&insectShop->Object(), true};
   }
@@ -345,9 +378,11 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   int32_t stillAsked = netStand != nullptr ? LabelValue(*netStand) : 0;
   for (const LadderWay& way : ladders_) stillAsked += way.open ? 0 : LabelValue(*way.foot);
   if (boat != nullptr && Locked(*boat)) stillAsked += LabelValue(*boat);
+  const pc::AutoplayUpgrades policy =
+      style_.upgrades == UpgradeHabit::Never ? pc::AutoplayUpgrades::Never : upgrades_;
   upgrade_ = upgrade == nullptr
                  ? Upgrade::None
-                 : ChooseUpgrade(upgrades_, ReadYields(c), c.isHasInsectNet, coins - stillAsked);
+                 : ChooseUpgrade(policy, ReadYields(c), c.isHasInsectNet, coins - stillAsked);
   if (upgrade_ != Upgrade::None && !Shown(PanelType::UpgradePanel)) {
     return {&upgrade->Object(), true};
   }
@@ -379,6 +414,158 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
   return {};
 }
 
+bool AutoPlayer::Chance(float perMinute) {
+  if (perMinute <= 0.0f) return false;
+  return whims_.Value() < perMinute * static_cast<float>(kDecisionGap / 60.0);
+}
+
+float AutoPlayer::NextLoad() {
+  if (style_.largestLoad <= style_.smallestLoad) return style_.largestLoad;
+  return whims_.Range(style_.smallestLoad, style_.largestLoad);
+}
+
+bool AutoPlayer::WhimDone(const CharacterCtr& c) const {
+  const pc::SceneObject* place = whim_.place.Get();
+  switch (whim_.kind) {
+    case WhimKind::None:
+      return true;
+    case WhimKind::Idle:
+    case WhimKind::StepOut:
+      return false;
+    case WhimKind::Detour:
+      return place == nullptr || !place->ActiveInHierarchy();
+    case WhimKind::Upgrade:
+      // Bought, or the coins went elsewhere first.
+      if (!Shown(PanelType::UpgradePanel) && ReadCounters().coins < kUpgradePrice) return true;
+      [[fallthrough]];
+    case WhimKind::Peek:
+      return place == nullptr || (whim_.sheetSeen && !Shown(PanelType::UpgradePanel));
+    case WhimKind::OtherGoal:
+      break;
+  }
+  if (place == nullptr || !place->ActiveInHierarchy()) return true;
+  if (const auto* chest = place->GetComponent<Chest>()) return !Usable(*chest);
+  const auto* area = place->GetComponent<AreaBase>();
+  if (area == nullptr || !Usable(*area)) return true;
+  const Counters seen = ReadCounters();
+  if (Priced(*area) && Locked(*area)) return false;
+  if (dynamic_cast<const SellFishArea*>(area) != nullptr) return seen.fish <= 0.0f;
+  if (dynamic_cast<const SellInsectArea*>(area) != nullptr) return seen.insects <= 0.0f;
+  if (dynamic_cast<const FishPondArea*>(area) != nullptr) return LabelValue(*area) <= 0;
+  if (dynamic_cast<const GrasslandArea*>(area) != nullptr) {
+    return !c.isHasInsectNet || LabelValue(*area) <= 0;
+  }
+  return true;  // a place paid off
+}
+
+AutoPlayer::Goal AutoPlayer::Stray(pc::World& world, const CharacterCtr& c, const Goal& best) {
+  const double now = world.Time();
+  if (whim_.kind != WhimKind::None) {
+    if (now < whim_.until && !WhimDone(c)) return {whim_.place.Get(), whim_.stay, whim_.point};
+    whim_ = {};
+    whimUpgrade_ = Upgrade::None;
+  }
+  // Stepping out of the boat to be offered the passage again is seen through first.
+  if (leaveBoat_) return best;
+  pc::SceneObject& island = *island_;
+  const pc::Vec3 at = c.GetTransform().Position();
+  const Counters seen = ReadCounters();
+  auto reachable = [&](const pc::Component& thing) {
+    return At(thing).y < at.y + kRaisedFloor || LadderUpTo(At(thing)) != nullptr;
+  };
+  auto begin = [&](WhimKind kind, pc::SceneObject* place, std::optional<pc::Vec3> point, bool stay,
+                   double lasts) {
+    whim_ = {kind, pc::Ref<pc::SceneObject>(place), point, stay, now + lasts, false};
+    return Goal{place, stay, point};
+  };
+
+  // Walking out of a place half-paid: weighed up on walking in, done a moment later.
+  const AreaBase* area = best.place != nullptr ? best.place->GetComponent<AreaBase>() : nullptr;
+  const bool paying =
+      best.stay && area != nullptr && Priced(*area) && Locked(*area) &&
+      glm::distance(pc::Vec2(At(*area).x, At(*area).z), pc::Vec2(at.x, at.z)) < kInside;
+  if (!paying) {
+    paying_ = nullptr;
+    stepOutAt_ = -1.0;
+  } else if (paying_.Get() != best.place) {
+    paying_ = pc::Ref<pc::SceneObject>(best.place);
+    const bool leaves = whims_.Value() < style_.leavesMidPay;
+    const float after = whims_.Range(0.3f, 2.5f);
+    stepOutAt_ = leaves ? now + after : -1.0;
+  } else if (stepOutAt_ >= 0.0 && now >= stepOutAt_) {
+    stepOutAt_ = -1.0;
+    const pc::Vec3 from = At(*area);
+    const pc::Vec2 flat{from.x, from.z};
+    const pc::Vec2 inland = glm::length(flat) > 0.1f ? -glm::normalize(flat) : pc::Vec2(0.0f, 1.0f);
+    const pc::Vec3 out{from.x + inland.x * kStepOutBy, from.y, from.z + inland.y * kStepOutBy};
+    return begin(WhimKind::StepOut, nullptr, out, false, whims_.Range(1.0f, 3.0f));
+  }
+
+  if (Chance(style_.idlesPerMinute)) {
+    return begin(WhimKind::Idle, nullptr, std::nullopt, false, whims_.Range(1.5f, 6.0f));
+  }
+  // What is on the island within reach, as a list to pick from.
+  auto* upgradeArea = FirstUsable<UpgradeArea>(island);
+  if (Chance(style_.detoursPerMinute)) {
+    std::vector<pc::SceneObject*> places;
+    for (AreaBase* a : island.GetWorld().ComponentsOf<AreaBase>()) {
+      if (Within(*a, island) && Usable(*a) && reachable(*a)) places.push_back(&a->Object());
+    }
+    if (!places.empty()) {
+      pc::SceneObject* somewhere =
+          places[static_cast<size_t>(whims_.Range(0, static_cast<int>(places.size())))];
+      return begin(WhimKind::Detour, somewhere, std::nullopt, false, whims_.Range(3.0f, 10.0f));
+    }
+  }
+  if (upgradeArea != nullptr && Chance(style_.peeksPerMinute)) {
+    return begin(WhimKind::Peek, &upgradeArea->Object(), std::nullopt, true, 30.0);
+  }
+  if (style_.upgrades == UpgradeHabit::OnAWhim && upgrades_ != pc::AutoplayUpgrades::Never &&
+      upgradeArea != nullptr && seen.coins >= kUpgradePrice &&
+      Chance(style_.upgradeWhimsPerMinute)) {
+    const bool net = c.isHasInsectNet && whims_.Value() < 0.5f;
+    whimUpgrade_ = net ? Upgrade::Net : Upgrade::Pocket;
+    return begin(WhimKind::Upgrade, &upgradeArea->Object(), std::nullopt, true, 40.0);
+  }
+  if (Chance(style_.otherGoalsPerMinute)) {
+    // Any goal that could be taken now, not only the best one.
+    std::vector<pc::SceneObject*> goals;
+    for (Chest* chest : island.GetWorld().ComponentsOf<Chest>()) {
+      if (Within(*chest, island) && Usable(*chest) && reachable(*chest)) {
+        goals.push_back(&chest->Object());
+      }
+    }
+    for (AreaBase* a : island.GetWorld().ComponentsOf<AreaBase>()) {
+      if (!Within(*a, island) || !Usable(*a) || !reachable(*a)) continue;
+      const bool pond = dynamic_cast<FishPondArea*>(a) != nullptr;
+      const bool field = dynamic_cast<GrasslandArea*>(a) != nullptr;
+      const bool fishShop = dynamic_cast<SellFishArea*>(a) != nullptr;
+      const bool insectShop = dynamic_cast<SellInsectArea*>(a) != nullptr;
+      bool takes = false;
+      if (pond) takes = LabelValue(*a) > 0;
+      if (field) takes = c.isHasInsectNet && LabelValue(*a) > 0;
+      if (fishShop) takes = seen.fish > 0.0f;
+      if (insectShop) takes = c.isHasInsectNet && seen.insects > 0.0f;
+      if (!pond && !field && !fishShop && !insectShop && Priced(*a) && Locked(*a)) {
+        const bool net = dynamic_cast<InsectNetCollider*>(a) != nullptr;
+        takes = seen.coins >= LabelValue(*a) && !(net && c.isHasInsectNet);
+      }
+      if (takes) goals.push_back(&a->Object());
+    }
+    if (!goals.empty()) {
+      pc::SceneObject* other =
+          goals[static_cast<size_t>(whims_.Range(0, static_cast<int>(goals.size())))];
+      return begin(WhimKind::OtherGoal, other, std::nullopt, true, whims_.Range(8.0f, 30.0f));
+    }
+  }
+  // Off to sell with whatever is carried, half a load or less.
+  if (Chance(style_.sellsEarlyPerMinute)) {
+    sellingFish_ = sellingFish_ || seen.fish > 0.0f;
+    sellingInsects_ = sellingInsects_ || (c.isHasInsectNet && seen.insects > 0.0f);
+  }
+  return best;
+}
+
 AutoPlayer::Upgrade AutoPlayer::ChooseUpgrade(pc::AutoplayUpgrades policy, const Yields& y,
                                               bool hasNet, int32_t spare) {
   if (policy == pc::AutoplayUpgrades::Never || spare < kUpgradePrice) return Upgrade::None;
@@ -392,19 +579,21 @@ AutoPlayer::Upgrade AutoPlayer::ChooseUpgrade(pc::AutoplayUpgrades policy, const
   return Upgrade::None;
 }
 
-void AutoPlayer::SwitchCarryMode(pc::InputState& input, const CharacterCtr& c) {
+bool AutoPlayer::SwitchCarryMode(pc::InputState& input, const CharacterCtr& c) {
   // Without upgrades the player keeps to the mode it started in.
-  if (upgrades_ == pc::AutoplayUpgrades::Never) return;
+  if (upgrades_ == pc::AutoplayUpgrades::Never) return false;
   // Only with empty hands: what is carried stays with the carrier it was caught into.
   const Counters seen = ReadCounters();
-  if (seen.fish > 0.0f || seen.insects > 0.0f || !c.fishPocket || !c.backPack) return;
+  if (seen.fish > 0.0f || seen.insects > 0.0f || !c.fishPocket || !c.backPack) return false;
   // The catch that comes next: insects when heading for a grassland, fish otherwise.
   const Yields y = ReadYields(c);
   const bool insectsNext = goal_ && goal_->GetComponent<GrasslandArea>() != nullptr;
   const float pocket = PocketYield(insectsNext ? y.netLevel : y.pocketLevel);
   const float backpack = insectsNext ? y.backpackInsects : y.backpackFish;
   const bool inPocket = c.carryType == CarryType::Creel;
-  if ((pocket > backpack) != inPocket) input.Push(pc::InputEvent::KeyDown("A"));
+  if ((pocket > backpack) == inPocket) return false;
+  input.Push(pc::InputEvent::KeyDown("A"));
+  return true;
 }
 
 pc::Vec2 AutoPlayer::Unstick(pc::World& world, pc::Vec3 at, pc::Vec2 wanted) {
@@ -428,7 +617,8 @@ pc::Vec2 AutoPlayer::Unstick(pc::World& world, pc::Vec3 at, pc::Vec2 wanted) {
 
 pc::Vec2 AutoPlayer::Steer(pc::World& world, const CharacterCtr& c, const Goal& goal) {
   const pc::Vec3 at = c.GetTransform().Position();
-  pc::Vec3 target3 = goal.place != nullptr ? goal.place->GetTransform().Position() : at;
+  pc::Vec3 target3 =
+      goal.place != nullptr ? goal.place->GetTransform().Position() : goal.point.value_or(at);
   bool stay = goal.stay;
   if (leaveBoat_) {
     // Out towards the middle of the island, then back in.
@@ -438,7 +628,7 @@ pc::Vec2 AutoPlayer::Steer(pc::World& world, const CharacterCtr& c, const Goal& 
                                 : pc::Vec3(0.0f, 0.0f, 1.0f);
     target3 = boat + inland * (kBoatStepOut + 2.0f);
     stay = false;
-  } else if (goal.place == nullptr) {
+  } else if (goal.place == nullptr && !goal.point) {
     return {0.0f, 0.0f};
   }
 
@@ -509,13 +699,20 @@ void AutoPlayer::Poll(pc::World& world, pc::InputState& input) {
   // A decision looks the whole island over; it is taken a few times a second, and the stick
   // follows the last one every frame.
   if (world.Time() >= nextDecisionAt_ || (goal_ && !goal_->ActiveInHierarchy())) {
-    const Goal goal = ChooseGoal(world, *character);
+    const Goal best = ChooseGoal(world, *character);
+    const Goal goal = style_.Efficient() ? best : Stray(world, *character, best);
     goal_ = pc::Ref<pc::SceneObject>(goal.place);
     stay_ = goal.stay;
+    point_ = goal.point;
     nextDecisionAt_ = world.Time() + kDecisionGap;
-    SwitchCarryMode(input, *character);
+    const bool switched = SwitchCarryMode(input, *character);
+    // Now and then A at an odd moment, mid-catch too; the empty-handed rule above brings the
+    // better mode back later.
+    if (!switched && !style_.Efficient() && Chance(style_.switchesPerMinute)) {
+      input.Push(pc::InputEvent::KeyDown("A"));
+    }
   }
-  joystick_->SetScriptDirection(Steer(world, *character, {goal_.Get(), stay_}));
+  joystick_->SetScriptDirection(Steer(world, *character, {goal_.Get(), stay_, point_}));
 }
 
 }  // namespace Pebblecove

@@ -93,7 +93,23 @@ void CharacterCtr::ChangedCarryType() {
   if (backPack) backPack->GetTransform().SetLocalScale(packScale);
   // The status panel's carry button names the mode; at creation the panel is not there yet
   // and reads the mode itself when it opens.
-  if (UI::CharacterDataPanel* panel = StatusPanel()) panel->ShowCarryType();
+  UI::CharacterDataPanel* panel = StatusPanel();
+  if (panel == nullptr) return;
+  panel->ShowCarryType();
+  // The counters follow the mode too: what the other carrier holds cannot be sold or paid in
+  // this one, and counters still showing it would send a player to a shop that takes nothing.
+  const bool pocket = carryType == CarryType::Creel;
+  float fish = 0.0f;
+  float insects = 0.0f;
+  if (pocket) {
+    if (fishPocket && fishPocket->pocketData) fish = fishPocket->pocketData->Amount();
+    if (insectNet && insectNet->insectNetData) insects = insectNet->insectNetData->Amount();
+  } else if (backPack && backPack->backPackData) {
+    fish = backPack->backPackData->FishAmount();
+    insects = backPack->backPackData->InsectAmount();
+  }
+  MsgDispatcher::SendLogicMsg(this, MsgRegisterName::ShowFishAmount, Msg::MsgArgs::Of(fish));
+  MsgDispatcher::SendLogicMsg(this, MsgRegisterName::AddInsect, Msg::MsgArgs::Of(insects));
 }
 
 UI::CharacterDataPanel* CharacterCtr::StatusPanel() const {

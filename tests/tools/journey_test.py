@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""The built-in player's whole journey, from a fresh save, for several seeds at once: it
-reaches the second island within 10 minutes of game time and the fifth within 45, sails from
-the fifth back to the second, and never goes 5 minutes without an unlock or a trip before it
-gets there.
+"""The built-in player's whole journey, from a fresh save, for several seeds at once. Seed 1,
+the efficient player, reaches the second island within 10 minutes of game time and the fifth
+within 45, sails from the fifth back to the second, and never goes 5 minutes without an unlock
+or a trip before it gets there. Every other seed is a player of its own temperament, who
+dawdles and strays: it must reach the fifth island within 60 minutes, sail on to the second
+within 75, and never go 10 minutes without an unlock or a trip.
 
     journey_test.py GAME [--seeds N] [--seconds S]
 
@@ -19,13 +21,15 @@ import sys
 import tempfile
 
 SKIPPED = 77
-SECOND_ISLAND_BY = 10 * 60.0
-FIFTH_ISLAND_BY = 45 * 60.0
-LONGEST_STALL = 5 * 60.0
+# (second island by, fifth island by, longest stall, whole run) in game seconds.
+EFFICIENT = (10 * 60.0, 45 * 60.0, 5 * 60.0, 45 * 60.0)
+VARIED = (20 * 60.0, 60 * 60.0, 10 * 60.0, 75 * 60.0)
 
 
 def journey(game, seed, seconds):
     """Runs one journey; returns a list of what went wrong (empty when it held)."""
+    second_island_by, fifth_island_by, longest_stall, whole = EFFICIENT if seed == 1 else VARIED
+    seconds = seconds if seconds is not None else whole
     with tempfile.TemporaryDirectory() as folder:
         folder = pathlib.Path(folder)
         run = subprocess.run(
@@ -41,9 +45,9 @@ def journey(game, seed, seconds):
     trips = [(t, island, what) for t, island, kind, what in events if kind == "trip"]
     faults = []
     arrived = {what: t for t, _, what in reversed(trips)}  # the first arrival at each
-    if arrived.get("Level1", float("inf")) > SECOND_ISLAND_BY:
+    if arrived.get("Level1", float("inf")) > second_island_by:
         faults.append(f"second island reached at {arrived.get('Level1')}")
-    if arrived.get("Level4", float("inf")) > FIFTH_ISLAND_BY:
+    if arrived.get("Level4", float("inf")) > fifth_island_by:
         faults.append(f"fifth island reached at {arrived.get('Level4')}")
     wrap = next((t for t, island, what in trips if island == 5 and what == "Level1"), None)
     if wrap is None:
@@ -52,7 +56,7 @@ def journey(game, seed, seconds):
     for t, _, _, _ in events:
         if wrap is not None and t > wrap:
             break
-        if t - last > LONGEST_STALL:
+        if t - last > longest_stall:
             faults.append(f"nothing unlocked and no trip from {last:.0f} s to {t:.0f} s")
         last = t
     return faults
@@ -62,7 +66,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("game")
     parser.add_argument("--seeds", type=int, default=20)
-    parser.add_argument("--seconds", type=float, default=FIFTH_ISLAND_BY)
+    parser.add_argument("--seconds", type=float, default=None,
+                        help="game seconds of each run (default 45 min for seed 1, 75 for others)")
     args = parser.parse_args()
     if not os.access(args.game, os.X_OK):
         print(f"journey_test: no optimised game at {args.game}; skipped")

@@ -40,7 +40,10 @@ import tempfile
 SKIPPED = 77
 QUIT_FROM, QUIT_TO = 20.0, 1700.0  # game seconds: from the first island to the fifth
 FRAME = 1.0 / 60.0
-JOURNEY_BY = 45 * 60.0  # the whole journey, before and after the quit
+# The whole journey, before and after the quit: the efficient player of seed 1, and the
+# players of every other seed, who dawdle and stray.
+JOURNEY_BY = 45 * 60.0
+VARIED_JOURNEY_BY = 75 * 60.0
 RUN_TIMEOUT = 600  # wall seconds for one run, on a slow machine
 
 
@@ -123,6 +126,13 @@ def compare(quit, back):
     sailing = sailing_boats(quit)
     for path in sailing:
         expected[f"area {path}"]["colliderEnabled"] = True
+    # Every start is in backpack mode, whatever mode the quit was in: the carry mode is not
+    # kept, what each carrier holds is, and the counters show the jars on the back.
+    if expected["player.carryType"] == "Creel":
+        pack = expected["player.backPack"] or {}
+        expected["statusPanel.fish"] = f"{pack.get('fishAmount', 0.0):g}"
+        expected["statusPanel.insects"] = f"{pack.get('insectAmount', 0.0):g}"
+    expected["player.carryType"] = "NonCreel"
     faults += differences(expected, found, "state")
 
     # On the first island the guide comes back at the goal the quit kept; that may be the last
@@ -230,7 +240,8 @@ def resume(game, seed, quit_at=None):
         faults += compare(quit, read_dump(folder / "back.json"))
 
         # The rest of the journey from the save; its timeline starts at 0 again.
-        error = run(game, folder, seed, JOURNEY_BY - quit_at, "--autoplay", "--report",
+        journey_by = JOURNEY_BY if seed == 1 else VARIED_JOURNEY_BY
+        error = run(game, folder, seed, journey_by - quit_at, "--autoplay", "--report",
                     str(folder / "after"))
         if error:
             return quit_at, faults + [f"resumed run: {error}"]
@@ -238,7 +249,7 @@ def resume(game, seed, quit_at=None):
         if not ended(read_trips(folder / "before")) and not ended(trips):
             last = trips[-1] if trips else "none"
             faults.append(f"resumed journey never sailed from the fifth island back to the "
-                          f"second within {JOURNEY_BY - quit_at:.0f} s (last trip: {last})")
+                          f"second within {journey_by - quit_at:.0f} s (last trip: {last})")
     return quit_at, faults
 
 

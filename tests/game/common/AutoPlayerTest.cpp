@@ -6,7 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/input/InputState.h"
 #include "game/common/AutoPlayer.h"
+#include "game/common/PlayStyle.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/Chest.h"
@@ -252,6 +254,61 @@ TEST_F(AutoPlayerTest, WithoutTheFlagNobodyMoves) {
   const pc::Vec3 start = character->GetTransform().Position();
   RunFor(3.0);
   EXPECT_LT(glm::distance(character->GetTransform().Position(), start), 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// The second island with a purse that pays everything on it, played by a player who presses
+// Stay on the boat's offer with the given chance: the offers it saw (up to three) and whether
+// it sailed.
+class StayOnOfferTest : public AutoPlayerTest {
+ protected:
+  std::pair<int, bool> Play(float staysOnOffer) {
+    {
+      auto save = OpenSave();
+      save->SetBool("IsFirstEnterGame", true);
+      save->SetInt("CurrentLevelIndex", 1);
+      save->SetInt("Coin", 5000);
+    }
+    StartGame();
+    Pebblecove::PlayStyle style;
+    style.staysOnOffer = staysOnOffer;
+    style.idlesPerMinute = 0.001f;  // a whim of no weight: only so the style is not the plain one
+    EXPECT_FALSE(style.Efficient());
+    pc::InputState::Of(World()).AddSource(
+        std::make_unique<AutoPlayer>(pc::AutoplayUpgrades::WhenItPays, style, 3u));
+    int offers = 0;
+    bool shown = false;
+    bool sailed = false;
+    const double limit = World().Time() + 240.0;
+    while (World().Time() < limit && offers < 3 && !sailed) {
+      Frame();
+      auto* offer = Mgr::UIMgr::Instance().Panel(PanelType::GoNextLevelPanel);
+      const bool now = offer != nullptr && offer->Object().ActiveInHierarchy();
+      offers += now && !shown ? 1 : 0;
+      shown = now;
+      auto* black = Mgr::UIMgr::Instance().Panel(PanelType::BlackPanel);
+      sailed = LevelIndex() != 1 || (black != nullptr && black->Object().ActiveInHierarchy());
+    }
+    return {offers, sailed};
+  }
+};
+
+// Pressing Stay every time keeps the player on the island, and the offer comes back each time
+// it walks into the boat again.
+TEST_F(StayOnOfferTest, StayingEveryTimeKeepsThePlayerAndTheOfferComesBack) {
+  const auto [offers, sailed] = Play(1.0f);
+  EXPECT_FALSE(sailed);
+  EXPECT_EQ(offers, 3) << "the offer did not come back after Stay within " << World().Time()
+                       << " s";
+}
+
+TEST_F(StayOnOfferTest, NeverStayingSailsAtTheFirstOffer) {
+  const auto [offers, sailed] = Play(0.0f);
+  EXPECT_TRUE(sailed);
+  EXPECT_EQ(offers, 1);
 }
 
 }  // namespace

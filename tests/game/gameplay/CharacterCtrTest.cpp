@@ -142,6 +142,51 @@ TEST_F(CharacterCtrTest, KeyATogglesCarryModeAndLeavesTheNetAlone) {
   EXPECT_EQ(character_->carryType, CarryType::Creel);
 }
 
+// The counters show what the carry mode holds: after A, what the other carrier holds cannot be
+// sold or paid in this mode, so the counters must not keep showing it (a player sent by them
+// to a shop would stand there while nothing is taken). Both ways, by key and by the button.
+TEST_F(CharacterCtrTest, SwitchingTheCarryModeShowsWhatTheNewModeCarries) {
+  {
+    auto save = OpenSave();
+    save->SetInt("BackPackFishAmount", 24);
+    save->SetInt("BackPackInsectAmount", 6);
+    save->SetInt("FishAmount", 3);
+    save->SetInt("InsectAmount", 2);
+    save->SetInt("InsectNetLevel", 1);
+    save->SetBool("IsHasInsectNet", true);
+  }
+  Boot();
+  auto* panel = dynamic_cast<CharacterDataPanel*>(
+      Mgr::UIMgr::Instance().Panel(PanelType::CharacterDataPanel));
+  ASSERT_NE(panel, nullptr);
+  const auto counters = [&] {
+    return std::make_pair(panel->txtFishCount->Text(), panel->txtInsectCount->Text());
+  };
+  ASSERT_EQ(character_->carryType, CarryType::NonCreel);
+  EXPECT_EQ(counters(), std::make_pair(std::string("24"), std::string("6")));
+  struct Step {
+    const char* how;
+    CarryType mode;
+    const char* fish;
+    const char* insects;
+  };
+  const Step steps[] = {{"key A", CarryType::Creel, "3", "2"},
+                        {"key A", CarryType::NonCreel, "24", "6"},
+                        {"button", CarryType::Creel, "3", "2"},
+                        {"button", CarryType::NonCreel, "24", "6"}};
+  for (const Step& step : steps) {
+    if (std::string(step.how) == "key A") {
+      PressKeys({"A"});
+    } else {
+      panel->OnClickCarry();
+      Frame();
+    }
+    ASSERT_EQ(character_->carryType, step.mode) << step.how;
+    EXPECT_EQ(counters(), std::make_pair(std::string(step.fish), std::string(step.insects)))
+        << step.how << " into " << (step.mode == CarryType::Creel ? "the pocket" : "jars");
+  }
+}
+
 TEST_F(CharacterCtrTest, SceneStartsWithTheMaleModelAndChangeCharacterSwitchesBackAndForth) {
   Boot();
   ExpectModel(true);
