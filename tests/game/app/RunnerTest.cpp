@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -366,6 +367,49 @@ TEST_F(RunnerTest, CorruptSaveIsMovedAsideAndTheGameStartsFresh) {
   }
   EXPECT_EQ(moved, 1);
   EXPECT_EQ(ReadJson(Dump())["save"]["CurrentLevelIndex"]["value"], 0);
+}
+
+// Something other than a file where the save should be: the start is refused in one line with
+// status 2, at once (a named pipe once held it for good, past SIGTERM), and the thing is left.
+TEST_F(RunnerTest, SavePathThatIsNotARegularFileIsRefusedAtOnce) {
+  struct Kind {
+    std::string name;
+    std::string says;
+    std::function<void(const fs::path&)> make;
+  };
+  const fs::path spare = dir_.Path() / "spare";
+  const auto fifo = [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0) << at; };
+  const Kind kinds[] = {
+      {"fifo", "a named pipe", fifo},
+      {"folder", "a folder", [](const fs::path& at) { fs::create_directory(at); }},
+      {"link to a fifo", "a link to a named pipe",
+       [&](const fs::path& at) {
+         fifo(spare);
+         fs::create_symlink(spare, at);
+       }},
+      {"link to /dev/null", "a link to a character device",
+       [](const fs::path& at) { fs::create_symlink("/dev/null", at); }},
+  };
+  for (const Kind& kind : kinds) {
+    fs::remove_all(SaveDir());
+    fs::remove_all(spare);
+    fs::create_directories(SaveDir());
+    const fs::path file = SaveDir() / "Pebblecove.db";
+    kind.make(file);
+    const RunResult r = pctest::RunGameKilledAfter(60, Flags());
+    EXPECT_EQ(r.status, 2) << kind.name << ": " << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1)
+        << kind.name << ": " << r.output;
+    EXPECT_NE(r.output.find("pebblecove: Cannot use the save file \"" + file.string() +
+                            "\": it is " + kind.says + ", not a regular file"),
+              std::string::npos)
+        << kind.name << ": " << r.output;
+    struct stat left {};
+    EXPECT_EQ(::lstat(file.c_str(), &left), 0) << kind.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(SaveDir()), fs::directory_iterator()), 1)
+        << kind.name << ": nothing made beside it";
+    EXPECT_FALSE(fs::exists(Dump())) << kind.name;
+  }
 }
 
 // Text a tool left in the save, neither the game's nor UTF-8, and ten megabytes of it: the
