@@ -101,6 +101,14 @@ TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {
       {"--seconds -3", ""},
       {"--seconds abc", ""},
       {"--seed x", ""},
+      {"--stats-every nan", "--stats-every takes a finite number of seconds more than 0"},
+      {"--stats-every 0", "--stats-every takes a number of seconds more than 0, not \"0\""},
+      {"--seed -1", "--seed takes a whole number from 0 to 4294967295, not \"-1\""},
+      {"--seed 4294967296", "--seed takes a whole number from 0 to 4294967295"},
+      {"--script \"\"", "--script takes a path, not an empty one"},
+      {"--content \"\"", "--content takes a path, not an empty one"},
+      {"--report \"\"", "--report takes a path, not an empty one"},
+      {"-- extra", ""},
       {"--window 540", window},
       {"--window 540x", window},
       {"--window x960", window},
@@ -187,6 +195,29 @@ TEST_F(RunnerTest, LogLevelFlagSetsWhatTheGameWritesToStandardError) {
         << level.flag << ": " << r.output;
     EXPECT_EQ(r.output.find("[info]"), std::string::npos) << level.flag << ": " << r.output;
   }
+}
+
+// The player's own save folder is never played on by mistake: an empty --save-dir is refused,
+// and a relative XDG_DATA_HOME is ignored for ~/.local/share, wherever the game is started.
+TEST_F(RunnerTest, EmptySaveDirOrRelativeDataHomeNeverPicksAnotherSave) {
+  const fs::path home = dir_.Path() / "home";
+  const fs::path data = dir_.Path() / "data";
+  const fs::path started = dir_.Path() / "started-here";
+  fs::create_directories(started);
+  const std::string env = "cd " + started.string() + " && HOME=" + home.string() + " ";
+  const std::string game = std::string(PEBBLECOVE_BINARY) + " --headless --seconds 0 ";
+
+  RunResult r = pctest::RunShell(env + "XDG_DATA_HOME=" + data.string() + " " + game +
+                                 "--save-dir \"\" 2>&1");
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_EQ(r.output, "pebblecove: --save-dir takes a path, not an empty one\n");
+  EXPECT_FALSE(fs::exists(data)) << "the default save folder was made";
+  EXPECT_FALSE(fs::exists(home)) << "the default save folder was made";
+
+  r = pctest::RunShell(env + "XDG_DATA_HOME=relative/share " + game + "2>&1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(fs::exists(started / "relative")) << "the save followed the starting folder";
+  EXPECT_TRUE(fs::is_regular_file(home / ".local/share/pebblecove/Pebblecove.db"));
 }
 
 TEST_F(RunnerTest, ZeroSecondsBootsAndQuitsAtOnce) {
