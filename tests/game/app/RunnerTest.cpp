@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <fstream>
@@ -240,6 +244,82 @@ TEST_F(RunnerTest, HangupQuitsOrderlyAndSaves) {
   auto save = pc::SaveStore::Open(SaveDir(), &error);
   ASSERT_TRUE(save) << error;
   EXPECT_EQ(save->GetInt("CurrentLevelIndex"), 0) << "the quit pass ran";
+}
+
+// Starts the game with `args` and `extraEnv` added to the environment, its output into
+// `output`; with `blockQuit`, SIGTERM is blocked in it from the start, as some launchers leave
+// it. Returns the process id, or -1.
+pid_t SpawnGame(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                bool blockQuit, const fs::path& output) {
+  std::vector<std::string> argStrings{PEBBLECOVE_BINARY};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argStrings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings = extraEnv;
+  for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& var : envStrings) envp.push_back(var.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t mask;
+  sigemptyset(&mask);
+  if (blockQuit) sigaddset(&mask, SIGTERM);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
+}
+
+// A SIGTERM that comes at once after the start, before the game has played a frame, ends it
+// orderly: status 0, not killed by the signal, and nothing written, neither save nor dump.
+TEST_F(RunnerTest, SigtermAtTheStartEndsTheGameOrderlyWithNothingWritten) {
+  struct Start {
+    std::string name;
+    std::vector<std::string> env;
+    bool blockQuit = false;
+  };
+  const Start starts[] = {
+      // Raised while the libraries start, before main.
+      {"while the libraries start",
+       {"LD_PRELOAD=" PEBBLECOVE_SIGNAL_AT_START, "ASAN_OPTIONS=verify_asan_link_order=0"},
+       false},
+      // Sent the moment the process exists, held back by the launcher's mask until the game
+      // takes it.
+      {"sent at once, held by the launcher's mask", {}, true},
+  };
+  const fs::path output = dir_.Path() / "output.txt";
+  for (const Start& start : starts) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      fs::remove_all(SaveDir());
+      fs::remove(Dump());
+      // Long enough that a signal left unseen shows as a run to its end, short enough to end.
+      const pid_t game = SpawnGame({"--headless", "--seconds", "600", "--save-dir",
+                                    SaveDir().string(), "--dump-state", Dump().string()},
+                                   start.env, start.blockQuit, output);
+      ASSERT_GT(game, 0) << start.name;
+      if (start.blockQuit) ASSERT_EQ(::kill(game, SIGTERM), 0);
+      int raw = 0;
+      ASSERT_EQ(::waitpid(game, &raw, 0), game);
+      std::ifstream in(output);
+      const std::string said((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+      ASSERT_TRUE(WIFEXITED(raw)) << start.name << ": killed by signal "
+                                  << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0) << "; " << said;
+      EXPECT_EQ(WEXITSTATUS(raw), 0) << start.name << ": " << said;
+      EXPECT_FALSE(fs::exists(SaveDir())) << start.name << ": the save was touched";
+      EXPECT_FALSE(fs::exists(Dump())) << start.name << ": a dump was written";
+    }
+  }
 }
 
 // A run killed while it wrote a save log line left that line unfinished; the next run's lines
