@@ -7,9 +7,9 @@
 #   scripts/fuzz.sh [SECONDS]
 #   PEBBLECOVE_FUZZ_WORKERS=N   fuzz each target with N processes at once (libFuzzer's fork
 #                               mode; default 1)
-# Each target's inputs are counted by the target itself, in every process of its run, and the
-# counts are told per target at the end.
 #   PEBBLECOVE_FUZZ_TARGETS="save script"   only these targets
+# Each target counts the inputs it runs, in every process of its run; the counts are told per
+# target at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -79,7 +79,7 @@ for target in $targets; do
   if [ "$workers" -gt 1 ]; then
     # Fork mode prints no final stats, only a "#N: cov: ..." line as each job ends; the jobs
     # still running when time is up are not in it.
-    counted=$(grep -E '^#[0-9]+:' "$work/fuzz.log" | tail -n 1 | sed -E 's/^#([0-9]+):.*/\1/')
+    counted=$(grep -E '^#[0-9]+:' "$work/fuzz.log" | tail -n 1 | sed -E 's/^#([0-9]+):.*/\1/' || true)
     echo "fuzz_$target: $inputs inputs run in $workers processes (libFuzzer counted ${counted:-0} in its finished jobs)"
   else
     echo "fuzz_$target: $inputs inputs run"
