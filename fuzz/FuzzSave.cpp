@@ -111,6 +111,7 @@ void ReadEveryEntry(pc::SaveStore& store) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pcfuzz::QuietLog();
+  pcfuzz::CountRun();
   static const pcfuzz::ScratchDir dir("save");
   dir.Clear();
   pcfuzz::WriteFile(dir.Path() / kFileName, data, size);

@@ -55,6 +55,7 @@ struct Scene {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pcfuzz::QuietLog();
+  pcfuzz::CountRun();
   // The game reads no script larger than this.
   if (size > pc::kMaxScriptFileBytes) return 0;
   static Scene scene;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +28,28 @@ inline void QuietLog() {
     return true;
   }();
   (void)quiet;
+}
+
+// Counts the input in the file PEBBLECOVE_FUZZ_RUN_COUNTER names (eight bytes, a native
+// 64-bit count), when it does. libFuzzer's fork mode runs the inputs in child processes and
+// counts only the jobs that finished; every process of a run adds to this one count, so a run
+// says how far it went, to the last input. Without the variable nothing is counted.
+inline void CountRun() {
+  static std::atomic<uint64_t>* const count = []() -> std::atomic<uint64_t>* {
+    const char* file = std::getenv("PEBBLECOVE_FUZZ_RUN_COUNTER");
+    if (file == nullptr || *file == '\0') return nullptr;
+    const int fd = ::open(file, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    void* shared =
+        sizeof(uint64_t) <= static_cast<size_t>(::lseek(fd, 0, SEEK_END))
+            ? ::mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+            : MAP_FAILED;
+    ::close(fd);
+    if (shared == MAP_FAILED) return nullptr;
+    static_assert(std::atomic<uint64_t>::is_always_lock_free, "shared between processes");
+    return static_cast<std::atomic<uint64_t>*>(shared);
+  }();
+  if (count != nullptr) count->fetch_add(1, std::memory_order_relaxed);
 }
 
 // A folder of this process under the system's temporary folder, removed when it exits.

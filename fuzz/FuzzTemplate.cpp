@@ -86,6 +86,7 @@ struct Content {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pcfuzz::QuietLog();
+  pcfuzz::CountRun();
   static Content content;
   pcfuzz::WriteFile(content.templateFile, data, size);
   pcfuzz::WriteFile(content.sceneFile, data, size);

@@ -5,8 +5,11 @@
 # or runs out of memory, and says where the input that does it is.
 #
 #   scripts/fuzz.sh [SECONDS]
-#   PEBBLECOVE_FUZZ_WORKERS=N   fuzz each target with N processes at once (default 1)
+#   PEBBLECOVE_FUZZ_WORKERS=N   fuzz each target with N processes at once (libFuzzer's fork
+#                               mode; default 1)
 #   PEBBLECOVE_FUZZ_TARGETS="save script"   only these targets
+# Each target counts the inputs it runs, in every process of its run; the counts are told per
+# target at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -43,6 +46,7 @@ fi
 trap 'rm -rf "$scratch"' EXIT
 
 failed=()
+totals=()
 for target in $targets; do
   binary="$root/build/sanitize/fuzz/fuzz_$target"
   work="$runs/$target"
@@ -61,11 +65,26 @@ for target in $targets; do
     options+=(-fork="$workers" -ignore_crashes=0)
   fi
 
+  # Eight zero bytes: the count every process of the run adds its inputs to.
+  counter="$work/runs.count"
+  head -c 8 /dev/zero >"$counter"
+
   echo "== fuzz_$target: $seconds s (log: $work/fuzz.log)"
   status=0
   (cd "$work" && TMPDIR="$scratch" UBSAN_OPTIONS=print_stacktrace=1 \
+    PEBBLECOVE_FUZZ_RUN_COUNTER="$counter" \
     "$binary" "${options[@]}" "$work/corpus" >"$work/fuzz.log" 2>&1) || status=$?
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$work/fuzz.log" || true
+  inputs=$(od -An -t u8 -N 8 "$counter" | tr -d ' ')
+  if [ "$workers" -gt 1 ]; then
+    # Fork mode prints no final stats, only a "#N: cov: ..." line as each job ends; the jobs
+    # still running when time is up are not in it.
+    counted=$(grep -E '^#[0-9]+:' "$work/fuzz.log" | tail -n 1 | sed -E 's/^#([0-9]+):.*/\1/' || true)
+    echo "fuzz_$target: $inputs inputs run in $workers processes (libFuzzer counted ${counted:-0} in its finished jobs)"
+  else
+    echo "fuzz_$target: $inputs inputs run"
+  fi
+  totals+=("$target $inputs")
 
   found=$(find "$work/artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
     -o -name 'oom-*' \) | sort)
@@ -79,6 +98,9 @@ for target in $targets; do
     done
   fi
 done
+
+echo "inputs run per target in $seconds s:"
+for total in "${totals[@]}"; do echo "  $total"; done
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzzing found faults in: ${failed[*]}; add each input to fuzz/regressions/<target>/ once fixed"

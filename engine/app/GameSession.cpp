@@ -12,6 +12,7 @@
 #include "engine/app/Platform.h"
 #include "engine/app/Recording.h"
 #include "engine/app/ScriptPlayer.h"
+#include "engine/app/WindowedRun.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
@@ -78,6 +79,11 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
     } else {
       Log::Warning("--report: this build records no report; nothing is written");
     }
+  }
+  // A quit signal while the content was read: the run ends before the save is touched.
+  if (QuitSignalled()) {
+    error.clear();
+    return nullptr;
   }
   if (options.claimSaveFolder && !ClaimSaveFolder(options.saveDir, error)) return nullptr;
   session->save_ = SaveStore::Open(options.saveDir, &error);

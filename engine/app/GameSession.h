@@ -63,7 +63,7 @@ struct GameHooks {
 class GameSession {
  public:
   // Checks the content and opens the save file; on failure returns nullptr and a one-line
-  // error, having touched no save.
+  // error, having touched no save. Null with an empty error: a quit signal came first.
   static std::unique_ptr<GameSession> Create(const Options& options, const GameHooks& hooks,
                                              std::string& error);
   ~GameSession();

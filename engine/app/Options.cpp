@@ -13,7 +13,10 @@ namespace pc {
 
 std::filesystem::path DefaultSaveDir() {
   if (std::optional<std::filesystem::path> own = PlatformSaveDir()) return *own;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+  // A relative folder there is ignored, as the base directory rules say: the save must not
+  // move with the folder the game happens to be started in.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME");
+      xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
     return std::filesystem::path(xdg) / "pebblecove";
   }
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
@@ -31,6 +34,37 @@ std::optional<int> ParseSide(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   if (value < 1 || value > kMaxWindowSide) return std::nullopt;
+  return value;
+}
+
+// "\"abc\"": the value as the player typed it, in the errors' quotes.
+std::string InQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A flag's number: a decimal that is the whole text, finite, at or above `low` (above it when
+// `lowTaken` is false). `takes` says what the flag takes in words ("a number of seconds, 0 or
+// more"); a value outside it leaves a one-line `error` that says so in plain numbers.
+std::optional<double> ParseNumberFlag(std::string_view flag, std::string_view text, double low,
+                                      bool lowTaken, std::string_view takes, std::string& error) {
+  const std::optional<double> value = ParseDecimal(text);
+  if (value && !std::isfinite(*value)) {
+    // "a number..." becomes "a finite number...".
+    error = std::string(flag) + " takes a finite " + std::string(takes.substr(2)) + ", not " +
+            InQuotes(text);
+    return std::nullopt;
+  }
+  if (!value || *value < low || (!lowTaken && *value == low)) {
+    error = std::string(flag) + " takes " + std::string(takes) + ", not " + InQuotes(text);
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A whole number of decimal digits within 0..UINT32_MAX: no sign, no point, no exponent.
+std::optional<uint32_t> ParseSeed(std::string_view text) {
+  uint32_t value = 0;
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
@@ -70,7 +104,8 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   options.contentDir = defaultContent;
   options.saveDir = DefaultSaveDir();
   CLI::App app{"Pebblecove: fish, catch insects, sell, and sail from island to island."};
-  double seconds = 0.0;
+  std::string seconds;
+  std::string seed;
   std::string saveDir;
   std::string contentDir;
   std::string script;
@@ -79,11 +114,11 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   std::string report;
   app.add_flag("--headless", options.headless, "no window; fixed frame time");
   auto* secondsOpt =
-      app.add_option("--seconds", seconds, "quit orderly after S seconds of game time")
-          ->check(CLI::NonNegativeNumber);
+      app.add_option("--seconds", seconds, "quit orderly after S seconds of game time (0 or more)");
   app.add_option("--save-dir", saveDir, "folder of the save file");
   app.add_option("--content", contentDir, "content folder");
-  auto* seedOpt = app.add_option("--seed", options.seed, "seed of the game's random numbers");
+  auto* seedOpt =
+      app.add_option("--seed", seed, "seed of the game's random numbers (0 to 4294967295)");
   app.add_option("--script", script, "timed input, one JSON object a line");
   app.add_flag("--autoplay", options.autoplay, "a built-in player plays the game");
   app.add_flag("--skip-title", options.skipTitle, "windowed: start playing at once, no title");
@@ -100,10 +135,10 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   app.add_flag("--frame-stats", options.frameStats, "print frame-time percentiles at exit");
   std::string saveLog;
   app.add_option("--save-log", saveLog, "log each save's contents before and after its commit");
-  double statsEvery = 0.0;
-  auto* statsOpt = app.add_option("--stats-every", statsEvery,
-                                  "headless: print memory and live counts every S game seconds")
-                       ->check(CLI::PositiveNumber);
+  std::string statsEvery;
+  auto* statsOpt =
+      app.add_option("--stats-every", statsEvery,
+                     "headless: print memory and live counts every S game seconds (more than 0)");
   std::string window;
   auto* windowOpt = app.add_option("--window", window,
                                    "windowed: the window's size in screen points, WxH (540x960)");
@@ -124,6 +159,34 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   auto* logLevelOpt = app.add_option(
       "--log-level", logLevel,
       "the least level of log lines shown: debug, info, warning (the default) or error");
+  // What each flag's value is, and what it is when the flag is left out, as --help shows them.
+  struct ValueHelp {
+    const char* flag;
+    const char* value;
+    std::string byDefault;  // empty: none to show (the text says what happens without it)
+  };
+  for (const ValueHelp& help : {
+           ValueHelp{"--seconds", "S", ""},
+           ValueHelp{"--save-dir", "DIR", options.saveDir.string()},
+           ValueHelp{"--content", "DIR", defaultContent.string()},
+           ValueHelp{"--seed", "N", std::to_string(options.seed)},
+           ValueHelp{"--script", "FILE", ""},
+           ValueHelp{"--autoplay-upgrades", "POLICY", "when-it-pays"},
+           ValueHelp{"--dump-state", "FILE", ""},
+           ValueHelp{"--screenshot", "FILE", ""},
+           ValueHelp{"--report", "DIR", ""},
+           ValueHelp{"--save-log", "FILE", ""},
+           ValueHelp{"--record", "FILE", ""},
+           ValueHelp{"--stats-every", "S", ""},
+           ValueHelp{"--window", "WxH", "540x960"},
+           ValueHelp{"--render-scale", "S", ""},
+           ValueHelp{"--frame-rate", "FPS", ""},
+           ValueHelp{"--log-level", "LEVEL", "warning"},
+       }) {
+    CLI::Option* option = app.get_option(help.flag);
+    option->type_name(help.value);
+    if (!help.byDefault.empty()) option->default_str(help.byDefault);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -180,10 +243,36 @@ std::optional<Options> ParseOptions(int argc, char** argv,
     }
     options.logLevel = *level;
   }
-  if (secondsOpt->count() > 0) options.seconds = seconds;
+  if (secondsOpt->count() > 0) {
+    options.seconds =
+        ParseNumberFlag("--seconds", seconds, 0.0, true, "a number of seconds, 0 or more", error);
+    if (!options.seconds) return std::nullopt;
+  }
+  if (statsOpt->count() > 0) {
+    options.statsEvery = ParseNumberFlag("--stats-every", statsEvery, 0.0, false,
+                                         "a number of seconds more than 0", error);
+    if (!options.statsEvery) return std::nullopt;
+  }
   options.seedGiven = seedOpt->count() > 0;
   options.record = record;
-  if (statsOpt->count() > 0) options.statsEvery = statsEvery;
+  if (seedOpt->count() > 0) {
+    const std::optional<uint32_t> read = ParseSeed(seed);
+    if (!read) {
+      error = "--seed takes a whole number from 0 to 4294967295, not " + InQuotes(seed);
+      return std::nullopt;
+    }
+    options.seed = *read;
+  }
+  // A path flag given empty is a mistake (an unset shell variable, say), never "the default":
+  // an empty --save-dir would play on the player's own save.
+  for (const char* flag : {"--save-dir", "--content", "--script", "--dump-state", "--screenshot",
+                           "--report", "--save-log", "--record"}) {
+    const CLI::Option* given = app.get_option(flag);
+    if (given->count() > 0 && given->as<std::string>().empty()) {
+      error = std::string(flag) + " takes a path, not an empty one";
+      return std::nullopt;
+    }
+  }
   options.saveLog = saveLog;
   if (!saveDir.empty()) options.saveDir = saveDir;
   if (!contentDir.empty()) options.contentDir = contentDir;

@@ -20,6 +20,7 @@
 #include "engine/input/Screen.h"
 #include "engine/render/FrameStats.h"
 #include "engine/render/Renderer.h"
+#include "engine/save/SaveStore.h"
 
 namespace pc {
 namespace {
@@ -78,20 +79,42 @@ class WallClock {
   Uint64 last_ = 0;
 };
 
+// A quit signal before the first frame: nobody has played, so there is nothing to keep. The
+// quit pass would write the boot's state back and mark the game as played before; whatever
+// the boot wrote is rolled back instead, and neither save nor dump is written.
+int QuitBeforeTheFirstFrame(std::unique_ptr<GameSession> session) {
+  if (SaveStore* save = session->Save(); save != nullptr && save->TakeHeldWrites()) {
+    save->RollbackBatch();
+  }
+  session.reset();
+  return 0;
+}
+
 }  // namespace
 
 bool QuitSignalled() { return g_quitSignal.load(); }
 
-int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
-            const GameHooks& hooks) {
-  // First of all: a signal from here on asks for the orderly quit, which saves; one that
-  // comes before the game has booted ends it right after booting, with nothing lost.
+void InstallQuitSignals() {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGHUP, OnSignal);  // the terminal closed
   std::signal(SIGUSR1, SIG_IGN);
   std::signal(SIGUSR2, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);  // a log reader that went away fails the write, not the game
+  // A signal mask is inherited: started with these blocked, the game could never be ended by
+  // them, and one sent early would wait unseen until the end.
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&quit, signal);
+  sigprocmask(SIG_UNBLOCK, &quit, nullptr);
+}
+
+int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
+            const GameHooks& hooks) {
+  // First of all (main has done it already): a signal asks for the orderly quit, which saves
+  // once the game has played; one that comes before its first frame ends the run where it is,
+  // with nothing written.
+  InstallQuitSignals();
   std::string error;
   bool exitNow = false;
   std::optional<Options> options = ParseOptions(argc, argv, defaultContent, error, exitNow);
@@ -101,6 +124,7 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
   }
   if (!options) return Fail(error);
   Log::SetOutputLevel(options->logLevel);
+  if (QuitSignalled()) return 0;
   if (std::string problem = CheckFiles(*options); !problem.empty()) return Fail(problem);
   options->claimSaveFolder = true;
 
@@ -118,8 +142,10 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     if (!window) return Fail(error);
   }
 
+  if (QuitSignalled()) return 0;
   std::unique_ptr<GameSession> session = GameSession::Create(*options, hooks, error);
-  if (!session) return Fail(error);
+  // An empty error: a quit signal came while the content was read, before the save was opened.
+  if (!session) return error.empty() ? 0 : Fail(error);
   World& world = session->GetWorld();
   Renderer* renderer = nullptr;
   if (window) {
@@ -132,8 +158,10 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
     Haptics::Of(world).SetDevice(MakeHapticsDevice());
   }
 
+  if (QuitSignalled()) return QuitBeforeTheFirstFrame(std::move(session));
   if (!session->Boot())
     return Fail("cannot load the boot scene from " + options->contentDir.string());
+  if (QuitSignalled()) return QuitBeforeTheFirstFrame(std::move(session));
 
   const double limit = options->seconds.value_or(1e300);
   if (window) {

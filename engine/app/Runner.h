@@ -6,6 +6,12 @@
 
 namespace pc {
 
+// Makes SIGINT, SIGTERM and SIGHUP ask for the orderly quit, ignores SIGUSR1, SIGUSR2 and
+// SIGPIPE, and unblocks the quit signals should whoever started the game have blocked them (a
+// signal they held back is then taken at once). The game's main calls it before anything else,
+// even before the libraries' own start-up; calling it again changes nothing.
+void InstallQuitSignals();
+
 // The game executable: parses the command line, runs headless or in a window, quits
 // orderly (window close, SIGINT, SIGTERM, --seconds, a script), writes the state dump.
 int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,

@@ -1,8 +1,12 @@
 #include "engine/save/SaveStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -308,6 +312,59 @@ Verdict ProbeFile(const fs::path& file) {
   return Examine(db.get());
 }
 
+// What stands at a save's path when it is not a file: opened for reading, a named pipe would
+// hold the start until some other program wrote to it, and a device or a socket never reads
+// as a save.
+const char* KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "something other than a file";
+}
+
+// Empty when nothing stands at `file`, or a regular file or a link to one; otherwise what does.
+// Looked at without opening it, then opened without waiting and without following a link
+// that was not there when looked at, and the opened file looked at again: what was put there
+// in between is caught too.
+std::string IrregularFile(const fs::path& file) {
+  struct stat seen {};
+  if (::lstat(file.c_str(), &seen) != 0) return {};
+  const bool link = S_ISLNK(seen.st_mode);
+  // A link whose target is missing is left to the save's own open, as a missing file would be.
+  if (link && ::stat(file.c_str(), &seen) != 0) return {};
+  const std::string prefix = link ? "a link to " : "";
+  if (const char* kind = KindOf(seen.st_mode)) return prefix + kind;
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (link ? 0 : O_NOFOLLOW);
+  const int fd = ::open(file.c_str(), flags);
+  if (fd < 0) {
+    // Gone or unreadable: the save's own open says so. Anything else means it changed kind.
+    if (errno == ENOENT || errno == EACCES || errno == EPERM) return {};
+    return "something that does not open as a file (" + std::string(std::strerror(errno)) + ")";
+  }
+  struct stat opened {};
+  const bool statted = ::fstat(fd, &opened) == 0;
+  ::close(fd);
+  if (!statted) return {};
+  if (const char* kind = KindOf(opened.st_mode)) return prefix + kind;
+  return {};
+}
+
+// The save file and the journals SQLite would open beside it must each be a regular file.
+bool RefuseIrregularFiles(const fs::path& file, std::string* error) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    const fs::path path = file.string() + suffix;
+    const std::string kind = IrregularFile(path);
+    if (kind.empty()) continue;
+    SetError(error, "Cannot use the save file " + Quoted(path.string()) + ": it is " + kind +
+                        ", not a regular file; move it away or choose another save folder");
+    return true;
+  }
+  return false;
+}
+
 std::string UtcStamp() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -473,6 +530,7 @@ std::unique_ptr<SaveStore> SaveStore::Open(const fs::path& folder, std::string* 
     return nullptr;
   }
   fs::path file = folder / kFileName;
+  if (RefuseIrregularFiles(file, error)) return nullptr;
   Db db = OpenSaveFile(file, error);
   if (!db) return nullptr;
   std::unique_ptr<SaveStore> store(new SaveStore(std::move(file), std::move(db)));

@@ -33,6 +33,27 @@ inline RunResult RunGame(const std::string& args) {
   return result;
 }
 
+// Runs a whole shell command line (its output as the command sends it) and waits for it.
+inline RunResult RunShell(const std::string& command) {
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 512> buffer{};
+  while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
+    result.output += buffer.data();
+  }
+  const int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+// RunGame, with the game killed after `seconds` should it hang: a safety net for tests of what
+// once hung the start, never what they check. Killed so, the status is 137.
+inline RunResult RunGameKilledAfter(int seconds, const std::string& args) {
+  return RunShell("timeout -s KILL " + std::to_string(seconds) + " " +
+                  std::string(PEBBLECOVE_BINARY) + " " + args + " 2>&1");
+}
+
 // The file's JSON, or a discarded value when it is missing or broken.
 inline nlohmann::json ReadJson(const std::filesystem::path& file) {
   std::ifstream in(file);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +10,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -770,6 +774,106 @@ TEST_F(SaveStoreTest, SaveWithAnExtraTableBesideKvIsKept) {
   EXPECT_EQ(store->GetInt("Coin"), 1);
   EXPECT_TRUE(AsideFiles().empty());
   EXPECT_TRUE(capture.Lines().empty());
+}
+
+// What can stand at the save's path instead of a file. Opening any of them for reading would
+// hang the start (a named pipe waits for a writer) or fail in a way no aside move mends.
+void MakeFifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; }
+
+void MakeSocket(const fs::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+  ::close(fd);  // the socket file stays behind, as a crashed server's does
+}
+
+struct IrregularCase {
+  const char* name = "";
+  const char* suffix = "";  // the save file itself, or a journal beside it
+  const char* says = "";    // the kind the error names
+  std::function<void(const fs::path& at, const fs::path& spare)> make;
+};
+
+using IrregularFileTest = SaveStoreParamTest<IrregularCase>;
+
+TEST_P(IrregularFileTest, IsRefusedInOneLineWithoutOpeningOrMovingIt) {
+  const IrregularCase& c = GetParam();
+  const fs::path at = WithSuffix(File(), c.suffix);
+  const fs::path spare = folder_.Path() / "spare";
+  c.make(at, spare);
+  struct stat before {};
+  ASSERT_EQ(::lstat(at.c_str(), &before), 0);
+  std::string error;
+  EXPECT_EQ(SaveStore::Open(folder_.Path(), &error), nullptr);
+  EXPECT_NE(error.find("\"" + at.string() + "\": it is " + c.says + ", not a regular file"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  // Left where it is and as it is: nothing was moved aside, nothing made in its place.
+  struct stat after {};
+  ASSERT_EQ(::lstat(at.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_TRUE(AsideFiles().empty());
+  if (std::string_view(c.suffix).empty()) {
+    EXPECT_FALSE(fs::exists(WithSuffix(File(), "-journal")));
+  } else {
+    EXPECT_FALSE(fs::exists(File())) << "no save made beside a journal that is not a file";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveStore, IrregularFileTest,
+    testing::Values(IrregularCase{"Fifo", "", "a named pipe",
+                                  [](const fs::path& at, const fs::path&) { MakeFifo(at); }},
+                    IrregularCase{
+                        "Folder", "", "a folder",
+                        [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
+                    IrregularCase{"Socket", "", "a socket",
+                                  [](const fs::path& at, const fs::path&) { MakeSocket(at); }},
+                    IrregularCase{"LinkToAFifo", "", "a link to a named pipe",
+                                  [](const fs::path& at, const fs::path& spare) {
+                                    MakeFifo(spare);
+                                    fs::create_symlink(spare, at);
+                                  }},
+                    IrregularCase{"LinkToDevNull", "", "a link to a character device",
+                                  [](const fs::path& at, const fs::path&) {
+                                    fs::create_symlink("/dev/null", at);
+                                  }},
+                    IrregularCase{"LinkToAFolder", "", "a link to a folder",
+                                  [](const fs::path& at, const fs::path& spare) {
+                                    fs::create_directory(spare);
+                                    fs::create_symlink(spare, at);
+                                  }},
+                    IrregularCase{"FifoJournal", "-journal", "a named pipe",
+                                  [](const fs::path& at, const fs::path&) { MakeFifo(at); }}),
+    CaseName<IrregularCase>);
+
+// A save kept elsewhere and linked in (a synced folder, say) is read and written through the
+// link, as before.
+TEST_F(SaveStoreTest, LinkToASaveFileIsFollowed) {
+  TempFolder elsewhere;
+  {
+    std::string error;
+    auto store = SaveStore::Open(elsewhere.Path(), &error);
+    ASSERT_NE(store, nullptr) << error;
+    store->SetInt("Coin", 7);
+  }
+  fs::create_symlink(elsewhere.Path() / "Pebblecove.db", File());
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("Coin"), 7);
+  store->SetInt("Coin", 8);
+  store.reset();
+  EXPECT_TRUE(fs::is_symlink(File()));
+  std::string error;
+  auto original = SaveStore::Open(elsewhere.Path(), &error);
+  ASSERT_NE(original, nullptr) << error;
+  EXPECT_EQ(original->GetInt("Coin"), 8);
 }
 
 TEST_F(SaveStoreTest, AsideNameCountsUpWhenTheStampedNameIsTaken) {

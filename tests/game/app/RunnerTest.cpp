@@ -1,5 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <fstream>
@@ -101,6 +106,14 @@ TEST_F(RunnerTest, BadFlagsFailWithOneLineAndTouchNoSave) {
       {"--seconds -3", ""},
       {"--seconds abc", ""},
       {"--seed x", ""},
+      {"--stats-every nan", "--stats-every takes a finite number of seconds more than 0"},
+      {"--stats-every 0", "--stats-every takes a number of seconds more than 0, not \"0\""},
+      {"--seed -1", "--seed takes a whole number from 0 to 4294967295, not \"-1\""},
+      {"--seed 4294967296", "--seed takes a whole number from 0 to 4294967295"},
+      {"--script \"\"", "--script takes a path, not an empty one"},
+      {"--content \"\"", "--content takes a path, not an empty one"},
+      {"--report \"\"", "--report takes a path, not an empty one"},
+      {"-- extra", ""},
       {"--window 540", window},
       {"--window 540x", window},
       {"--window x960", window},
@@ -189,6 +202,29 @@ TEST_F(RunnerTest, LogLevelFlagSetsWhatTheGameWritesToStandardError) {
   }
 }
 
+// The player's own save folder is never played on by mistake: an empty --save-dir is refused,
+// and a relative XDG_DATA_HOME is ignored for ~/.local/share, wherever the game is started.
+TEST_F(RunnerTest, EmptySaveDirOrRelativeDataHomeNeverPicksAnotherSave) {
+  const fs::path home = dir_.Path() / "home";
+  const fs::path data = dir_.Path() / "data";
+  const fs::path started = dir_.Path() / "started-here";
+  fs::create_directories(started);
+  const std::string env = "cd " + started.string() + " && HOME=" + home.string() + " ";
+  const std::string game = std::string(PEBBLECOVE_BINARY) + " --headless --seconds 0 ";
+
+  RunResult r = pctest::RunShell(env + "XDG_DATA_HOME=" + data.string() + " " + game +
+                                 "--save-dir \"\" 2>&1");
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_EQ(r.output, "pebblecove: --save-dir takes a path, not an empty one\n");
+  EXPECT_FALSE(fs::exists(data)) << "the default save folder was made";
+  EXPECT_FALSE(fs::exists(home)) << "the default save folder was made";
+
+  r = pctest::RunShell(env + "XDG_DATA_HOME=relative/share " + game + "2>&1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(fs::exists(started / "relative")) << "the save followed the starting folder";
+  EXPECT_TRUE(fs::is_regular_file(home / ".local/share/pebblecove/Pebblecove.db"));
+}
+
 TEST_F(RunnerTest, ZeroSecondsBootsAndQuitsAtOnce) {
   const RunResult r = RunGame("--headless --seconds 0 --save-dir " + SaveDir().string() +
                               " --dump-state " + Dump().string());
@@ -209,6 +245,82 @@ TEST_F(RunnerTest, HangupQuitsOrderlyAndSaves) {
   auto save = pc::SaveStore::Open(SaveDir(), &error);
   ASSERT_TRUE(save) << error;
   EXPECT_EQ(save->GetInt("CurrentLevelIndex"), 0) << "the quit pass ran";
+}
+
+// Starts the game with `args` and `extraEnv` added to the environment, its output into
+// `output`; with `blockQuit`, SIGTERM is blocked in it from the start, as some launchers leave
+// it. Returns the process id, or -1.
+pid_t SpawnGame(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                bool blockQuit, const fs::path& output) {
+  std::vector<std::string> argStrings{PEBBLECOVE_BINARY};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argStrings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings = extraEnv;
+  for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& var : envStrings) envp.push_back(var.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t mask;
+  sigemptyset(&mask);
+  if (blockQuit) sigaddset(&mask, SIGTERM);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
+}
+
+// A SIGTERM that comes at once after the start, before the game has played a frame, ends it
+// orderly: status 0, not killed by the signal, and nothing written, neither save nor dump.
+TEST_F(RunnerTest, SigtermAtTheStartEndsTheGameOrderlyWithNothingWritten) {
+  struct Start {
+    std::string name;
+    std::vector<std::string> env;
+    bool blockQuit = false;
+  };
+  const Start starts[] = {
+      // Raised while the libraries start, before main.
+      {"while the libraries start",
+       {"LD_PRELOAD=" PEBBLECOVE_SIGNAL_AT_START, "ASAN_OPTIONS=verify_asan_link_order=0"},
+       false},
+      // Sent the moment the process exists, held back by the launcher's mask until the game
+      // takes it.
+      {"sent at once, held by the launcher's mask", {}, true},
+  };
+  const fs::path output = dir_.Path() / "output.txt";
+  for (const Start& start : starts) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      fs::remove_all(SaveDir());
+      fs::remove(Dump());
+      // Long enough that a signal left unseen shows as a run to its end, short enough to end.
+      const pid_t game = SpawnGame({"--headless", "--seconds", "600", "--save-dir",
+                                    SaveDir().string(), "--dump-state", Dump().string()},
+                                   start.env, start.blockQuit, output);
+      ASSERT_GT(game, 0) << start.name;
+      if (start.blockQuit) ASSERT_EQ(::kill(game, SIGTERM), 0);
+      int raw = 0;
+      ASSERT_EQ(::waitpid(game, &raw, 0), game);
+      std::ifstream in(output);
+      const std::string said((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+      ASSERT_TRUE(WIFEXITED(raw)) << start.name << ": killed by signal "
+                                  << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0) << "; " << said;
+      EXPECT_EQ(WEXITSTATUS(raw), 0) << start.name << ": " << said;
+      EXPECT_FALSE(fs::exists(SaveDir())) << start.name << ": the save was touched";
+      EXPECT_FALSE(fs::exists(Dump())) << start.name << ": a dump was written";
+    }
+  }
 }
 
 // A run killed while it wrote a save log line left that line unfinished; the next run's lines
@@ -468,6 +580,49 @@ TEST_F(RunnerTest, CorruptSaveIsMovedAsideAndTheGameStartsFresh) {
   }
   EXPECT_EQ(moved, 1);
   EXPECT_EQ(ReadJson(Dump())["save"]["CurrentLevelIndex"]["value"], 0);
+}
+
+// Something other than a file where the save should be: the start is refused in one line with
+// status 2, at once (a named pipe once held it for good, past SIGTERM), and the thing is left.
+TEST_F(RunnerTest, SavePathThatIsNotARegularFileIsRefusedAtOnce) {
+  struct Kind {
+    std::string name;
+    std::string says;
+    std::function<void(const fs::path&)> make;
+  };
+  const fs::path spare = dir_.Path() / "spare";
+  const auto fifo = [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0) << at; };
+  const Kind kinds[] = {
+      {"fifo", "a named pipe", fifo},
+      {"folder", "a folder", [](const fs::path& at) { fs::create_directory(at); }},
+      {"link to a fifo", "a link to a named pipe",
+       [&](const fs::path& at) {
+         fifo(spare);
+         fs::create_symlink(spare, at);
+       }},
+      {"link to /dev/null", "a link to a character device",
+       [](const fs::path& at) { fs::create_symlink("/dev/null", at); }},
+  };
+  for (const Kind& kind : kinds) {
+    fs::remove_all(SaveDir());
+    fs::remove_all(spare);
+    fs::create_directories(SaveDir());
+    const fs::path file = SaveDir() / "Pebblecove.db";
+    kind.make(file);
+    const RunResult r = pctest::RunGameKilledAfter(60, Flags());
+    EXPECT_EQ(r.status, 2) << kind.name << ": " << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1)
+        << kind.name << ": " << r.output;
+    EXPECT_NE(r.output.find("pebblecove: Cannot use the save file \"" + file.string() +
+                            "\": it is " + kind.says + ", not a regular file"),
+              std::string::npos)
+        << kind.name << ": " << r.output;
+    struct stat left {};
+    EXPECT_EQ(::lstat(file.c_str(), &left), 0) << kind.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(SaveDir()), fs::directory_iterator()), 1)
+        << kind.name << ": nothing made beside it";
+    EXPECT_FALSE(fs::exists(Dump())) << kind.name;
+  }
 }
 
 // Text a tool left in the save, neither the game's nor UTF-8, and ten megabytes of it: the
