@@ -619,8 +619,15 @@ TEST_F(RunnerTest, SavePathThatIsNotARegularFileIsRefusedAtOnce) {
         << kind.name << ": " << r.output;
     struct stat left {};
     EXPECT_EQ(::lstat(file.c_str(), &left), 0) << kind.name;
-    EXPECT_EQ(std::distance(fs::directory_iterator(SaveDir()), fs::directory_iterator()), 1)
-        << kind.name << ": nothing made beside it";
+    // Beside it only the folder's lock, which the game holds before it looks at the save.
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(SaveDir())) {
+      const std::string name = entry.path().filename().string();
+      if (name != file.filename().string() && name != pc::SaveFolderLock::kFileName) {
+        beside.push_back(name);
+      }
+    }
+    EXPECT_TRUE(beside.empty()) << kind.name << ": made beside it: " << beside.front();
     EXPECT_FALSE(fs::exists(Dump())) << kind.name;
   }
 }
