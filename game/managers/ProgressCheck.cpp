@@ -89,6 +89,8 @@ bool FreePassageDue(const Holdings& h) {
   if (h.boatOpen || h.fish > 0 || h.insects > 0 || h.purse >= h.boatPrice) return false;
   for (const Holdings::Stock& stock : h.stocks) {
     if (stock.amount <= 0 || !stock.countedByBoat) continue;
+    // Insects without a net, and no net the purse pays: out of reach, as the boat sees them.
+    if (stock.insects && !h.hasNet && !(h.netForSale && h.purse >= h.netPrice)) continue;
     if (stock.ladders.empty()) return false;
     for (int i : stock.ladders) {
       if (Passable(h.ladders[static_cast<size_t>(i)], h.purse)) return false;

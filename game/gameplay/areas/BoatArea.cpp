@@ -11,6 +11,8 @@
 #include "game/gameplay/Celebration.h"
 #include "game/gameplay/CharacterCtr.h"
 #include "game/gameplay/areas/AreaVisuals.h"
+#include "game/gameplay/areas/GrasslandArea.h"
+#include "game/gameplay/areas/InsectNetCollider.h"
 #include "game/gameplay/areas/LadderArea.h"
 #include "game/gameplay/levels/LevelBase.h"
 #include "game/gameplay/levels/LevelStageBase.h"
@@ -165,19 +167,29 @@ void BoatArea::GoNextIslandFree(const Msg::MsgArgs& /*args*/) {
 
 bool BoatArea::StocksLeftAreOutOfReach() const {
   int64_t purse = 0;
+  bool hasNet = false;
   if (pc::SceneObject* player = GetWorld().FindWithTag("Player")) {
     if (const auto* character = player->GetComponent<CharacterCtr>();
         character != nullptr && character->characterData) {
       purse = character->characterData->Coin();
+      hasNet = character->isHasInsectNet;
     }
   }
   if (const auto* panel = dynamic_cast<const UI::CharacterDataPanel*>(
           Mgr::UIMgr::Instance().Panel(PanelType::CharacterDataPanel))) {
     purse += panel->ValueInFlight();
   }
+  // Insects need the net: without it, and with no stand in sight the purse pays, a meadow's
+  // insects are as far out of reach as a plateau no ladder climbs to.
+  bool netInReach = hasNet;
+  for (const InsectNetCollider* stand : GetWorld().ComponentsOf<InsectNetCollider>()) {
+    netInReach = netInReach || stand->areaLockState == AreaLockState::UnLock ||
+                 (stand->Object().ActiveInHierarchy() && purse >= stand->unlockCoin);
+  }
   for (const pc::Ref<AreaBase>& entry : Mgr::AreaMgr::Instance().areaBases) {
     const AreaBase* stock = entry.Get();
     if (stock == nullptr || stock->resAmount == 0) continue;
+    if (!netInReach && dynamic_cast<const GrasslandArea*>(stock) != nullptr) continue;
     // Out of reach: up a ladder, and no ladder up to it can be climbed with this purse.
     bool behindLadder = false;
     bool climbable = false;

@@ -189,16 +189,6 @@ INSTANTIATE_TEST_SUITE_P(
                 t.W().RequestCheckpoint();
               },
               "checkpoint:", "\"Coin\" holds 424242, the game holds 0"},
-        Fault{"GrasslandOutOfReachWithoutTheNet",
-              [](GameInvariantsTest& t, CharacterCtr&) {
-                // Nothing left but insects, no net and no coins for one: the boat's rule
-                // sees the insects and never frees the passage.
-                t.EmptyStocks(/*grasslandsToo=*/false);
-                for (GrasslandArea* grass : t.W().FindComponents<GrasslandArea>(true)) {
-                  Mgr::AreaMgr::Instance().SetArea(grass);
-                }
-              },
-              "progress:", "no way left to the boat"},
         Fault{"FreePassageNeverGranted",
               [](GameInvariantsTest& t, CharacterCtr&) {
                 // Nothing to catch, sell or pay with, and no counter change to tell the boat
@@ -218,6 +208,28 @@ TEST_F(GameInvariantsTest, TheBoatFreedWhenNothingIsLeftKeepsEveryRule) {
   RunFor(2.0);
   EXPECT_EQ(session_->BrokenInvariant(), "");
   EXPECT_TRUE(Mgr::AreaMgr::Instance().GetArea<BoatArea>()->IsFree());
+}
+
+TEST_F(GameInvariantsTest, InsectsLeftWithoutANetOrTheCoinsForOneLeaveTheBoatFree) {
+  // The first island's ponds emptied and the coins spent before the net: the meadows' insects
+  // cannot be caught, and the boat sees that as it sees a plateau no ladder climbs to.
+  Start(0);
+  ASSERT_FALSE(character_->isHasInsectNet);
+  ASSERT_EQ(character_->characterData->Coin(), 0);
+  EmptyStocks(/*grasslandsToo=*/false);
+  for (GrasslandArea* grass : World().FindComponents<GrasslandArea>(true)) {
+    ASSERT_GT(grass->resAmount, 0);
+    Mgr::AreaMgr::Instance().SetArea(grass);
+  }
+  // The boat in sight, as the island shows it once its goals are met.
+  BoatArea* boat = Mgr::AreaMgr::Instance().GetArea<BoatArea>();
+  ASSERT_NE(boat, nullptr);
+  boat->Object().Parent()->SetActive(true);
+  Msg::MsgDispatcher::SendLogicMsg(nullptr, Msg::MsgRegisterName::ShowCoin,
+                                   Msg::MsgArgs::Of(character_->characterData->Coin()));
+  RunFor(2.0);
+  EXPECT_EQ(session_->BrokenInvariant(), "");
+  EXPECT_TRUE(boat->IsFree());
 }
 
 TEST_F(GameInvariantsTest, PlateausUpLaddersThePurseCannotPayLeaveTheBoatFreeNotAStuckPlayer) {

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                h.fish = 5;
              },
              true, false},
-        Case{"InsectsWithoutTheNetAndNoCoinsForIt",
+        Case{"InsectsWithoutTheNetAndNoCoinsForItFreeThePassage",
              [](Holdings& h) {
                h.stocks = {{.insects = true, .amount = 40, .ladders = {}, .countedByBoat = true}};
                h.hasNet = false;
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                h.netPrice = 50;
                h.ladders.clear();
              },
-             false, false},
+             true, true},
         Case{"TheNetBoughtWithTheChestsCoins",
              [](Holdings& h) {
                h.stocks[1].ladders.clear();
