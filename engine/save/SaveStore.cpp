@@ -645,9 +645,11 @@ void SaveStore::WarnFailedWrite(std::string_view action, std::string_view key) {
   const std::string reason = sqlite3_errmsg(db_.get());
   if (InBatch()) {
     NoteBatchFailure(key, reason);
-    // After a full disk or an I/O error SQLite drops the whole transaction; committing the rest
-    // of the batch without the writes before it would leave a half-written save.
-    if (sqlite3_get_autocommit(db_.get()) != 0) LoseBatch(reason);
+    // A batch lands whole or not at all. Whether SQLite dropped the transaction itself (a full
+    // disk, an I/O error) or only refused this one write (a folder it may not make its journal
+    // in, a value the table will not take), committing the rest would leave a save that is
+    // neither the old one nor the new.
+    LoseBatch(reason);
     return;
   }
   // Alone, the first failure of a kind is told; the same failure key after key is only
@@ -697,6 +699,7 @@ std::optional<bool> SaveStore::EndBatch() {
     keys = Quoted(note->key) +
            (note->more > 0 ? " and " + std::to_string(note->more) + " more keys" : std::string());
   }
+  // Every failed write loses its batch, so a noted key always comes with a reason here.
   if (lostBatchReason_) {
     Log::Warning("Save batch not committed (" + *lostBatchReason_ + ")" +
                  (note ? ": " + keys + " not written" : std::string()) +
@@ -705,12 +708,6 @@ std::optional<bool> SaveStore::EndBatch() {
     lostBatchReason_.reset();
     toldFailure_.clear();
     return false;
-  }
-  if (note) {
-    Log::Warning(
-        "Could not save key " + Quoted(note->key) +
-        (note->more > 0 ? " (and " + std::to_string(note->more) + " more keys)" : std::string()) +
-        ": " + note->reason);
   }
   return std::nullopt;
 }
@@ -782,7 +779,10 @@ void SaveStore::RollbackBatch() {
     return;
   }
   if (!lostBatchReason_) LoseBatch("an inner save batch was rolled back");
-  if (--batchDepth_ == 0) lostBatchReason_.reset();
+  if (--batchDepth_ > 0) return;
+  // The keys it dropped belong to this batch, not to the next one.
+  lostBatchReason_.reset();
+  batchNote_.reset();
 }
 
 bool SaveStore::InBatch() const { return batchDepth_ > 0; }

@@ -31,6 +31,20 @@ inline RunResult RunGame(const std::string& args) {
   return result;
 }
 
+// The same, with `prefix` before the binary, e.g. to run it as another user.
+inline RunResult RunGameAs(const std::string& prefix, const std::string& args) {
+  RunResult result;
+  FILE* pipe = popen((prefix + PEBBLECOVE_BINARY + " " + args + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 512> buffer{};
+  while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
+    result.output += buffer.data();
+  }
+  const int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
 // The file's JSON, or a discarded value when it is missing or broken.
 inline nlohmann::json ReadJson(const std::filesystem::path& file) {
   std::ifstream in(file);

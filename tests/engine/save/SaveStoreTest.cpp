@@ -24,6 +24,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/save/SaveStore.h"
+#include "support/Unprivileged.h"
 
 namespace pc {
 namespace {
@@ -1064,28 +1065,175 @@ TEST_F(SaveStoreTest, CommitWaitsForAReaderThatLetsGo) {
   EXPECT_EQ(reader.IntValue("Coin"), 2);
 }
 
+// The game's side of a check run as a user who may not write what it is given: its warnings
+// and what it saw, one line each.
+std::vector<std::string> WarningsOf(const LogCapture& capture) {
+  std::vector<std::string> lines;
+  for (const LogLine& line : capture.Lines()) lines.push_back(line.text);
+  return lines;
+}
+
 // A save the game may read but not write: said once, at open; nothing is written, and every
-// batch reports that it did not land.
+// batch reports that it did not land. Root writes the file anyway, so the game's side runs as a
+// user who cannot.
 TEST_F(SaveStoreTest, ReadOnlyFileIsReadAndToldOnceAndKeepsEverything) {
   SeedSave();
   const std::string before = ReadBytes(File());
   fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  if (::access(File().c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who writes anyway";
-  LogCapture capture;
+  const fs::path folder = folder_.Path();
+  const pctest::ChildAnswer child = pctest::RunUnprivileged([&folder] {
+    LogCapture capture;
+    std::string error;
+    auto store = SaveStore::Open(folder, &error);
+    if (!store) return std::vector<std::string>{"not opened: " + error};
+    std::vector<std::string> seen = {store->ReadOnly() ? "read-only" : "writable",
+                                     "Coin " + std::to_string(store->GetInt("Coin").value_or(-1))};
+    store->BeginBatch();
+    store->SetInt("Coin", 7);
+    store->DeleteKey("Flag");
+    seen.push_back(store->CommitBatch() ? "landed" : "not landed");
+    for (const std::string& line : WarningsOf(capture)) seen.push_back(line);
+    return seen;
+  });
+  ASSERT_TRUE(child.ran) << child.problem;
+  EXPECT_EQ(child.lines, (std::vector<std::string>{
+                             "read-only", "Coin 1", "not landed",
+                             "The save file \"" + File().string() +
+                                 "\" is read-only: the game plays on, but its progress will not "
+                                 "be kept"}));
+  EXPECT_EQ(ReadBytes(File()), before);
+}
+
+// One write of a batch that fails stops the whole batch: nothing of it lands, the batch is told
+// in one line, and the commit, in the foreground or in the background, says it did not land.
+struct FailedWriteCase {
+  const char* name = "";
+  bool readOnlyFolder = false;
+  // On the game's side, after the save is open and before the batch: what makes a write fail.
+  std::function<void(const fs::path& file)> spoil;
+  // The write that fails, between the batch's first keys and its last ones.
+  std::function<void(SaveStore&)> failing;
+  bool inBackground = false;
+  const char* warning = "";
+};
+
+using FailedWriteTest = SaveStoreParamTest<FailedWriteCase>;
+
+TEST_P(FailedWriteTest, LosesTheWholeBatchToldOnceAndThePreviousSaveStays) {
+  const FailedWriteCase& c = GetParam();
+  SeedSave();
+  // The game's side may write the file; the folder, only when the case allows it.
+  fs::permissions(File(), fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                             fs::perms::others_exec));
+  fs::permissions(folder_.Path(), c.readOnlyFolder
+                                      ? fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec
+                                      : fs::perms::all);
+  const fs::path folder = folder_.Path();
+  const fs::path file = File();
+  const pctest::ChildAnswer child = pctest::RunUnprivileged([&] {
+    std::string error;
+    auto store = SaveStore::Open(folder, &error);
+    if (!store) return std::vector<std::string>{"not opened: " + error};
+    if (c.spoil) c.spoil(file);
+    LogCapture capture;
+    store->BeginBatch();
+    store->SetInt("Coin", 2);
+    store->SetInt("Gem", 5);
+    if (c.failing) c.failing(*store);
+    store->SetInt("Pearl", 6);
+    store->DeleteKey("Flag");
+    bool landed = false;
+    if (c.inBackground) {
+      store->CommitBatchInBackground();
+      landed = store->Flush();
+    } else {
+      landed = store->CommitBatch();
+    }
+    std::vector<std::string> seen = {landed ? "landed" : "not landed",
+                                     "in batch: " + std::to_string(store->InBatch()),
+                                     "failure: " + store->LastFailure(),
+                                     "Coin " + std::to_string(store->GetInt("Coin").value_or(-1))};
+    for (const std::string& line : WarningsOf(capture)) seen.push_back(line);
+    return seen;
+  });
+  fs::permissions(folder_.Path(), fs::perms::owner_all, fs::perm_options::add);
+  ASSERT_TRUE(child.ran) << child.problem;
+  ASSERT_GE(child.lines.size(), 4u) << child.lines.at(0);
+  EXPECT_EQ(child.lines[0], "not landed");
+  EXPECT_EQ(child.lines[1], "in batch: 0");
+  EXPECT_EQ(child.lines[3], "Coin 1") << "the game reads the save that is on the disk";
+  const std::vector<std::string> warnings(child.lines.begin() + 4, child.lines.end());
+  EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+  // The reason the quit gives is the batch's.
+  const std::string warning = c.warning;
+  const size_t open = warning.find('(');
+  EXPECT_EQ(child.lines[2], "failure: " + warning.substr(open + 1, warning.find("):") - open - 1));
+
+  RawDb raw(File());
+  EXPECT_EQ(raw.IntValue("Coin"), 1);
+  EXPECT_EQ(raw.RowsWithKey("Gem"), 0);
+  EXPECT_EQ(raw.RowsWithKey("Pearl"), 0);
+  EXPECT_EQ(raw.RowsWithKey("Flag"), 1);
+  EXPECT_EQ(raw.Rows(), 3);
+}
+
+void RefuseSpeedWithATrigger(const fs::path& file) {
+  RawDb other(file);
+  other.Exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'Speed' "
+      "BEGIN SELECT RAISE(ABORT, 'no speed here'); END");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveStore, FailedWriteTest,
+    testing::Values(
+        // The folder may not take the journal, while the file itself is writable: every key
+        // fails, and today's purse must not be claimed saved.
+        FailedWriteCase{"ReadOnlyFolder", true, nullptr, nullptr, false,
+                        "Save batch not committed (attempt to write a readonly database): "
+                        "\"Coin\" and 3 more keys not written; the previous save is kept"},
+        FailedWriteCase{"ReadOnlyFolderInTheBackground", true, nullptr, nullptr, true,
+                        "Save batch not committed (attempt to write a readonly database): "
+                        "\"Coin\" and 3 more keys not written; the previous save is kept"},
+        // One value the table refuses, halfway through.
+        FailedWriteCase{"NotANumber", false, nullptr,
+                        [](SaveStore& store) {
+                          store.SetFloat("Speed", std::numeric_limits<float>::quiet_NaN());
+                        },
+                        false,
+                        "Save batch not committed (NOT NULL constraint failed: kv.value): "
+                        "\"Speed\" and 2 more keys not written; the previous save is kept"},
+        FailedWriteCase{"NotANumberInTheBackground", false, nullptr,
+                        [](SaveStore& store) {
+                          store.SetFloat("Speed", std::numeric_limits<float>::quiet_NaN());
+                        },
+                        true,
+                        "Save batch not committed (NOT NULL constraint failed: kv.value): "
+                        "\"Speed\" and 2 more keys not written; the previous save is kept"},
+        // Another program adds a trigger while the game plays.
+        FailedWriteCase{"TriggerAddedWhilePlaying", false, RefuseSpeedWithATrigger,
+                        [](SaveStore& store) { store.SetInt("Speed", 3); }, false,
+                        "Save batch not committed (no speed here): \"Speed\" and 2 more keys "
+                        "not written; the previous save is kept"}),
+    CaseName<FailedWriteCase>);
+
+// The keys a rolled-back batch could not write are its own; the next batch lands without a word.
+TEST_F(SaveStoreTest, RolledBackBatchTakesItsFailedKeysAlong) {
+  SeedSave();
   auto store = OpenStore();
   ASSERT_NE(store, nullptr);
-  EXPECT_TRUE(store->ReadOnly());
-  EXPECT_EQ(store->GetInt("Coin"), 1);
   store->BeginBatch();
-  store->SetInt("Coin", 7);
-  store->DeleteKey("Flag");
-  EXPECT_FALSE(store->CommitBatch());
-  ASSERT_EQ(capture.Lines().size(), 1u);
-  EXPECT_NE(capture.Lines()[0].text.find("read-only"), std::string::npos);
-  EXPECT_NE(capture.Lines()[0].text.find(File().string()), std::string::npos);
-  store.reset();
-  fs::permissions(File(), fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(ReadBytes(File()), before);
+  store->SetFloat("Speed", std::numeric_limits<float>::quiet_NaN());
+  store->RollbackBatch();
+  LogCapture capture;
+  store->BeginBatch();
+  store->SetInt("Coin", 4);
+  EXPECT_TRUE(store->CommitBatch());
+  EXPECT_TRUE(capture.Lines().empty()) << capture.Lines()[0].text;
+  RawDb raw(File());
+  EXPECT_EQ(raw.IntValue("Coin"), 4);
 }
 
 // A checkpoint's commit waits for the disk on a thread of its own; the store's next use waits
