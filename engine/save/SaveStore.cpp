@@ -1,8 +1,10 @@
 #include "engine/save/SaveStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -31,6 +33,7 @@ using Value = decltype(SaveEntry::value);
 
 constexpr const char* kFileName = "Pebblecove.db";
 constexpr int kReadWrite = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+// The game's own kv, as it makes it; the schema check holds a file's kv to exactly this.
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
     "value NOT NULL)";
@@ -263,22 +266,95 @@ Verdict ExamineIntegrity(sqlite3* db) {
           "integrity check failed: " + (report.empty() ? std::string("no answer") : report[0])};
 }
 
-// A file with anything in it must hold kv as a table of key (its primary key), type and value:
-// a view, or a table without the key, cannot take the game's writes.
+// A table's statement as SQLite keeps it, in one spelling: case, identifier quotes and spaces
+// do not change what a table is.
+std::string NormalisedSql(std::string_view sql) {
+  std::string words;
+  for (const char c : sql) {
+    if (c == '"' || c == '`' || c == '[' || c == ']') continue;
+    if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+      if (!words.empty() && words.back() != ' ') words.push_back(' ');
+      continue;
+    }
+    words.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  const auto isMark = [](char c) { return c == '(' || c == ')' || c == ','; };
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const bool last = i + 1 == words.size();
+    if (words[i] == ' ' && (out.empty() || last || isMark(out.back()) || isMark(words[i + 1]))) {
+      continue;
+    }
+    out.push_back(words[i]);
+  }
+  return out;
+}
+
+// For a warning: the statement on one line, cut short when long.
+std::string OneLine(std::string_view sql) {
+  constexpr size_t kShown = 160;
+  std::string line;
+  for (const char c : sql) {
+    const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (space && (line.empty() || line.back() == ' ')) continue;
+    line.push_back(space ? ' ' : c);
+  }
+  if (line.size() > kShown) line = line.substr(0, kShown) + "...";
+  return line;
+}
+
+// A file with anything in it must hold kv exactly as the game makes it. Any other kv could take
+// some of a batch's writes and refuse others (a CHECK, a trigger, an integer key, a unique
+// index), or read back what was written as something else (another key type or collation).
+// Names are matched as SQLite matches them, whatever their case.
 Verdict ExamineSchema(sqlite3* db, bool empty) {
   if (empty) return {};
   std::vector<std::string> kind;
-  int result = QueryTexts(db, "SELECT type FROM sqlite_master WHERE name = 'kv'", &kind);
+  int result = QueryTexts(db, "SELECT type FROM sqlite_master WHERE lower(name) = 'kv'", &kind);
   if (result != SQLITE_OK) return FromFailure(db, result);
   if (kind != std::vector<std::string>{"table"}) {
     return {Health::Unreadable, "it holds no kv table of key, type and value"};
   }
+  std::vector<std::string> statement;
+  result = QueryTexts(db, "SELECT sql FROM sqlite_master WHERE lower(name) = 'kv'", &statement);
+  if (result != SQLITE_OK) return FromFailure(db, result);
+  // SQLite keeps the statement without its IF NOT EXISTS.
+  static const std::string kOwn = [] {
+    std::string own = NormalisedSql(kCreateTable);
+    own.erase(own.find(" if not exists"), std::strlen(" if not exists"));
+    return own;
+  }();
+  if (statement.size() != 1 || NormalisedSql(statement[0]) != kOwn) {
+    return {Health::Unreadable,
+            "its kv table is not the game's own: " +
+                (statement.empty() ? std::string("no statement") : OneLine(statement[0]))};
+  }
+  // The same statement could still name other columns, where a quoted name holds a space.
   std::vector<std::string> columns;
-  result = QueryTexts(db, "SELECT name || ':' || pk FROM pragma_table_info('kv') ORDER BY cid",
+  result = QueryTexts(db,
+                      "SELECT name || ':' || type || ':' || \"notnull\" || ':' || "
+                      "coalesce(dflt_value, '-') || ':' || pk FROM pragma_table_info('kv') "
+                      "ORDER BY cid",
                       &columns);
   if (result != SQLITE_OK) return FromFailure(db, result);
-  if (columns == std::vector<std::string>{"key:1", "type:0", "value:0"}) return {};
-  return {Health::Unreadable, "its kv table is not one of key (the primary key), type and value"};
+  if (columns != std::vector<std::string>{"key:TEXT:1:-:1", "type:TEXT:1:-:0", "value::1:-:0"}) {
+    return {Health::Unreadable, "its kv table is not one of key (the primary key), type and value"};
+  }
+  // The key's own index has no statement; any other index on kv, or any trigger, is not ours.
+  std::vector<std::string> extras;
+  result = QueryTexts(db,
+                      "SELECT type || ' \"' || name || '\"' FROM sqlite_master WHERE "
+                      "lower(tbl_name) = 'kv' AND type IN ('index', 'trigger') AND sql IS NOT NULL "
+                      "ORDER BY type, name",
+                      &extras);
+  if (result != SQLITE_OK) return FromFailure(db, result);
+  if (!extras.empty()) {
+    return {Health::Unreadable,
+            "its kv table has an extra " + extras[0] +
+                (extras.size() > 1 ? " (and " + std::to_string(extras.size() - 1) + " more)"
+                                   : std::string())};
+  }
+  return {};
 }
 
 Verdict Examine(sqlite3* db) {

@@ -688,6 +688,18 @@ struct UnreadableCase {
   std::function<void(const fs::path&)> make;
 };
 
+// A kv made by that statement, with one row, and whatever else is given after it.
+std::function<void(const fs::path&)> MakeKv(const char* create, const char* more = nullptr) {
+  return [create, more](const fs::path& file) {
+    std::vector<const char*> statements = {create};
+    if (more != nullptr) statements.push_back(more);
+    if (more == nullptr || std::string_view(more).rfind("INSERT", 0) != 0) {
+      statements.push_back("INSERT INTO kv VALUES('Coin', 'int', 5)");
+    }
+    MakeSqlite(file, statements);
+  };
+}
+
 using UnreadableTest = SaveStoreParamTest<UnreadableCase>;
 
 TEST_P(UnreadableTest, IsMovedAsideUnchangedAndAFreshSaveStarts) {
@@ -759,8 +771,101 @@ INSTANTIATE_TEST_SUITE_P(
                          MakeSqlite(file, {"CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type "
                                            "TEXT NOT NULL, value NOT NULL, stamp INTEGER)",
                                            "INSERT INTO kv VALUES('Coin', 'int', 5, 0)"});
-                       }}),
+                       }},
+        // Tables of key, type and value that would still take some of a batch and refuse the
+        // rest, or read back what was written as something else.
+        UnreadableCase{"KvWithACheck", MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, "
+                                              "type TEXT NOT NULL, value NOT NULL CHECK(value "
+                                              "< 1000))")},
+        UnreadableCase{"KvWithATableCheck",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "value NOT NULL, CHECK(type <> 'float'))")},
+        UnreadableCase{"KvWithIntegerPrimaryKey",
+                       MakeKv("CREATE TABLE kv(key INTEGER PRIMARY KEY NOT NULL, type TEXT NOT "
+                              "NULL, value NOT NULL)",
+                              "INSERT INTO kv VALUES(1, 'int', 5)")},
+        UnreadableCase{"KvWithBlobKey", MakeKv("CREATE TABLE kv(key BLOB PRIMARY KEY NOT NULL, "
+                                               "type TEXT NOT NULL, value NOT NULL)")},
+        UnreadableCase{"KvWithKeyCaseFolded",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY COLLATE NOCASE NOT NULL, type "
+                              "TEXT NOT NULL, value NOT NULL)")},
+        UnreadableCase{"KvWithNullableValue",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "value)")},
+        UnreadableCase{"KvWithTypedValue",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "value TEXT NOT NULL)")},
+        UnreadableCase{"KvStrict", MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type "
+                                          "TEXT NOT NULL, value ANY NOT NULL) STRICT")},
+        UnreadableCase{"KvWithoutRowid",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "value NOT NULL) WITHOUT ROWID")},
+        UnreadableCase{"KvWithAForeignKey",
+                       [](const fs::path& file) {
+                         MakeSqlite(file, {"CREATE TABLE owners(name TEXT PRIMARY KEY)",
+                                           "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL "
+                                           "REFERENCES owners(name), type TEXT NOT NULL, value "
+                                           "NOT NULL)",
+                                           "INSERT INTO owners VALUES('Coin')",
+                                           "INSERT INTO kv VALUES('Coin', 'int', 5)"});
+                       }},
+        UnreadableCase{"KvWithATrigger",
+                       MakeKv(kCreateKv,
+                              "CREATE TRIGGER refuse BEFORE UPDATE ON kv WHEN NEW.value > 1000 "
+                              "BEGIN SELECT RAISE(ABORT, 'too rich'); END")},
+        UnreadableCase{"KvWithATriggerThatWritesElsewhere",
+                       [](const fs::path& file) {
+                         MakeSqlite(file, {kCreateKv, "CREATE TABLE history(key TEXT)",
+                                           "CREATE TRIGGER keep AFTER INSERT ON kv BEGIN INSERT "
+                                           "INTO history VALUES(NEW.key); END",
+                                           "INSERT INTO kv VALUES('Coin', 'int', 5)"});
+                       }},
+        // The game's statement, word for word, once the quotes are gone.
+        UnreadableCase{"KvWithAColumnNamedLikeAConstraint",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "\"value NOT NULL\")",
+                              "INSERT INTO kv VALUES('Coin', 'int', 5)")},
+        UnreadableCase{"KvWithAUniqueIndex",
+                       MakeKv(kCreateKv, "CREATE UNIQUE INDEX onevalue ON kv(value)")},
+        UnreadableCase{
+            "KvWithAnIndexOnAnExpression",
+            MakeKv(kCreateKv, "CREATE INDEX bytype ON kv(length(value) / (type = 'int'))")}),
     CaseName<UnreadableCase>);
+
+// The game's own kv, spelled as another tool may have made it: kept, and read.
+struct OwnKvCase {
+  const char* name = "";
+  const char* create = "";
+};
+
+using OwnKvTest = SaveStoreParamTest<OwnKvCase>;
+
+TEST_P(OwnKvTest, IsKeptAndRead) {
+  MakeSqlite(File(), {GetParam().create, "INSERT INTO kv VALUES('Coin', 'int', 5)"});
+  LogCapture capture;
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("Coin"), 5);
+  store->SetInt("Coin", 6);
+  EXPECT_EQ(store->GetInt("Coin"), 6);
+  EXPECT_TRUE(AsideFiles().empty());
+  EXPECT_TRUE(capture.Lines().empty()) << capture.Lines()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveStore, OwnKvTest,
+    testing::Values(
+        OwnKvCase{"AsTheGameMakesIt", kCreateKv},
+        OwnKvCase{"LowerCaseAndSpaced",
+                  "create table kv ( key text primary key not null ,\n  type text not null,\n"
+                  "  value not null )"},
+        OwnKvCase{"QuotedNames",
+                  "CREATE TABLE \"kv\"([key] TEXT PRIMARY KEY NOT NULL, `type` TEXT NOT NULL, "
+                  "\"value\" NOT NULL)"},
+        OwnKvCase{"NameInCapitals",
+                  "CREATE TABLE KV(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT "
+                  "NULL)"}),
+    CaseName<OwnKvCase>);
 
 TEST_F(SaveStoreTest, SaveWithAnExtraTableBesideKvIsKept) {
   SeedSave();
