@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -52,6 +53,11 @@ class SaveStore {
   // one line saying why. A file that is not a readable save is kept aside, never overwritten.
   static std::unique_ptr<SaveStore> Open(const std::filesystem::path& folder, std::string* error);
   ~SaveStore();
+
+  // For tests that stop the move-aside of an unreadable save after any one of its filesystem
+  // steps, as a kill would: the hook hears each step's number from 1 and returns false to stop
+  // there (Open then fails). Empty, the default, runs every step.
+  static void SetMoveAsideStepHook(std::function<bool(int)> hook);
 
   const std::filesystem::path& Path() const;
   // A file the game may not write: opened and read, every write skipped (told once, at open).

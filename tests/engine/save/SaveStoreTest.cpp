@@ -7,12 +7,14 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -918,6 +920,144 @@ TEST_F(SaveStoreTest, UnreadableFileTakesItsJournalAlongUntouched) {
   EXPECT_FALSE(fs::exists(WithSuffix(File(), "-journal")));
   EXPECT_TRUE(store->Entries().empty());
 }
+
+// Every entry of the save folder with its bytes, by name.
+std::map<std::string, std::string> FolderContents(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    contents[entry.path().filename().string()] = ReadBytes(entry.path());
+  }
+  return contents;
+}
+
+// A kill at any step of moving an unreadable save aside: the next start finishes the move, and
+// the save and each of its sidecars end up aside, byte for byte, under one name, with nothing
+// left under the live names but the fresh save.
+TEST_F(SaveStoreTest, MoveAsideStoppedAfterAnyStepIsFinishedByTheNextStart) {
+  const std::string save = "Coin=5\n" + RandomBytes(3000, 5);
+  const std::string journal = RandomBytes(2048, 3);
+  const std::string wal = RandomBytes(1024, 4);
+  int stops = 0;
+  for (int stopAfter = 1;; ++stopAfter) {
+    SCOPED_TRACE("stopped after step " + std::to_string(stopAfter));
+    ASSERT_LE(stopAfter, 20) << "the move never ends";
+    fs::remove_all(folder_.Path());
+    fs::create_directories(folder_.Path());
+    WriteBytes(File(), save);
+    WriteBytes(WithSuffix(File(), "-journal"), journal);
+    WriteBytes(WithSuffix(File(), "-wal"), wal);
+
+    LogCapture capture;
+    bool stopped = false;
+    SaveStore::SetMoveAsideStepHook([&](int step) {
+      stopped = step == stopAfter;
+      return !stopped;
+    });
+    std::string error;
+    std::unique_ptr<SaveStore> cut = SaveStore::Open(folder_.Path(), &error);
+    SaveStore::SetMoveAsideStepHook(nullptr);
+    if (!stopped) {
+      ASSERT_NE(cut, nullptr) << error;
+      break;  // past the last step: the move ran whole
+    }
+    ++stops;
+    EXPECT_EQ(cut, nullptr) << "a start cut short has no save to play on";
+    EXPECT_NE(error.find("stopped after step " + std::to_string(stopAfter)), std::string::npos)
+        << error;
+    cut.reset();
+
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->Entries().empty());
+    store.reset();
+    const std::vector<fs::path> aside = AsideFiles();
+    ASSERT_EQ(aside.size(), 3u);
+    const std::string name = aside[0].filename().string();
+    const std::map<std::string, std::string> contents = FolderContents(folder_.Path());
+    EXPECT_EQ(contents,
+              (std::map<std::string, std::string>{{"Pebblecove.db", contents.at("Pebblecove.db")},
+                                                  {name, save},
+                                                  {name + "-journal", journal},
+                                                  {name + "-wal", wal}}));
+    // Told where the save went by the start that made the aside set whole, and once more by
+    // the one that finished the move, if that was left to it.
+    ASSERT_GE(capture.Lines().size(), 1u);
+    EXPECT_LE(capture.Lines().size(), 2u);
+    for (const LogLine& line : capture.Lines()) {
+      EXPECT_NE(line.text.find("\"" + aside[0].string() + "\""), std::string::npos) << line.text;
+    }
+  }
+  EXPECT_GE(stops, 6) << "two links and a removal each for the save and its two sidecars";
+}
+
+// What SQLite keeps beside a save, found with no save for it (or only an empty one): kept aside
+// with a warning, never deleted, never played into the fresh save.
+struct LoneSidecarCase {
+  const char* name = "";
+  bool emptySave = false;
+  const char* suffix = "";
+};
+
+using LoneSidecarTest = SaveStoreParamTest<LoneSidecarCase>;
+
+// A real journal of a write cut short: it restores the pages of a save holding Coin 5.
+std::string JournalOfAnEarlierSave(const fs::path& scratch) {
+  const fs::path file = scratch / "Pebblecove.db";
+  {
+    auto store = SaveStore::Open(scratch, nullptr);
+    store->SetInt("Coin", 5);
+  }
+  RawDb writer(file);
+  writer.Exec("PRAGMA cache_size = 1");
+  writer.Exec("BEGIN");
+  writer.Exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+      "INSERT INTO kv SELECT 'filler' || i, 'string', hex(randomblob(300)) FROM n");
+  const std::string journal = ReadBytes(WithSuffix(file, "-journal"));
+  writer.Exec("ROLLBACK");
+  return journal;
+}
+
+TEST_P(LoneSidecarTest, IsKeptAsideAndAFreshSaveStarts) {
+  const LoneSidecarCase& c = GetParam();
+  TempFolder scratch;
+  const std::string sidecar = JournalOfAnEarlierSave(scratch.Path());
+  ASSERT_GT(sidecar.size(), 512u);
+  if (c.emptySave) WriteBytes(File(), "");
+  WriteBytes(WithSuffix(File(), c.suffix), sidecar);
+
+  LogCapture capture;
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->Entries().empty());
+  store->SetInt("Coin", 2);
+  EXPECT_EQ(store->GetInt("Coin"), 2);
+  EXPECT_FALSE(fs::exists(WithSuffix(File(), c.suffix)));
+
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+    if (entry.path().filename().string().find(".corrupt-") != std::string::npos) {
+      kept.push_back(entry.path());
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), c.emptySave ? 2u : 1u);
+  const fs::path keptSidecar = kept.back();
+  EXPECT_EQ(keptSidecar.string().substr(keptSidecar.string().size() - std::strlen(c.suffix)),
+            c.suffix);
+  EXPECT_EQ(ReadBytes(keptSidecar), sidecar);
+  if (c.emptySave) EXPECT_EQ(ReadBytes(kept[0]), "");
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_NE(capture.Lines()[0].text.find("\"" + kept[0].string() + "\""), std::string::npos)
+      << capture.Lines()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveStore, LoneSidecarTest,
+                         testing::Values(LoneSidecarCase{"JournalWithoutSave", false, "-journal"},
+                                         LoneSidecarCase{"WalWithoutSave", false, "-wal"},
+                                         LoneSidecarCase{"JournalBesideAnEmptySave", true,
+                                                         "-journal"}),
+                         CaseName<LoneSidecarCase>);
 
 TEST_F(SaveStoreTest, WriteCutShortByAKillIsRolledBackNotMovedAside) {
   // The files a process killed mid-commit leaves behind: changed pages already in the save, the
