@@ -449,6 +449,11 @@ std::function<bool(int)>& MoveAsideStepHook() {
   return hook;
 }
 
+bool& MoveAsideByRenaming() {
+  static bool renaming = false;
+  return renaming;
+}
+
 // Counts a move-aside's filesystem steps; false once the hook stops it there, as a kill would.
 class MoveSteps {
  public:
@@ -491,12 +496,13 @@ bool RenameAside(const fs::path& file, const fs::path& aside, const std::string&
       SetError(error, cannot + failure.message());
       return false;
     }
+    // Told as soon as the save is aside; a sidecar a kill leaves behind the next start tells.
+    if (*suffix == '\0') TellMovedAside(file, aside, reason);
     if (!steps.Next()) {
       SetError(error, cannot + "stopped after step " + std::to_string(steps.Done()));
       return false;
     }
   }
-  TellMovedAside(file, aside, reason);
   return true;
 }
 
@@ -525,6 +531,7 @@ bool MoveAside(const fs::path& file, const std::string& reason, std::string* err
   };
   std::error_code failure;
   if (!twin) {
+    if (MoveAsideByRenaming()) return RenameAside(file, aside, reason, steps, error);
     fs::create_hard_link(file, aside, failure);
     if (NoHardLinks(failure)) return RenameAside(file, aside, reason, steps, error);
     if (failure) return fail(failure.message());
@@ -763,6 +770,8 @@ std::unique_ptr<SaveStore> SaveStore::Open(const fs::path& folder, std::string* 
 void SaveStore::SetMoveAsideStepHook(std::function<bool(int)> hook) {
   MoveAsideStepHook() = std::move(hook);
 }
+
+void SaveStore::SetMoveAsideByRenaming(bool renaming) { MoveAsideByRenaming() = renaming; }
 
 SaveStore::SaveStore(fs::path path, Db db) : path_(std::move(path)), db_(std::move(db)) {}
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -930,13 +931,24 @@ std::map<std::string, std::string> FolderContents(const fs::path& folder) {
   return contents;
 }
 
-// A kill at any step of moving an unreadable save aside: the next start finishes the move, and
-// the save and each of its sidecars end up aside, byte for byte, under one name, with nothing
-// left under the live names but the fresh save.
-TEST_F(SaveStoreTest, MoveAsideStoppedAfterAnyStepIsFinishedByTheNextStart) {
+// A kill at any step of moving an unreadable save aside: nothing is lost, nothing is left under
+// the live names but the fresh save, and the save and each of its sidecars are aside byte for
+// byte. Linking first, the next start finishes the move, all under one name; renaming (a disk
+// without hard links), the save goes first and a sidecar left behind is kept aside on its own.
+struct StoppedMoveCase {
+  const char* name = "";
+  bool renaming = false;
+  int steps = 0;  // in the whole move of a save with two sidecars
+};
+
+using StoppedMoveTest = SaveStoreParamTest<StoppedMoveCase>;
+
+TEST_P(StoppedMoveTest, LosesNothingAndTheNextStartKeepsItAllAside) {
+  const StoppedMoveCase& c = GetParam();
   const std::string save = "Coin=5\n" + RandomBytes(3000, 5);
   const std::string journal = RandomBytes(2048, 3);
   const std::string wal = RandomBytes(1024, 4);
+  SaveStore::SetMoveAsideByRenaming(c.renaming);
   int stops = 0;
   for (int stopAfter = 1;; ++stopAfter) {
     SCOPED_TRACE("stopped after step " + std::to_string(stopAfter));
@@ -970,25 +982,50 @@ TEST_F(SaveStoreTest, MoveAsideStoppedAfterAnyStepIsFinishedByTheNextStart) {
     ASSERT_NE(store, nullptr);
     EXPECT_TRUE(store->Entries().empty());
     store.reset();
+    std::map<std::string, std::string> contents = FolderContents(folder_.Path());
+    ASSERT_EQ(contents.count("Pebblecove.db"), 1u);
+    contents.erase("Pebblecove.db");
+    std::multiset<std::string> kept;
+    for (const auto& [name, bytes] : contents) {
+      EXPECT_EQ(name.rfind("Pebblecove.db.corrupt-", 0), 0u) << name << " under a live name";
+      kept.insert(bytes);
+    }
+    EXPECT_EQ(kept, (std::multiset<std::string>{save, journal, wal}));
     const std::vector<fs::path> aside = AsideFiles();
-    ASSERT_EQ(aside.size(), 3u);
+    ASSERT_FALSE(aside.empty());
     const std::string name = aside[0].filename().string();
-    const std::map<std::string, std::string> contents = FolderContents(folder_.Path());
-    EXPECT_EQ(contents,
-              (std::map<std::string, std::string>{{"Pebblecove.db", contents.at("Pebblecove.db")},
-                                                  {name, save},
-                                                  {name + "-journal", journal},
-                                                  {name + "-wal", wal}}));
-    // Told where the save went by the start that made the aside set whole, and once more by
-    // the one that finished the move, if that was left to it.
+    EXPECT_EQ(contents[name], save) << "the save under its aside name itself";
+    if (!c.renaming) {
+      EXPECT_EQ(contents, (std::map<std::string, std::string>{
+                              {name, save}, {name + "-journal", journal}, {name + "-wal", wal}}));
+    }
+    // Told where each went (a sidecar with its save, or on its own), by the start that put it
+    // aside and by the one that finished.
     ASSERT_GE(capture.Lines().size(), 1u);
     EXPECT_LE(capture.Lines().size(), 2u);
-    for (const LogLine& line : capture.Lines()) {
-      EXPECT_NE(line.text.find("\"" + aside[0].string() + "\""), std::string::npos) << line.text;
+    for (const auto& [kept, bytes] : contents) {
+      std::string base = kept;
+      for (const char* suffix : {"-journal", "-wal"}) {
+        if (base.ends_with(suffix)) base.resize(base.size() - std::strlen(suffix));
+      }
+      const std::string path = "\"" + (folder_.Path() / base).string();
+      bool told = false;
+      for (const LogLine& line : capture.Lines())
+        told = told || line.text.find(path) != std::string::npos;
+      EXPECT_TRUE(told) << kept;
     }
   }
-  EXPECT_GE(stops, 6) << "two links and a removal each for the save and its two sidecars";
+  SaveStore::SetMoveAsideByRenaming(false);
+  EXPECT_EQ(stops, c.steps);
 }
+
+INSTANTIATE_TEST_SUITE_P(SaveStore, StoppedMoveTest,
+                         testing::Values(
+                             // Three links, then three removals.
+                             StoppedMoveCase{"LinkingFirst", false, 6},
+                             // Three renames.
+                             StoppedMoveCase{"Renaming", true, 3}),
+                         CaseName<StoppedMoveCase>);
 
 // What SQLite keeps beside a save, found with no save for it (or only an empty one): kept aside
 // with a warning, never deleted, never played into the fresh save.
