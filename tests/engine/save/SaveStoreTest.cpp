@@ -843,6 +843,8 @@ struct OwnKvCase {
 
 using OwnKvTest = SaveStoreParamTest<OwnKvCase>;
 
+void PrintTo(const OwnKvCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(OwnKvTest, IsKeptAndRead) {
   MakeSqlite(File(), {GetParam().create, "INSERT INTO kv VALUES('Coin', 'int', 5)"});
   LogCapture capture;
@@ -943,6 +945,8 @@ struct StoppedMoveCase {
 
 using StoppedMoveTest = SaveStoreParamTest<StoppedMoveCase>;
 
+void PrintTo(const StoppedMoveCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(StoppedMoveTest, LosesNothingAndTheNextStartKeepsItAllAside) {
   const StoppedMoveCase& c = GetParam();
   const std::string save = "Coin=5\n" + RandomBytes(3000, 5);
@@ -1036,6 +1040,8 @@ struct LoneSidecarCase {
 };
 
 using LoneSidecarTest = SaveStoreParamTest<LoneSidecarCase>;
+
+void PrintTo(const LoneSidecarCase& c, std::ostream* os) { *os << c.name; }
 
 // A real journal of a write cut short: it restores the pages of a save holding Coin 5.
 std::string JournalOfAnEarlierSave(const fs::path& scratch) {
@@ -1400,6 +1406,8 @@ struct FailedWriteCase {
 };
 
 using FailedWriteTest = SaveStoreParamTest<FailedWriteCase>;
+
+void PrintTo(const FailedWriteCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(FailedWriteTest, LosesTheWholeBatchToldOnceAndThePreviousSaveStays) {
   const FailedWriteCase& c = GetParam();
