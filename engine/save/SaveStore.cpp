@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <limits>
 #include <system_error>
@@ -37,6 +40,7 @@ constexpr const char* kFileName = "Pebblecove.db";
 // How often a wait for another process's hold on the file looks again.
 constexpr int kLockPollMs = 5;
 constexpr int kReadWrite = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+// The game's own kv, as it makes it; the schema check holds a file's kv to exactly this.
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
     "value NOT NULL)";
@@ -269,22 +273,95 @@ Verdict ExamineIntegrity(sqlite3* db) {
           "integrity check failed: " + (report.empty() ? std::string("no answer") : report[0])};
 }
 
-// A file with anything in it must hold kv as a table of key (its primary key), type and value:
-// a view, or a table without the key, cannot take the game's writes.
+// A table's statement as SQLite keeps it, in one spelling: case, identifier quotes and spaces
+// do not change what a table is.
+std::string NormalisedSql(std::string_view sql) {
+  std::string words;
+  for (const char c : sql) {
+    if (c == '"' || c == '`' || c == '[' || c == ']') continue;
+    if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+      if (!words.empty() && words.back() != ' ') words.push_back(' ');
+      continue;
+    }
+    words.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  const auto isMark = [](char c) { return c == '(' || c == ')' || c == ','; };
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const bool last = i + 1 == words.size();
+    if (words[i] == ' ' && (out.empty() || last || isMark(out.back()) || isMark(words[i + 1]))) {
+      continue;
+    }
+    out.push_back(words[i]);
+  }
+  return out;
+}
+
+// For a warning: the statement on one line, cut short when long.
+std::string OneLine(std::string_view sql) {
+  constexpr size_t kShown = 160;
+  std::string line;
+  for (const char c : sql) {
+    const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (space && (line.empty() || line.back() == ' ')) continue;
+    line.push_back(space ? ' ' : c);
+  }
+  if (line.size() > kShown) line = line.substr(0, kShown) + "...";
+  return line;
+}
+
+// A file with anything in it must hold kv exactly as the game makes it. Any other kv could take
+// some of a batch's writes and refuse others (a CHECK, a trigger, an integer key, a unique
+// index), or read back what was written as something else (another key type or collation).
+// Names are matched as SQLite matches them, whatever their case.
 Verdict ExamineSchema(sqlite3* db, bool empty) {
   if (empty) return {};
   std::vector<std::string> kind;
-  int result = QueryTexts(db, "SELECT type FROM sqlite_master WHERE name = 'kv'", &kind);
+  int result = QueryTexts(db, "SELECT type FROM sqlite_master WHERE lower(name) = 'kv'", &kind);
   if (result != SQLITE_OK) return FromFailure(db, result);
   if (kind != std::vector<std::string>{"table"}) {
     return {Health::Unreadable, "it holds no kv table of key, type and value"};
   }
+  std::vector<std::string> statement;
+  result = QueryTexts(db, "SELECT sql FROM sqlite_master WHERE lower(name) = 'kv'", &statement);
+  if (result != SQLITE_OK) return FromFailure(db, result);
+  // SQLite keeps the statement without its IF NOT EXISTS.
+  static const std::string kOwn = [] {
+    std::string own = NormalisedSql(kCreateTable);
+    own.erase(own.find(" if not exists"), std::strlen(" if not exists"));
+    return own;
+  }();
+  if (statement.size() != 1 || NormalisedSql(statement[0]) != kOwn) {
+    return {Health::Unreadable,
+            "its kv table is not the game's own: " +
+                (statement.empty() ? std::string("no statement") : OneLine(statement[0]))};
+  }
+  // The same statement could still name other columns, where a quoted name holds a space.
   std::vector<std::string> columns;
-  result = QueryTexts(db, "SELECT name || ':' || pk FROM pragma_table_info('kv') ORDER BY cid",
+  result = QueryTexts(db,
+                      "SELECT name || ':' || type || ':' || \"notnull\" || ':' || "
+                      "coalesce(dflt_value, '-') || ':' || pk FROM pragma_table_info('kv') "
+                      "ORDER BY cid",
                       &columns);
   if (result != SQLITE_OK) return FromFailure(db, result);
-  if (columns == std::vector<std::string>{"key:1", "type:0", "value:0"}) return {};
-  return {Health::Unreadable, "its kv table is not one of key (the primary key), type and value"};
+  if (columns != std::vector<std::string>{"key:TEXT:1:-:1", "type:TEXT:1:-:0", "value::1:-:0"}) {
+    return {Health::Unreadable, "its kv table is not one of key (the primary key), type and value"};
+  }
+  // The key's own index has no statement; any other index on kv, or any trigger, is not ours.
+  std::vector<std::string> extras;
+  result = QueryTexts(db,
+                      "SELECT type || ' \"' || name || '\"' FROM sqlite_master WHERE "
+                      "lower(tbl_name) = 'kv' AND type IN ('index', 'trigger') AND sql IS NOT NULL "
+                      "ORDER BY type, name",
+                      &extras);
+  if (result != SQLITE_OK) return FromFailure(db, result);
+  if (!extras.empty()) {
+    return {Health::Unreadable,
+            "its kv table has an extra " + extras[0] +
+                (extras.size() > 1 ? " (and " + std::to_string(extras.size() - 1) + " more)"
+                                   : std::string())};
+  }
+  return {};
 }
 
 Verdict Examine(sqlite3* db) {
@@ -374,25 +451,245 @@ std::string UtcStamp() {
   return text.data();
 }
 
-fs::path FreeAsideName(const fs::path& file) {
-  const std::string base = file.string() + ".corrupt-" + UtcStamp();
-  std::string name = base;
-  for (int count = 1; PathTaken(name); ++count) name = base + "-" + std::to_string(count);
-  return name;
-}
-
 constexpr std::array<const char*, 3> kSidecars = {"-journal", "-wal", "-shm"};
 
 fs::path WithSuffix(const fs::path& file, const char* suffix) { return file.string() + suffix; }
 
-// A journal belongs with the file it restores: left behind, SQLite would delete it or play it
-// into the fresh save.
-void MoveSidecars(const fs::path& file, const fs::path& aside) {
+// The sidecar suffix a name ends with, or empty.
+std::string_view SidecarSuffix(std::string_view name) {
   for (const char* suffix : kSidecars) {
-    std::error_code error;
-    const fs::path sidecar = WithSuffix(file, suffix);
-    if (PathTaken(sidecar)) fs::rename(sidecar, WithSuffix(aside, suffix), error);
+    const std::string_view tail(suffix);
+    if (name.size() > tail.size() && name.substr(name.size() - tail.size()) == tail) return tail;
   }
+  return {};
+}
+
+// A name free for an aside save and for each of its sidecars.
+fs::path FreeAsideName(const fs::path& file) {
+  const auto taken = [](const std::string& name) {
+    if (PathTaken(name)) return true;
+    for (const char* suffix : kSidecars) {
+      if (PathTaken(WithSuffix(name, suffix))) return true;
+    }
+    return false;
+  };
+  const std::string base = file.string() + ".corrupt-" + UtcStamp();
+  std::string name = base;
+  for (int count = 1; taken(name); ++count) name = base + "-" + std::to_string(count);
+  return name;
+}
+
+// One file under both names (two hard links), links themselves not followed.
+bool SameFile(const fs::path& a, const fs::path& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::lstat(a.c_str(), &first) == 0 && ::lstat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The aside name of `save` that already holds the very file `live` (the save itself, or its
+// sidecar with that suffix): what a move-aside cut short by a kill left.
+std::optional<fs::path> AsideTwin(const fs::path& save, const fs::path& live,
+                                  std::string_view suffix) {
+  const std::string prefix = save.filename().string() + ".corrupt-";
+  std::error_code error;
+  for (fs::directory_iterator it(save.parent_path(), error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || SidecarSuffix(name) != suffix) continue;
+    if (SameFile(it->path(), live)) return it->path();
+  }
+  return std::nullopt;
+}
+
+std::function<bool(int)>& MoveAsideStepHook() {
+  static std::function<bool(int)> hook;
+  return hook;
+}
+
+bool& MoveAsideByRenaming() {
+  static bool renaming = false;
+  return renaming;
+}
+
+// Counts a move-aside's filesystem steps; false once the hook stops it there, as a kill would.
+class MoveSteps {
+ public:
+  bool Next() {
+    ++done_;
+    const std::function<bool(int)>& hook = MoveAsideStepHook();
+    return !hook || hook(done_);
+  }
+  int Done() const { return done_; }
+
+ private:
+  int done_ = 0;
+};
+
+bool NoHardLinks(const std::error_code& error) {
+  return error == std::errc::operation_not_permitted ||
+         error == std::errc::operation_not_supported ||
+         error == std::errc::function_not_supported || error == std::errc::too_many_links ||
+         error == std::errc::cross_device_link;
+}
+
+void TellMovedAside(const fs::path& file, const fs::path& aside, const std::string& reason) {
+  Log::Warning("Save file " + Quoted(file.string()) + " is not a readable save (" + reason +
+               "); moved it to " + Quoted(aside.string()) + " and starting a fresh save");
+}
+
+// Where the disk has no hard links: renamed, the save before its sidecars, so that a kill in
+// between leaves no save without its journal under the live name (it would read as a save that
+// it is not); the sidecars left behind are then kept aside by the next start.
+bool RenameAside(const fs::path& file, const fs::path& aside, const std::string& reason,
+                 MoveSteps& steps, std::string* error) {
+  const std::string cannot =
+      "Cannot move the unreadable save file " + Quoted(file.string()) + " aside: ";
+  std::error_code failure;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    const fs::path from = WithSuffix(file, suffix);
+    if (*suffix != '\0' && !PathTaken(from)) continue;
+    fs::rename(from, WithSuffix(aside, suffix), failure);
+    if (failure) {
+      SetError(error, cannot + failure.message());
+      return false;
+    }
+    // Told as soon as the save is aside; a sidecar a kill leaves behind the next start tells.
+    if (*suffix == '\0') TellMovedAside(file, aside, reason);
+    if (!steps.Next()) {
+      SetError(error, cannot + "stopped after step " + std::to_string(steps.Done()));
+      return false;
+    }
+  }
+  return true;
+}
+
+// A journal belongs with the file it restores: left behind, SQLite would delete it or play it
+// into the fresh save. So every name of the aside set is made first, as a second link to the
+// same file, and only then do the live names go, the save before its sidecars: a kill at any
+// step leaves the save whole with its journal under one of the two names, and never a save
+// without its journal under the live one. The next start finishes the move: it finds the aside
+// names that already hold the live files and goes on from there.
+bool MoveAside(const fs::path& file, const std::string& reason, std::string* error) {
+  const std::string cannot =
+      "Cannot move the unreadable save file " + Quoted(file.string()) + " aside: ";
+  MoveSteps steps;
+  const std::optional<fs::path> twin = AsideTwin(file, file, "");
+  const fs::path aside = twin ? *twin : FreeAsideName(file);
+  std::vector<const char*> sidecars;
+  for (const char* suffix : kSidecars) {
+    if (PathTaken(WithSuffix(file, suffix))) sidecars.push_back(suffix);
+  }
+  const auto fail = [&](const std::string& why) {
+    SetError(error, cannot + why);
+    return false;
+  };
+  const auto next = [&] {
+    return steps.Next() || fail("stopped after step " + std::to_string(steps.Done()));
+  };
+  std::error_code failure;
+  if (!twin) {
+    if (MoveAsideByRenaming()) return RenameAside(file, aside, reason, steps, error);
+    fs::create_hard_link(file, aside, failure);
+    if (NoHardLinks(failure)) return RenameAside(file, aside, reason, steps, error);
+    if (failure) return fail(failure.message());
+    if (!next()) return false;
+  }
+  for (const char* suffix : sidecars) {
+    const fs::path from = WithSuffix(file, suffix);
+    if (SameFile(from, WithSuffix(aside, suffix))) continue;
+    fs::create_hard_link(from, WithSuffix(aside, suffix), failure);
+    if (failure) return fail(failure.message());
+    if (!next()) return false;
+  }
+  // Told once the aside set is whole: a kill from here on loses nothing, and the player has
+  // heard where the save went.
+  TellMovedAside(file, aside, reason);
+  fs::remove(file, failure);
+  if (failure) return fail(failure.message());
+  if (!next()) return false;
+  for (const char* suffix : sidecars) {
+    fs::remove(WithSuffix(file, suffix), failure);
+    if (failure) return fail(failure.message());
+    if (!next()) return false;
+  }
+  return true;
+}
+
+// A rollback journal's header: its magic, the count of its records, a checksum seed, and the
+// size in pages of the save it restores.
+bool JournalRestoresPages(const fs::path& journal) {
+  constexpr std::array<unsigned char, 8> kMagic = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  std::array<char, 20> header{};
+  std::ifstream in(journal, std::ios::binary);
+  if (!in.read(header.data(), header.size())) return false;
+  for (size_t i = 0; i < kMagic.size(); ++i) {
+    if (static_cast<unsigned char>(header[i]) != kMagic[i]) return false;
+  }
+  uint32_t pages = 0;
+  for (size_t i = 16; i < 20; ++i) pages = (pages << 8) | static_cast<unsigned char>(header[i]);
+  return pages > 0;
+}
+
+bool EmptyRegularFile(const fs::path& file) {
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(file, error))) return false;
+  const uintmax_t size = fs::file_size(file, error);
+  return !error && size == 0;
+}
+
+// Sidecars under the live name with no save for them: what a move-aside cut short left, or
+// another program. Making the fresh save, SQLite would delete a journal there or play it into
+// the new file; so each is kept aside instead, or, when the same file is already aside, the
+// move is finished. A journal beside an empty save goes aside with it when it restores pages of
+// an earlier save; one that restores an empty file holds nothing (a first save cut short).
+bool KeepLoneSidecars(const fs::path& file, std::string* error) {
+  if (PathTaken(file)) {
+    const fs::path journal = WithSuffix(file, "-journal");
+    if (EmptyRegularFile(file) && PathTaken(journal) && JournalRestoresPages(journal)) {
+      return MoveAside(file, "it is empty, and its journal holds pages of an earlier save", error);
+    }
+    return true;
+  }
+  std::optional<std::string> finished;
+  std::optional<fs::path> kept;
+  std::vector<std::string> lone;
+  for (const char* suffix : kSidecars) {
+    const fs::path live = WithSuffix(file, suffix);
+    if (!PathTaken(live)) continue;
+    std::error_code failure;
+    if (const std::optional<fs::path> twin = AsideTwin(file, live, suffix)) {
+      fs::remove(live, failure);
+      if (failure) {
+        SetError(error, "Cannot finish moving " + Quoted(live.string()) + " aside to " +
+                            Quoted(twin->string()) + ": " + failure.message());
+        return false;
+      }
+      const std::string aside = twin->string();
+      finished = aside.substr(0, aside.size() - std::strlen(suffix));
+      continue;
+    }
+    // The lone ones of one start keep one name between them.
+    if (!kept) kept = FreeAsideName(file);
+    fs::rename(live, WithSuffix(*kept, suffix), failure);
+    if (failure) {
+      SetError(error, "Cannot keep " + Quoted(live.string()) +
+                          ", which has no save beside it, aside: " + failure.message());
+      return false;
+    }
+    lone.push_back(Quoted(live.string()) + " as " + Quoted(WithSuffix(*kept, suffix).string()));
+  }
+  if (finished) {
+    Log::Warning("Finished moving the unreadable save " + Quoted(file.string()) + " aside to " +
+                 Quoted(*finished) + " and starting a fresh save");
+  }
+  if (!lone.empty()) {
+    std::string list;
+    for (const std::string& item : lone) list += (list.empty() ? "" : ", ") + item;
+    Log::Warning("Found save journal files with no save beside them; kept " + list +
+                 " and starting a fresh save");
+  }
+  return true;
 }
 
 void RemoveWithSidecars(const fs::path& file) {
@@ -412,21 +709,6 @@ bool CopyWithSidecars(const fs::path& from, const fs::path& to, std::error_code*
     }
   }
   return !*error;
-}
-
-bool MoveAside(const fs::path& file, const std::string& reason, std::string* error) {
-  const fs::path aside = FreeAsideName(file);
-  std::error_code failure;
-  fs::rename(file, aside, failure);
-  if (failure) {
-    SetError(error, "Cannot move the unreadable save file " + Quoted(file.string()) +
-                        " aside: " + failure.message());
-    return false;
-  }
-  MoveSidecars(file, aside);
-  Log::Warning("Save file " + Quoted(file.string()) + " is not a readable save (" + reason +
-               "); moved it to " + Quoted(aside.string()) + " and starting a fresh save");
-  return true;
 }
 
 // Keeps the connection in *db when the file proves readable.
@@ -490,7 +772,7 @@ bool CheckFile(const fs::path& file, Db* db, std::string* error) {
 
 Db OpenSaveFile(const fs::path& file, std::string* error) {
   Db db;
-  if (!CheckFile(file, &db, error)) return nullptr;
+  if (!KeepLoneSidecars(file, error) || !CheckFile(file, &db, error)) return nullptr;
   std::string reason;
   if (!db) db = OpenConnection(file, kReadWrite, &reason);
   if (db && Exec(db.get(), kCreateTable, &reason)) return db;
@@ -543,6 +825,12 @@ std::unique_ptr<SaveStore> SaveStore::Open(const fs::path& folder, std::string* 
   }
   return store;
 }
+
+void SaveStore::SetMoveAsideStepHook(std::function<bool(int)> hook) {
+  MoveAsideStepHook() = std::move(hook);
+}
+
+void SaveStore::SetMoveAsideByRenaming(bool renaming) { MoveAsideByRenaming() = renaming; }
 
 SaveStore::SaveStore(fs::path path, Db db) : path_(std::move(path)), db_(std::move(db)) {
   sqlite3_busy_handler(db_.get(), &SaveStore::OnBusy, this);
@@ -744,9 +1032,11 @@ void SaveStore::WarnFailedWrite(std::string_view action, std::string_view key) {
   const std::string reason = sqlite3_errmsg(db_.get());
   if (InBatch()) {
     NoteBatchFailure(key, reason);
-    // After a full disk or an I/O error SQLite drops the whole transaction; committing the rest
-    // of the batch without the writes before it would leave a half-written save.
-    if (sqlite3_get_autocommit(db_.get()) != 0) LoseBatch(reason);
+    // A batch lands whole or not at all. Whether SQLite dropped the transaction itself (a full
+    // disk, an I/O error) or only refused this one write (a folder it may not make its journal
+    // in, a value the table will not take), committing the rest would leave a save that is
+    // neither the old one nor the new.
+    LoseBatch(reason);
     return;
   }
   // Alone, the first failure of a kind is told; the same failure key after key is only
@@ -851,6 +1141,7 @@ std::optional<bool> SaveStore::EndBatch() {
     keys = Quoted(note->key) +
            (note->more > 0 ? " and " + std::to_string(note->more) + " more keys" : std::string());
   }
+  // Every failed write loses its batch, so a noted key always comes with a reason here.
   if (lostBatchReason_) {
     Log::Warning("Save batch not committed (" + *lostBatchReason_ + ")" +
                  (note ? ": " + keys + " not written" : std::string()) +
@@ -859,12 +1150,6 @@ std::optional<bool> SaveStore::EndBatch() {
     lostBatchReason_.reset();
     toldFailure_.clear();
     return false;
-  }
-  if (note) {
-    Log::Warning(
-        "Could not save key " + Quoted(note->key) +
-        (note->more > 0 ? " (and " + std::to_string(note->more) + " more keys)" : std::string()) +
-        ": " + note->reason);
   }
   return std::nullopt;
 }
@@ -966,7 +1251,10 @@ void SaveStore::RollbackBatch() {
     return;
   }
   if (!lostBatchReason_) LoseBatch("an inner save batch was rolled back");
-  if (--batchDepth_ == 0) lostBatchReason_.reset();
+  if (--batchDepth_ > 0) return;
+  // The keys it dropped belong to this batch, not to the next one.
+  lostBatchReason_.reset();
+  batchNote_.reset();
 }
 
 bool SaveStore::InBatch() const { return batchDepth_ > 0; }

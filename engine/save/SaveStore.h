@@ -58,6 +58,14 @@ class SaveStore {
   static std::unique_ptr<SaveStore> Open(const std::filesystem::path& folder, std::string* error);
   ~SaveStore();
 
+  // For tests that stop the move-aside of an unreadable save after any one of its filesystem
+  // steps, as a kill would: the hook hears each step's number from 1 and returns false to stop
+  // there (Open then fails). Empty, the default, runs every step.
+  static void SetMoveAsideStepHook(std::function<bool(int)> hook);
+  // For the same tests: move aside by renaming, as on a disk without hard links (the web
+  // page's), instead of linking first.
+  static void SetMoveAsideByRenaming(bool renaming);
+
   const std::filesystem::path& Path() const;
   // A file the game may not write: opened and read, every write skipped (told once, at open).
   bool ReadOnly() const { return readOnly_; }

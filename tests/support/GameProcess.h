@@ -47,6 +47,11 @@ inline RunResult RunShell(const std::string& command) {
   return result;
 }
 
+// RunGame, with `prefix` before the binary, e.g. to run it as another user.
+inline RunResult RunGameAs(const std::string& prefix, const std::string& args) {
+  return RunShell(prefix + PEBBLECOVE_BINARY + " " + args + " 2>&1");
+}
+
 // RunGame, with the game killed after `seconds` should it hang: a safety net for tests of what
 // once hung the start, never what they check. Killed so, the status is 137.
 inline RunResult RunGameKilledAfter(int seconds, const std::string& args) {

@@ -17,10 +17,12 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +30,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/save/SaveStore.h"
+#include "support/Unprivileged.h"
 
 namespace pc {
 namespace {
@@ -691,6 +694,18 @@ struct UnreadableCase {
   std::function<void(const fs::path&)> make;
 };
 
+// A kv made by that statement, with one row, and whatever else is given after it.
+std::function<void(const fs::path&)> MakeKv(const char* create, const char* more = nullptr) {
+  return [create, more](const fs::path& file) {
+    std::vector<const char*> statements = {create};
+    if (more != nullptr) statements.push_back(more);
+    if (more == nullptr || std::string_view(more).rfind("INSERT", 0) != 0) {
+      statements.push_back("INSERT INTO kv VALUES('Coin', 'int', 5)");
+    }
+    MakeSqlite(file, statements);
+  };
+}
+
 using UnreadableTest = SaveStoreParamTest<UnreadableCase>;
 
 TEST_P(UnreadableTest, IsMovedAsideUnchangedAndAFreshSaveStarts) {
@@ -762,8 +777,103 @@ INSTANTIATE_TEST_SUITE_P(
                          MakeSqlite(file, {"CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type "
                                            "TEXT NOT NULL, value NOT NULL, stamp INTEGER)",
                                            "INSERT INTO kv VALUES('Coin', 'int', 5, 0)"});
-                       }}),
+                       }},
+        // Tables of key, type and value that would still take some of a batch and refuse the
+        // rest, or read back what was written as something else.
+        UnreadableCase{"KvWithACheck", MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, "
+                                              "type TEXT NOT NULL, value NOT NULL CHECK(value "
+                                              "< 1000))")},
+        UnreadableCase{"KvWithATableCheck",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "value NOT NULL, CHECK(type <> 'float'))")},
+        UnreadableCase{"KvWithIntegerPrimaryKey",
+                       MakeKv("CREATE TABLE kv(key INTEGER PRIMARY KEY NOT NULL, type TEXT NOT "
+                              "NULL, value NOT NULL)",
+                              "INSERT INTO kv VALUES(1, 'int', 5)")},
+        UnreadableCase{"KvWithBlobKey", MakeKv("CREATE TABLE kv(key BLOB PRIMARY KEY NOT NULL, "
+                                               "type TEXT NOT NULL, value NOT NULL)")},
+        UnreadableCase{"KvWithKeyCaseFolded",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY COLLATE NOCASE NOT NULL, type "
+                              "TEXT NOT NULL, value NOT NULL)")},
+        UnreadableCase{"KvWithNullableValue",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "value)")},
+        UnreadableCase{"KvWithTypedValue",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "value TEXT NOT NULL)")},
+        UnreadableCase{"KvStrict", MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type "
+                                          "TEXT NOT NULL, value ANY NOT NULL) STRICT")},
+        UnreadableCase{"KvWithoutRowid",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "value NOT NULL) WITHOUT ROWID")},
+        UnreadableCase{"KvWithAForeignKey",
+                       [](const fs::path& file) {
+                         MakeSqlite(file, {"CREATE TABLE owners(name TEXT PRIMARY KEY)",
+                                           "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL "
+                                           "REFERENCES owners(name), type TEXT NOT NULL, value "
+                                           "NOT NULL)",
+                                           "INSERT INTO owners VALUES('Coin')",
+                                           "INSERT INTO kv VALUES('Coin', 'int', 5)"});
+                       }},
+        UnreadableCase{"KvWithATrigger",
+                       MakeKv(kCreateKv,
+                              "CREATE TRIGGER refuse BEFORE UPDATE ON kv WHEN NEW.value > 1000 "
+                              "BEGIN SELECT RAISE(ABORT, 'too rich'); END")},
+        UnreadableCase{"KvWithATriggerThatWritesElsewhere",
+                       [](const fs::path& file) {
+                         MakeSqlite(file, {kCreateKv, "CREATE TABLE history(key TEXT)",
+                                           "CREATE TRIGGER keep AFTER INSERT ON kv BEGIN INSERT "
+                                           "INTO history VALUES(NEW.key); END",
+                                           "INSERT INTO kv VALUES('Coin', 'int', 5)"});
+                       }},
+        // The game's statement, word for word, once the quotes are gone.
+        UnreadableCase{"KvWithAColumnNamedLikeAConstraint",
+                       MakeKv("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "\"value NOT NULL\")",
+                              "INSERT INTO kv VALUES('Coin', 'int', 5)")},
+        UnreadableCase{"KvWithAUniqueIndex",
+                       MakeKv(kCreateKv, "CREATE UNIQUE INDEX onevalue ON kv(value)")},
+        UnreadableCase{
+            "KvWithAnIndexOnAnExpression",
+            MakeKv(kCreateKv, "CREATE INDEX bytype ON kv(length(value) / (type = 'int'))")}),
     CaseName<UnreadableCase>);
+
+// The game's own kv, spelled as another tool may have made it: kept, and read.
+struct OwnKvCase {
+  const char* name = "";
+  const char* create = "";
+};
+
+using OwnKvTest = SaveStoreParamTest<OwnKvCase>;
+
+void PrintTo(const OwnKvCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(OwnKvTest, IsKeptAndRead) {
+  MakeSqlite(File(), {GetParam().create, "INSERT INTO kv VALUES('Coin', 'int', 5)"});
+  LogCapture capture;
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("Coin"), 5);
+  store->SetInt("Coin", 6);
+  EXPECT_EQ(store->GetInt("Coin"), 6);
+  EXPECT_TRUE(AsideFiles().empty());
+  EXPECT_TRUE(capture.Lines().empty()) << capture.Lines()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveStore, OwnKvTest,
+    testing::Values(
+        OwnKvCase{"AsTheGameMakesIt", kCreateKv},
+        OwnKvCase{"LowerCaseAndSpaced",
+                  "create table kv ( key text primary key not null ,\n  type text not null,\n"
+                  "  value not null )"},
+        OwnKvCase{"QuotedNames",
+                  "CREATE TABLE \"kv\"([key] TEXT PRIMARY KEY NOT NULL, `type` TEXT NOT NULL, "
+                  "\"value\" NOT NULL)"},
+        OwnKvCase{"NameInCapitals",
+                  "CREATE TABLE KV(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT "
+                  "NULL)"}),
+    CaseName<OwnKvCase>);
 
 TEST_F(SaveStoreTest, SaveWithAnExtraTableBesideKvIsKept) {
   SeedSave();
@@ -916,6 +1026,184 @@ TEST_F(SaveStoreTest, UnreadableFileTakesItsJournalAlongUntouched) {
   EXPECT_FALSE(fs::exists(WithSuffix(File(), "-journal")));
   EXPECT_TRUE(store->Entries().empty());
 }
+
+// Every entry of the save folder with its bytes, by name.
+std::map<std::string, std::string> FolderContents(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    contents[entry.path().filename().string()] = ReadBytes(entry.path());
+  }
+  return contents;
+}
+
+// A kill at any step of moving an unreadable save aside: nothing is lost, nothing is left under
+// the live names but the fresh save, and the save and each of its sidecars are aside byte for
+// byte. Linking first, the next start finishes the move, all under one name; renaming (a disk
+// without hard links), the save goes first and a sidecar left behind is kept aside on its own.
+struct StoppedMoveCase {
+  const char* name = "";
+  bool renaming = false;
+  int steps = 0;  // in the whole move of a save with two sidecars
+};
+
+using StoppedMoveTest = SaveStoreParamTest<StoppedMoveCase>;
+
+void PrintTo(const StoppedMoveCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(StoppedMoveTest, LosesNothingAndTheNextStartKeepsItAllAside) {
+  const StoppedMoveCase& c = GetParam();
+  const std::string save = "Coin=5\n" + RandomBytes(3000, 5);
+  const std::string journal = RandomBytes(2048, 3);
+  const std::string wal = RandomBytes(1024, 4);
+  SaveStore::SetMoveAsideByRenaming(c.renaming);
+  int stops = 0;
+  for (int stopAfter = 1;; ++stopAfter) {
+    SCOPED_TRACE("stopped after step " + std::to_string(stopAfter));
+    ASSERT_LE(stopAfter, 20) << "the move never ends";
+    fs::remove_all(folder_.Path());
+    fs::create_directories(folder_.Path());
+    WriteBytes(File(), save);
+    WriteBytes(WithSuffix(File(), "-journal"), journal);
+    WriteBytes(WithSuffix(File(), "-wal"), wal);
+
+    LogCapture capture;
+    bool stopped = false;
+    SaveStore::SetMoveAsideStepHook([&](int step) {
+      stopped = step == stopAfter;
+      return !stopped;
+    });
+    std::string error;
+    std::unique_ptr<SaveStore> cut = SaveStore::Open(folder_.Path(), &error);
+    SaveStore::SetMoveAsideStepHook(nullptr);
+    if (!stopped) {
+      ASSERT_NE(cut, nullptr) << error;
+      break;  // past the last step: the move ran whole
+    }
+    ++stops;
+    EXPECT_EQ(cut, nullptr) << "a start cut short has no save to play on";
+    EXPECT_NE(error.find("stopped after step " + std::to_string(stopAfter)), std::string::npos)
+        << error;
+    cut.reset();
+
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->Entries().empty());
+    store.reset();
+    std::map<std::string, std::string> contents = FolderContents(folder_.Path());
+    ASSERT_EQ(contents.count("Pebblecove.db"), 1u);
+    contents.erase("Pebblecove.db");
+    std::multiset<std::string> kept;
+    for (const auto& [name, bytes] : contents) {
+      EXPECT_EQ(name.rfind("Pebblecove.db.corrupt-", 0), 0u) << name << " under a live name";
+      kept.insert(bytes);
+    }
+    EXPECT_EQ(kept, (std::multiset<std::string>{save, journal, wal}));
+    const std::vector<fs::path> aside = AsideFiles();
+    ASSERT_FALSE(aside.empty());
+    const std::string name = aside[0].filename().string();
+    EXPECT_EQ(contents[name], save) << "the save under its aside name itself";
+    if (!c.renaming) {
+      EXPECT_EQ(contents, (std::map<std::string, std::string>{
+                              {name, save}, {name + "-journal", journal}, {name + "-wal", wal}}));
+    }
+    // Told where each went (a sidecar with its save, or on its own), by the start that put it
+    // aside and by the one that finished.
+    ASSERT_GE(capture.Lines().size(), 1u);
+    EXPECT_LE(capture.Lines().size(), 2u);
+    for (const auto& [kept, bytes] : contents) {
+      std::string base = kept;
+      for (const char* suffix : {"-journal", "-wal"}) {
+        if (base.ends_with(suffix)) base.resize(base.size() - std::strlen(suffix));
+      }
+      const std::string path = "\"" + (folder_.Path() / base).string();
+      bool told = false;
+      for (const LogLine& line : capture.Lines())
+        told = told || line.text.find(path) != std::string::npos;
+      EXPECT_TRUE(told) << kept;
+    }
+  }
+  SaveStore::SetMoveAsideByRenaming(false);
+  EXPECT_EQ(stops, c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveStore, StoppedMoveTest,
+                         testing::Values(
+                             // Three links, then three removals.
+                             StoppedMoveCase{"LinkingFirst", false, 6},
+                             // Three renames.
+                             StoppedMoveCase{"Renaming", true, 3}),
+                         CaseName<StoppedMoveCase>);
+
+// What SQLite keeps beside a save, found with no save for it (or only an empty one): kept aside
+// with a warning, never deleted, never played into the fresh save.
+struct LoneSidecarCase {
+  const char* name = "";
+  bool emptySave = false;
+  const char* suffix = "";
+};
+
+using LoneSidecarTest = SaveStoreParamTest<LoneSidecarCase>;
+
+void PrintTo(const LoneSidecarCase& c, std::ostream* os) { *os << c.name; }
+
+// A real journal of a write cut short: it restores the pages of a save holding Coin 5.
+std::string JournalOfAnEarlierSave(const fs::path& scratch) {
+  const fs::path file = scratch / "Pebblecove.db";
+  {
+    auto store = SaveStore::Open(scratch, nullptr);
+    store->SetInt("Coin", 5);
+  }
+  RawDb writer(file);
+  writer.Exec("PRAGMA cache_size = 1");
+  writer.Exec("BEGIN");
+  writer.Exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+      "INSERT INTO kv SELECT 'filler' || i, 'string', hex(randomblob(300)) FROM n");
+  const std::string journal = ReadBytes(WithSuffix(file, "-journal"));
+  writer.Exec("ROLLBACK");
+  return journal;
+}
+
+TEST_P(LoneSidecarTest, IsKeptAsideAndAFreshSaveStarts) {
+  const LoneSidecarCase& c = GetParam();
+  TempFolder scratch;
+  const std::string sidecar = JournalOfAnEarlierSave(scratch.Path());
+  ASSERT_GT(sidecar.size(), 512u);
+  if (c.emptySave) WriteBytes(File(), "");
+  WriteBytes(WithSuffix(File(), c.suffix), sidecar);
+
+  LogCapture capture;
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->Entries().empty());
+  store->SetInt("Coin", 2);
+  EXPECT_EQ(store->GetInt("Coin"), 2);
+  EXPECT_FALSE(fs::exists(WithSuffix(File(), c.suffix)));
+
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+    if (entry.path().filename().string().find(".corrupt-") != std::string::npos) {
+      kept.push_back(entry.path());
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), c.emptySave ? 2u : 1u);
+  const fs::path keptSidecar = kept.back();
+  EXPECT_EQ(keptSidecar.string().substr(keptSidecar.string().size() - std::strlen(c.suffix)),
+            c.suffix);
+  EXPECT_EQ(ReadBytes(keptSidecar), sidecar);
+  if (c.emptySave) EXPECT_EQ(ReadBytes(kept[0]), "");
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_NE(capture.Lines()[0].text.find("\"" + kept[0].string() + "\""), std::string::npos)
+      << capture.Lines()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveStore, LoneSidecarTest,
+                         testing::Values(LoneSidecarCase{"JournalWithoutSave", false, "-journal"},
+                                         LoneSidecarCase{"WalWithoutSave", false, "-wal"},
+                                         LoneSidecarCase{"JournalBesideAnEmptySave", true,
+                                                         "-journal"}),
+                         CaseName<LoneSidecarCase>);
 
 TEST_F(SaveStoreTest, WriteCutShortByAKillIsRolledBackNotMovedAside) {
   // The files a process killed mid-commit leaves behind: changed pages already in the save, the
@@ -1168,28 +1456,177 @@ TEST_F(SaveStoreTest, CommitWaitsForAReaderThatLetsGo) {
   EXPECT_EQ(reader.IntValue("Coin"), 2);
 }
 
+// The game's side of a check run as a user who may not write what it is given: its warnings
+// and what it saw, one line each.
+std::vector<std::string> WarningsOf(const LogCapture& capture) {
+  std::vector<std::string> lines;
+  for (const LogLine& line : capture.Lines()) lines.push_back(line.text);
+  return lines;
+}
+
 // A save the game may read but not write: said once, at open; nothing is written, and every
-// batch reports that it did not land.
+// batch reports that it did not land. Root writes the file anyway, so the game's side runs as a
+// user who cannot.
 TEST_F(SaveStoreTest, ReadOnlyFileIsReadAndToldOnceAndKeepsEverything) {
   SeedSave();
   const std::string before = ReadBytes(File());
   fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  if (::access(File().c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who writes anyway";
-  LogCapture capture;
+  const fs::path folder = folder_.Path();
+  const pctest::ChildAnswer child = pctest::RunUnprivileged([&folder] {
+    LogCapture capture;
+    std::string error;
+    auto store = SaveStore::Open(folder, &error);
+    if (!store) return std::vector<std::string>{"not opened: " + error};
+    std::vector<std::string> seen = {store->ReadOnly() ? "read-only" : "writable",
+                                     "Coin " + std::to_string(store->GetInt("Coin").value_or(-1))};
+    store->BeginBatch();
+    store->SetInt("Coin", 7);
+    store->DeleteKey("Flag");
+    seen.push_back(store->CommitBatch() ? "landed" : "not landed");
+    for (const std::string& line : WarningsOf(capture)) seen.push_back(line);
+    return seen;
+  });
+  ASSERT_TRUE(child.ran) << child.problem;
+  EXPECT_EQ(child.lines, (std::vector<std::string>{
+                             "read-only", "Coin 1", "not landed",
+                             "The save file \"" + File().string() +
+                                 "\" is read-only: the game plays on, but its progress will not "
+                                 "be kept"}));
+  EXPECT_EQ(ReadBytes(File()), before);
+}
+
+// One write of a batch that fails stops the whole batch: nothing of it lands, the batch is told
+// in one line, and the commit, in the foreground or in the background, says it did not land.
+struct FailedWriteCase {
+  const char* name = "";
+  bool readOnlyFolder = false;
+  // On the game's side, after the save is open and before the batch: what makes a write fail.
+  std::function<void(const fs::path& file)> spoil;
+  // The write that fails, between the batch's first keys and its last ones.
+  std::function<void(SaveStore&)> failing;
+  bool inBackground = false;
+  const char* warning = "";
+};
+
+using FailedWriteTest = SaveStoreParamTest<FailedWriteCase>;
+
+void PrintTo(const FailedWriteCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(FailedWriteTest, LosesTheWholeBatchToldOnceAndThePreviousSaveStays) {
+  const FailedWriteCase& c = GetParam();
+  SeedSave();
+  // The game's side may write the file; the folder, only when the case allows it.
+  fs::permissions(File(), fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                             fs::perms::others_exec));
+  fs::permissions(folder_.Path(), c.readOnlyFolder
+                                      ? fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec
+                                      : fs::perms::all);
+  const fs::path folder = folder_.Path();
+  const fs::path file = File();
+  const pctest::ChildAnswer child = pctest::RunUnprivileged([&] {
+    std::string error;
+    auto store = SaveStore::Open(folder, &error);
+    if (!store) return std::vector<std::string>{"not opened: " + error};
+    if (c.spoil) c.spoil(file);
+    LogCapture capture;
+    store->BeginBatch();
+    store->SetInt("Coin", 2);
+    store->SetInt("Gem", 5);
+    if (c.failing) c.failing(*store);
+    store->SetInt("Pearl", 6);
+    store->DeleteKey("Flag");
+    bool landed = false;
+    if (c.inBackground) {
+      store->CommitBatchInBackground();
+      landed = store->Flush();
+    } else {
+      landed = store->CommitBatch();
+    }
+    std::vector<std::string> seen = {landed ? "landed" : "not landed",
+                                     "in batch: " + std::to_string(store->InBatch()),
+                                     "failure: " + store->LastFailure(),
+                                     "Coin " + std::to_string(store->GetInt("Coin").value_or(-1))};
+    for (const std::string& line : WarningsOf(capture)) seen.push_back(line);
+    return seen;
+  });
+  fs::permissions(folder_.Path(), fs::perms::owner_all, fs::perm_options::add);
+  ASSERT_TRUE(child.ran) << child.problem;
+  ASSERT_GE(child.lines.size(), 4u) << child.lines.at(0);
+  EXPECT_EQ(child.lines[0], "not landed");
+  EXPECT_EQ(child.lines[1], "in batch: 0");
+  EXPECT_EQ(child.lines[3], "Coin 1") << "the game reads the save that is on the disk";
+  const std::vector<std::string> warnings(child.lines.begin() + 4, child.lines.end());
+  EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+  // The reason the quit gives is the batch's.
+  const std::string warning = c.warning;
+  const size_t open = warning.find('(');
+  EXPECT_EQ(child.lines[2], "failure: " + warning.substr(open + 1, warning.find("):") - open - 1));
+
+  RawDb raw(File());
+  EXPECT_EQ(raw.IntValue("Coin"), 1);
+  EXPECT_EQ(raw.RowsWithKey("Gem"), 0);
+  EXPECT_EQ(raw.RowsWithKey("Pearl"), 0);
+  EXPECT_EQ(raw.RowsWithKey("Flag"), 1);
+  EXPECT_EQ(raw.Rows(), 3);
+}
+
+void RefuseSpeedWithATrigger(const fs::path& file) {
+  RawDb other(file);
+  other.Exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'Speed' "
+      "BEGIN SELECT RAISE(ABORT, 'no speed here'); END");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveStore, FailedWriteTest,
+    testing::Values(
+        // The folder may not take the journal, while the file itself is writable: every key
+        // fails, and today's purse must not be claimed saved.
+        FailedWriteCase{"ReadOnlyFolder", true, nullptr, nullptr, false,
+                        "Save batch not committed (attempt to write a readonly database): "
+                        "\"Coin\" and 3 more keys not written; the previous save is kept"},
+        FailedWriteCase{"ReadOnlyFolderInTheBackground", true, nullptr, nullptr, true,
+                        "Save batch not committed (attempt to write a readonly database): "
+                        "\"Coin\" and 3 more keys not written; the previous save is kept"},
+        // One value the table refuses, halfway through.
+        FailedWriteCase{"NotANumber", false, nullptr,
+                        [](SaveStore& store) {
+                          store.SetFloat("Speed", std::numeric_limits<float>::quiet_NaN());
+                        },
+                        false,
+                        "Save batch not committed (NOT NULL constraint failed: kv.value): "
+                        "\"Speed\" and 2 more keys not written; the previous save is kept"},
+        FailedWriteCase{"NotANumberInTheBackground", false, nullptr,
+                        [](SaveStore& store) {
+                          store.SetFloat("Speed", std::numeric_limits<float>::quiet_NaN());
+                        },
+                        true,
+                        "Save batch not committed (NOT NULL constraint failed: kv.value): "
+                        "\"Speed\" and 2 more keys not written; the previous save is kept"},
+        // Another program adds a trigger while the game plays.
+        FailedWriteCase{"TriggerAddedWhilePlaying", false, RefuseSpeedWithATrigger,
+                        [](SaveStore& store) { store.SetInt("Speed", 3); }, false,
+                        "Save batch not committed (no speed here): \"Speed\" and 2 more keys "
+                        "not written; the previous save is kept"}),
+    CaseName<FailedWriteCase>);
+
+// The keys a rolled-back batch could not write are its own; the next batch lands without a word.
+TEST_F(SaveStoreTest, RolledBackBatchTakesItsFailedKeysAlong) {
+  SeedSave();
   auto store = OpenStore();
   ASSERT_NE(store, nullptr);
-  EXPECT_TRUE(store->ReadOnly());
-  EXPECT_EQ(store->GetInt("Coin"), 1);
   store->BeginBatch();
-  store->SetInt("Coin", 7);
-  store->DeleteKey("Flag");
-  EXPECT_FALSE(store->CommitBatch());
-  ASSERT_EQ(capture.Lines().size(), 1u);
-  EXPECT_NE(capture.Lines()[0].text.find("read-only"), std::string::npos);
-  EXPECT_NE(capture.Lines()[0].text.find(File().string()), std::string::npos);
-  store.reset();
-  fs::permissions(File(), fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(ReadBytes(File()), before);
+  store->SetFloat("Speed", std::numeric_limits<float>::quiet_NaN());
+  store->RollbackBatch();
+  LogCapture capture;
+  store->BeginBatch();
+  store->SetInt("Coin", 4);
+  EXPECT_TRUE(store->CommitBatch());
+  EXPECT_TRUE(capture.Lines().empty()) << capture.Lines()[0].text;
+  RawDb raw(File());
+  EXPECT_EQ(raw.IntValue("Coin"), 4);
 }
 
 // A checkpoint's commit waits for the disk on a thread of its own; the store's next use waits

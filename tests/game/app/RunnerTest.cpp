@@ -18,6 +18,7 @@
 #include "engine/save/SaveStore.h"
 #include "support/GameProcess.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -414,6 +415,54 @@ TEST_F(RunnerTest, TheSaveFolderIsFreeAgainOnceItsGameIsKilled) {
   auto save = pc::SaveStore::Open(SaveDir(), &error);
   ASSERT_TRUE(save) << error;
   EXPECT_EQ(save->GetInt("CurrentLevelIndex"), 0) << "the next start's quit landed";
+}
+
+// A save folder the game may not make its journal in, while the save file in it is writable:
+// no checkpoint and no quit is claimed saved, the save log says each one failed, the quit says
+// why and exits 1, and the file keeps the save it had. Root makes journals anywhere, so the game
+// runs as a user who cannot.
+TEST_F(RunnerTest, ReadOnlySaveFolderFailsEverySaveAndTheQuitExitsOne) {
+  ASSERT_EQ(RunGame(Flags()).status, 0);
+  const fs::path file = SaveDir() / "Pebblecove.db";
+  auto bytes = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string before = bytes();
+  // The log and the dump go to a folder of their own that the game may write.
+  const fs::path out = dir_.Path() / "out";
+  fs::create_directories(out);
+  fs::permissions(out, fs::perms::all);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::group_write | fs::perms::others_read |
+                            fs::perms::others_write);
+  fs::permissions(SaveDir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
+  const fs::path log = out / "save.log";
+  const RunResult r = pctest::RunGameAs(pctest::UnprivilegedCommandPrefix(),
+                                        "--headless --seconds 2 --autoplay --save-dir " +
+                                            SaveDir().string() + " --save-log " + log.string());
+  fs::permissions(SaveDir(), fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Save batch not committed (attempt to write a readonly database)"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("the game could not be saved (attempt to write a readonly database)"),
+            std::string::npos)
+      << r.output;
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 2u) << "at least the quit, pending and then told";
+  int failed = 0;
+  for (const std::string& line : lines) {
+    EXPECT_NE(line, "done");
+    failed += line == "failed" ? 1 : 0;
+  }
+  EXPECT_EQ(lines.back(), "failed") << "the quit";
+  EXPECT_EQ(failed * 2, static_cast<int>(lines.size())) << "each pending save failed";
+  EXPECT_TRUE(bytes() == before) << "the save changed";
 }
 
 TEST_F(RunnerTest, UnreadableScriptOrContentFailsBeforeTheSave) {
