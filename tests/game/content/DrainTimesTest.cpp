@@ -71,6 +71,9 @@ TEST_P(DrainTimesTest, EveryPriceOfTheIslandDrainsWithinSixSecondsOfStanding) {
     auto save = OpenSave();
     save->SetInt("CurrentLevelIndex", index);
     save->SetBool("IsFirstEnterGame", true);
+    // A later island is reached with the first one's net, as the journey plays: without it
+    // and with an empty purse, an island whose ponds stand up ladders frees its boat at once.
+    if (index > 0) save->SetBool("IsHasInsectNet", true);
   }
   StartGame();
   session_->Frame(kFrame);
