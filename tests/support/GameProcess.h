@@ -18,21 +18,6 @@ struct RunResult {
   std::string output;  // standard error and output together
 };
 
-// Runs the real game binary with `args`, as a shell would, and waits for it to end.
-inline RunResult RunGame(const std::string& args) {
-  const std::string command = std::string(PEBBLECOVE_BINARY) + " " + args + " 2>&1";
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
-    result.output += buffer.data();
-  }
-  const int raw = pclose(pipe);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return result;
-}
-
 // Runs a whole shell command line (its output as the command sends it) and waits for it.
 inline RunResult RunShell(const std::string& command) {
   RunResult result;
@@ -45,6 +30,11 @@ inline RunResult RunShell(const std::string& command) {
   const int raw = pclose(pipe);
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return result;
+}
+
+// Runs the real game binary with `args`, as a shell would, and waits for it to end.
+inline RunResult RunGame(const std::string& args) {
+  return RunShell(std::string(PEBBLECOVE_BINARY) + " " + args + " 2>&1");
 }
 
 // RunGame, with `prefix` before the binary, e.g. to run it as another user.
