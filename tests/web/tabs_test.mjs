@@ -59,11 +59,16 @@ test('one tab plays on the save; Play here in another takes it once the first on
   try {
     await first.goto(url + '?autoplay&seed=3');
     await waitForGame(first, 3);
-    assert.equal(await tabOf(first), 'playing');
 
     // The second tab says the game is open elsewhere and does not even download it.
     await second.goto(url + '?skip-title');
-    await waitTab(second, 'elsewhere', 60000);
+    await second.waitForFunction(() => window.pebblecove.phase !== 'loading' ||
+                                       document.getElementById('tabs')?.style.display === 'flex',
+                                 null, { timeout: 240000, polling: 100 });
+    assert.equal(await second.evaluate(() => window.pebblecove.phase), 'loading',
+                 'the second tab started the game on the save too');
+    assert.equal(await tabOf(second), 'elsewhere');
+    assert.equal(await tabOf(first), 'playing');
     assert.deepEqual(await card(second),
                      { shown: true, text: 'The game is open in another tab', offer: true });
     if (process.env.PEBBLECOVE_SHOTS) {
@@ -82,9 +87,35 @@ test('one tab plays on the save; Play here in another takes it once the first on
     assert.deepEqual(gameFiles(secondAsked), [], 'the waiting tab downloaded the game');
 
     // Play here: the first tab saves, stops and says so; then the second reads that save.
+    // The first one's storage is slow here: its copies wait until the test lets them go, and
+    // until then the save stays the first one's.
     const syncs = await first.evaluate(() => window.pebblecove.syncs);
+    await first.evaluate(() => {
+      const FS = Module.FS, syncfs = FS.syncfs;
+      window.heldCopies = [];
+      FS.syncfs = (populate, done) => window.heldCopies.push(() => syncfs.call(FS, populate, done));
+      window.letCopiesGo = () => {
+        FS.syncfs = syncfs;
+        window.heldCopies.splice(0).forEach((copy) => copy());
+      };
+    });
     await second.bringToFront();
     await second.locator('#tabs-play').tap();
+    await first.waitForFunction(() => window.pebblecove.tab !== 'playing', null,
+                                { timeout: 60000, polling: 50 });
+    assert.equal(await tabOf(first), 'stopping',
+                 'the first tab let the save go before its last checkpoint was kept');
+    assert.ok((await first.evaluate(() => window.heldCopies.length)) > 0, 'nothing was saved');
+    assert.deepEqual(await card(second),
+                     { shown: true, text: 'The game is open in another tab', offer: false });
+    assert.equal(await tabOf(second), 'waiting');
+    const locks = await second.evaluate(async () => {
+      const { held, pending } = await navigator.locks.query();
+      return { held: held.length, pending: pending.length };
+    });
+    assert.deepEqual(locks, { held: 1, pending: 1 }, 'the save changed hands before it was kept');
+    assert.equal(await second.evaluate(() => window.pebblecove.phase), 'loading');
+    await first.evaluate(() => window.letCopiesGo());
     await waitTab(first, 'elsewhere', 60000);
     const stopped = await state(first);
     assert.deepEqual(await card(first), { shown: true, text: 'Playing in another tab', offer: true });
@@ -147,10 +178,10 @@ test('without Web Locks every tab plays as before, and the console says why', as
     await waitForGame(first, 3);
     await waitForGame(second, 3);
     for (const page of [first, second]) {
-      assert.equal(await tabOf(page), 'unguarded');
       assert.equal(await page.locator('#tabs').isVisible(), false);
     }
     assert.equal(warnings.filter((w) => /no Web Locks/.test(w)).length, 2, warnings.join('\n'));
+    for (const page of [first, second]) assert.equal(await tabOf(page), 'unguarded');
   } finally {
     await context.close();
   }
