@@ -6,6 +6,8 @@ import assert from 'node:assert/strict';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { colourVariety, decodePng, launch, pageFolder, phoneContext, startServer, waitForGame } from './browser.mjs';
+// The tabs of one browser on the one save.
+import './tabs_test.mjs';
 
 let browser, server, url;
 
