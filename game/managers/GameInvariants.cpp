@@ -585,8 +585,9 @@ std::string GameInvariants::AfterCheckpoint(pc::World& world, pc::SaveStore& sav
         value);
   };
   for (const auto& [key, value] : expected) {
-    const auto saved = std::find_if(entries.begin(), entries.end(),
-                                    [&](const pc::SaveEntry& e) { return e.key == key; });
+    const auto saved =
+        std::find_if(entries.begin(), entries.end(),
+                     [&wanted = key](const pc::SaveEntry& e) { return e.key == wanted; });
     if (saved == entries.end()) {
       return "checkpoint: the save has no key \"" + key + "\"; the game holds " + shown(value);
     }
