@@ -45,6 +45,8 @@ constexpr float kRaisedFloor = 1.5f;  // a floor this much higher is reached by 
 constexpr double kStuckAfter = 1.5;   // seconds without headway while walking
 constexpr double kSidestepFor = 0.6;  // seconds of walking sideways to get free
 constexpr float kBoatStepOut = 5.5f;  // how far to leave the boat before coming back
+constexpr float kHeadway = 0.5f;      // this much nearer the goal is headway
+constexpr double kLostAfter = 20.0;   // seconds without coming nearer: the way is lost
 
 // Shown on the island and still answering the character.
 bool Usable(const pc::Component& thing) {
@@ -211,6 +213,22 @@ bool Priced(const AreaBase& area) {
 
 constexpr float kInside = 2.0f;     // this near the middle of a place is standing in it
 constexpr float kStepOutBy = 6.0f;  // how far a player walks out of a place half-paid
+constexpr float kStallStepOut = 4.0f;  // this far from the stall's middle is out of it
+
+// A spot just outside the upgrade stall, on the side away from the nearest other place, so
+// that stepping out walks into nothing else.
+pc::Vec3 StallExit(pc::SceneObject& island, const UpgradeArea& stall) {
+  const pc::Vec3 centre = At(stall);
+  const AreaBase* neighbour = Nearest<AreaBase>(
+      island, centre, [&](const AreaBase& a) { return &a != &stall; });
+  pc::Vec2 away{1.0f, 0.0f};
+  if (neighbour != nullptr) {
+    const pc::Vec2 d{centre.x - At(*neighbour).x, centre.z - At(*neighbour).z};
+    if (glm::length(d) > 0.01f) away = glm::normalize(d);
+  }
+  const float by = kStallStepOut + 0.5f;
+  return {centre.x + away.x * by, centre.y, centre.z + away.y * by};
+}
 
 }  // namespace
 
@@ -229,6 +247,8 @@ const AutoPlayer::LadderWay* AutoPlayer::LadderUpTo(pc::Vec3 place) const {
 void AutoPlayer::ReadIsland(pc::SceneObject& level) {
   island_ = pc::Ref<pc::SceneObject>(&level);
   obstacles_ = IslandObstacles::Read(level);
+  routeTo_.reset();
+  leaveStall_ = nullptr;
   leaveBoat_ = nullptr;
   // An island come back to with its boat still open is played out before sailing on.
   const BoatArea* boat = FirstShownWithin<BoatArea>(level);
@@ -357,6 +377,15 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
     }
   }
 
+  // Out of the stall to be shown the sheet again: seen through first.
+  if (const pc::SceneObject* stall = leaveStall_.Get()) {
+    if (glm::distance(stall->GetTransform().Position(), at) > kStallStepOut) {
+      leaveStall_ = nullptr;
+    } else {
+      return {nullptr, false, stallExit_};
+    }
+  }
+
   if (chest != nullptr) return {&chest->Object(), false};
   const bool wasSelling = sellingFish_ || sellingInsects_;
   sellingFish_ = sellingFish_ && fish > 0.0f;
@@ -384,6 +413,13 @@ AutoPlayer::Goal AutoPlayer::ChooseGoal(pc::World& /*world*/, const CharacterCtr
                  ? Upgrade::None
                  : ChooseUpgrade(policy, ReadYields(c), c.isHasInsectNet, coins - stillAsked);
   if (upgrade_ != Upgrade::None && !Shown(PanelType::UpgradePanel)) {
+    // The sheet opens on stepping into the stall: standing in it with the sheet closed (shut
+    // a moment before the coins for a level had all landed), step out and come back in.
+    if (glm::distance(At(*upgrade), at) < kInside) {
+      leaveStall_ = pc::Ref<pc::SceneObject>(&upgrade->Object());
+      stallExit_ = StallExit(island, *upgrade);
+      return {nullptr, false, stallExit_};
+    }
     return {&upgrade->Object(), true};
   }
   readyToSail_ = !playOutFirst_ || (pond == nullptr && field == nullptr && fish <= 0.0f &&
@@ -465,8 +501,9 @@ AutoPlayer::Goal AutoPlayer::Stray(pc::World& world, const CharacterCtr& c, cons
     whim_ = {};
     whimUpgrade_ = Upgrade::None;
   }
-  // Stepping out of the boat to be offered the passage again is seen through first.
-  if (leaveBoat_) return best;
+  // Stepping out of the boat to be offered the passage again, or out of the stall to be shown
+  // the sheet again, is seen through first.
+  if (leaveBoat_ || leaveStall_) return best;
   pc::SceneObject& island = *island_;
   const pc::Vec3 at = c.GetTransform().Position();
   const Counters seen = ReadCounters();
@@ -615,6 +652,27 @@ pc::Vec2 AutoPlayer::Unstick(pc::World& world, pc::Vec3 at, pc::Vec2 wanted) {
   return wanted;
 }
 
+pc::Vec2 AutoPlayer::Route(pc::World& world, pc::Vec3 at, pc::Vec2 to) {
+  const double now = world.Time();
+  const float left = glm::distance(pc::Vec2(at.x, at.z), to);
+  if (!routeTo_ || glm::distance(to, *routeTo_) >= 0.01f) {
+    routeTo_ = to;
+    rounded_ = {};
+    lost_ = false;
+    nearest_ = left;
+    nearerAt_ = now;
+  } else if (left < nearest_ - kHeadway || left <= kArrivedRadius) {
+    // Nearer, or there: standing at the goal is no sign of a lost way.
+    nearest_ = std::min(nearest_, left);
+    nearerAt_ = now;
+  }
+  // Walking to and fro by a box without getting any nearer, as a corner just rounded looks the
+  // shorter way again each time it is within reach: from then on, until the way leads
+  // somewhere else, a corner rounded stays behind.
+  if (now - nearerAt_ > kLostAfter) lost_ = true;
+  return NextWaypoint(obstacles_, at, to, lost_ ? &rounded_ : nullptr);
+}
+
 pc::Vec2 AutoPlayer::Steer(pc::World& world, const CharacterCtr& c, const Goal& goal) {
   const pc::Vec3 at = c.GetTransform().Position();
   pc::Vec3 target3 =
@@ -640,7 +698,7 @@ pc::Vec2 AutoPlayer::Steer(pc::World& world, const CharacterCtr& c, const Goal& 
     if (const LadderWay* way = LadderUpTo(target3)) {
       LadderArea* ladder = way->foot.Get();
       const pc::Vec3 foot = At(*ladder);
-      waypoint = NextWaypoint(obstacles_, at, {foot.x, foot.z});
+      waypoint = Route(world, at, {foot.x, foot.z});
       stay = false;
     }
   } else if (myFloor != nullptr && target3.y < myHeight - kRaisedFloor) {
@@ -655,7 +713,7 @@ pc::Vec2 AutoPlayer::Steer(pc::World& world, const CharacterCtr& c, const Goal& 
     waypoint = DropPoint(*myFloor, {at.x, at.z}, {target3.x, target3.z}, ladderTop);
     stay = false;
   } else {
-    waypoint = NextWaypoint(obstacles_, at, waypoint);
+    waypoint = Route(world, at, waypoint);
   }
 
   const pc::Vec2 flat = waypoint - pc::Vec2(at.x, at.z);

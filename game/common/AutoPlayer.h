@@ -116,6 +116,8 @@ class AutoPlayer : public pc::InputSource {
   bool SwitchCarryMode(pc::InputState& input, const GameLogic::CharacterCtr& c);
   pc::Vec2 Steer(pc::World& world, const GameLogic::CharacterCtr& character, const Goal& goal);
   pc::Vec2 Unstick(pc::World& world, pc::Vec3 at, pc::Vec2 wanted);
+  // The next waypoint towards `to` on this floor.
+  pc::Vec2 Route(pc::World& world, pc::Vec3 at, pc::Vec2 to);
   void ReadIsland(pc::SceneObject& level);
   // The open ladder whose top is on the raised floor under `place`, if any.
   const LadderWay* LadderUpTo(pc::Vec3 place) const;
@@ -136,6 +138,13 @@ class AutoPlayer : public pc::InputSource {
   pc::Ref<pc::Camera> camera_;       // the camera the stick is read against
   pc::Ref<pc::SceneObject> island_;  // the island the obstacles were read from
   IslandObstacles obstacles_;
+  // The way to where the stick leads now: how near it has come, and since when no nearer. A
+  // player that gets no nearer for a while stops taking corners it has rounded (`lost_`).
+  RoundedCorners rounded_;
+  std::optional<pc::Vec2> routeTo_;
+  float nearest_ = 0.0f;
+  double nearerAt_ = 0.0;
+  bool lost_ = false;
   std::vector<pc::InputEvent> releaseNextFrame_;
   // The last decision, followed until the next one.
   pc::Ref<pc::SceneObject> goal_;
@@ -153,6 +162,9 @@ class AutoPlayer : public pc::InputSource {
   bool readyToSail_ = true;
   // The offer opens on entering the unlocked boat: step out and back in when standing in it.
   pc::Ref<pc::SceneObject> leaveBoat_;
+  // Likewise the upgrade sheet opens on entering the stall: out to this spot and back in.
+  pc::Ref<pc::SceneObject> leaveStall_;
+  pc::Vec3 stallExit_{0.0f};
   // Stuck detection: where the character was when it last made headway.
   pc::Vec3 lastProgressAt_{0.0f};
   double lastProgressTime_ = 0.0;

@@ -18,6 +18,8 @@ constexpr float kGroundSize = 60.0f;  // a box this wide is the island itself
 constexpr float kMargin = 0.9f;       // the character's radius and a little room
 constexpr float kCornerMargin = 1.4f;
 constexpr float kEdgeStep = 1.6f;  // how far past an edge to walk before dropping
+constexpr float kReached = 1.5f;   // this near a corner it is rounded
+constexpr float kSameSpot = 0.01f;
 
 // Whether the segment a→b passes through the box grown by `margin` (slab clipping).
 bool SegmentHits(const IslandObstacles::Box& box, pc::Vec2 a, pc::Vec2 b, float margin) {
@@ -83,8 +85,18 @@ const IslandObstacles::Box* IslandObstacles::FloorUnder(pc::Vec3 at) const {
   return best;
 }
 
-pc::Vec2 NextWaypoint(const IslandObstacles& obstacles, pc::Vec3 from3, pc::Vec2 to) {
+bool RoundedCorners::Has(pc::Vec2 corner) const {
+  return std::any_of(corners.begin(), corners.end(),
+                     [&](pc::Vec2 c) { return glm::distance(c, corner) < kSameSpot; });
+}
+
+pc::Vec2 NextWaypoint(const IslandObstacles& obstacles, pc::Vec3 from3, pc::Vec2 to,
+                      RoundedCorners* rounded) {
   const pc::Vec2 from = Flat(from3);
+  if (rounded != nullptr && glm::distance(rounded->to, to) >= kSameSpot) {
+    rounded->to = to;
+    rounded->corners.clear();
+  }
   const IslandObstacles::Box* blocking = nullptr;
   float blockingDistance = std::numeric_limits<float>::max();
   for (const IslandObstacles::Box& box : obstacles.boxes) {
@@ -103,11 +115,39 @@ pc::Vec2 NextWaypoint(const IslandObstacles& obstacles, pc::Vec3 from3, pc::Vec2
   const pc::Vec2 hi = blocking->max + pc::Vec2(kCornerMargin);
   const std::array<pc::Vec2, 4> corners = {pc::Vec2{lo.x, lo.y}, pc::Vec2{hi.x, lo.y},
                                            pc::Vec2{hi.x, hi.y}, pc::Vec2{lo.x, hi.y}};
+  if (rounded != nullptr) {
+    // Round every corner of it and the way is lost: start again.
+    if (std::all_of(corners.begin(), corners.end(), [&](pc::Vec2 c) { return rounded->Has(c); })) {
+      rounded->corners.clear();
+    }
+    for (const pc::Vec2& corner : corners) {
+      if (glm::distance(corner, from) < kReached && !rounded->Has(corner)) {
+        rounded->corners.push_back(corner);
+      }
+    }
+    // Past one of its corners, the way on goes round the box: along the side to the next
+    // corner not yet rounded, of the two the one nearer the goal; until the side is clear
+    // to walk along, on to the corner itself.
+    for (size_t i = 0; i < corners.size() && !rounded->corners.empty(); ++i) {
+      if (glm::distance(corners[i], rounded->corners.back()) >= kSameSpot) continue;
+      const pc::Vec2 next = corners[(i + 1) % corners.size()];
+      const pc::Vec2 previous = corners[(i + corners.size() - 1) % corners.size()];
+      const bool nextOpen = !rounded->Has(next);
+      const bool previousOpen = !rounded->Has(previous);
+      if (!nextOpen && !previousOpen) break;
+      const pc::Vec2 way =
+          nextOpen && (!previousOpen || glm::distance(next, to) <= glm::distance(previous, to))
+              ? next
+              : previous;
+      return SegmentHits(*blocking, from, way, kMargin * 0.5f) ? corners[i] : way;
+    }
+  }
   pc::Vec2 best = to;
   float bestCost = std::numeric_limits<float>::max();
   for (const pc::Vec2& corner : corners) {
     // A corner already reached is no help; one behind the box costs a second corner.
-    if (glm::distance(corner, from) < 1.5f) continue;
+    if (glm::distance(corner, from) < kReached) continue;
+    if (rounded != nullptr && rounded->Has(corner)) continue;
     const float penalty = SegmentHits(*blocking, from, corner, kMargin * 0.5f) ? 100.0f : 0.0f;
     const float cost = glm::distance(from, corner) + glm::distance(corner, to) + penalty;
     if (cost < bestCost) {

@@ -29,10 +29,23 @@ struct IslandObstacles {
   const Box* FloorUnder(pc::Vec3 at) const;
 };
 
+// The corners already rounded on the way to one place, for a walker that has lost its way:
+// going round a box, the corner just passed can look the cheaper way on again a few steps
+// later (its cost does not see the box between it and the place), and a walker that took it
+// would turn back each time it came within reach, to and fro on the spot.
+struct RoundedCorners {
+  pc::Vec2 to{0.0f};
+  std::vector<pc::Vec2> corners;
+  bool Has(pc::Vec2 corner) const;
+};
+
 // Where to walk next on the way from `from` to `to` on the same floor: `to` itself when the
 // straight line is clear, else the corner of the first box in the way that makes the shorter
-// detour.
-pc::Vec2 NextWaypoint(const IslandObstacles& obstacles, pc::Vec3 from, pc::Vec2 to);
+// detour. With `rounded`, a corner reached on the way to `to` is not taken again until the
+// way leads somewhere else, and past one the way goes on round the box: along a side to the
+// next corner not yet rounded.
+pc::Vec2 NextWaypoint(const IslandObstacles& obstacles, pc::Vec3 from, pc::Vec2 to,
+                      RoundedCorners* rounded = nullptr);
 
 // A point just off the edge of the raised `floor`, on the side towards `to` and away from
 // `avoid` (a ladder's top, where walking over the edge would carry the character back up).

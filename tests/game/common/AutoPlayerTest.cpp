@@ -138,6 +138,53 @@ TEST_F(AutoPlayerTest, SwitchesToThePocketAndUpgradesItWhenThatCatchesMore) {
   EXPECT_LE(character->characterData->Coin(), 5000 - AutoPlayer::kUpgradePrice);
 }
 
+// The upgrade sheet opens on stepping into the stall. A player standing in it with the sheet
+// shut (closed a moment before the coins for a level had all landed) steps out and back in to
+// buy the level, rather than wait in the stall for a sheet that never opens again.
+TEST_F(AutoPlayerTest, StepsOutOfTheStallAndBackInWhenItsSheetWasShut) {
+  autoplay_ = true;
+  AsReturningPlayer();
+  {
+    // The first island open and its chests taken: a level is all the purse has left to buy.
+    auto save = OpenSave();
+    save->SetInt("Coin", 5000);
+    for (const char* key : {"FishShop1", "InsectNet1", "IsHasInsectNet", "InsectShop1", "Ladder1",
+                            "ChestA1IsOpened", "ChestB1IsOpened"}) {
+      save->SetBool(key, true);
+    }
+  }
+  StartGame();
+  auto* character = World().FindWithTag("Player")->GetComponent<CharacterCtr>();
+  character->backPack->fishCount = 1;  // the pocket's next level out-catches the back
+  character->backPack->insectCount = 1;
+  const pc::SceneObject* stall = World().FindByPath("Levels/Level0/Areas/Upgrade1/UpgradeCollider");
+  ASSERT_NE(stall, nullptr);
+  character->GetTransform().SetPosition(stall->GetTransform().Position());
+  auto sheetShown = [] {
+    auto* sheet = Mgr::UIMgr::Instance().Panel(PanelType::UpgradePanel);
+    return sheet != nullptr && sheet->Object().ActiveInHierarchy();
+  };
+  // In the stall its sheet opens; it is shut again before the player has looked at it.
+  const double limit = World().Time() + 2.0;
+  while (!sheetShown() && World().Time() < limit) session_->Frame(kFrame);
+  ASSERT_TRUE(sheetShown()) << "standing in the stall opened no sheet";
+  Mgr::UIMgr::Instance().Close(PanelType::UpgradePanel);
+  ASSERT_FALSE(sheetShown());
+
+  const auto pocketLevel = [&] { return character->fishPocket->pocketData->Level(); };
+  bool leftTheStall = false;
+  const double until = World().Time() + 30.0;
+  while (pocketLevel() < 2 && World().Time() < until) {
+    session_->Frame(kFrame);
+    const pc::Vec3 at = character->GetTransform().Position();
+    const pc::Vec3 middle = stall->GetTransform().Position();
+    leftTheStall = leftTheStall || glm::distance(pc::Vec2(at.x, at.z), pc::Vec2(middle.x, middle.z)) > 3.5f;
+  }
+  EXPECT_TRUE(leftTheStall) << "it never stepped out of the stall";
+  EXPECT_EQ(pocketLevel(), 2) << "no level bought in 30 s";
+  EXPECT_EQ(character->characterData->Coin(), 5000 - AutoPlayer::kUpgradePrice);
+}
+
 // The same island, purse and backpack of one a catch as above, played without upgrades: no
 // level is bought, A is never pressed, and the catch goes onto the back as jars.
 TEST_F(AutoPlayerTest, WithoutUpgradesKeepsTheBackpackAndBuysNoLevel) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/common/AutoRoute.h"
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 using Pebblecove::DropPoint;
 using Pebblecove::IslandObstacles;
 using Pebblecove::NextWaypoint;
+using Pebblecove::RoundedCorners;
 
 // One raised block 4 high from (0,0) to (10,10) seen from above.
 IslandObstacles Block() {
@@ -31,6 +34,51 @@ TEST(AutoRouteTest, GoesRoundARaisedBlockByTheNearerCorner) {
   EXPECT_GT(east.x, 10.0f);
   const pc::Vec2 onTop{5.0f, 20.0f};
   EXPECT_EQ(NextWaypoint(block, {5.0f, 4.0f, 5.0f}, onTop), onTop);
+}
+
+// A walker that has lost its way round a raised floor (it keeps the corners it rounded) walks
+// from where it stands to the ladder's foot on the floor's far side, stepping 0.1 at a time
+// towards each waypoint as the stick would; it gets there, and never through the floor. The
+// starting spots are just past a corner, where the corner just rounded looks the shorter way
+// on again a few steps later: walked to and fro there on the cliff terraces for minutes.
+TEST(AutoRouteTest, ALostWalkerGoesOnRoundTheFloorPastTheCornerItRounded) {
+  struct Case {
+    const char* where;
+    IslandObstacles::Box floor;
+    pc::Vec3 from;
+    pc::Vec2 foot;
+  };
+  const IslandObstacles::Box west{.min = {-20.0f, 15.0f}, .max = {-4.0f, 27.0f}, .top = 4.0f};
+  const IslandObstacles::Box east{.min = {5.0f, 17.0f}, .max = {21.0f, 29.0f}, .top = 6.0f};
+  const std::array<Case, 4> cases = {{
+      {"beside the east side, past the north-east corner", west, {-2.3f, 0.0f, 26.9f},
+       {-12.0f, 14.0f}},
+      {"beside the west side, past the north-west corner", east, {3.3f, 0.0f, 28.9f},
+       {13.0f, 16.0f}},
+      {"off the north side by the north-west corner", east, {5.2f, 0.0f, 30.1f},
+       {13.0f, 16.0f}},
+      {"off the north-east corner, both sides in the way", west, {-2.0f, 0.0f, 29.0f},
+       {-12.0f, 14.0f}},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    IslandObstacles obstacles;
+    obstacles.boxes.push_back(c.floor);
+    RoundedCorners rounded;
+    pc::Vec2 at{c.from.x, c.from.z};
+    int steps = 0;
+    for (; steps < 1000 && glm::distance(at, c.foot) > 0.2f; ++steps) {
+      const pc::Vec2 next = NextWaypoint(obstacles, {at.x, 0.0f, at.y}, c.foot, &rounded);
+      const pc::Vec2 way = next - at;
+      at += glm::length(way) > 0.1f ? glm::normalize(way) * 0.1f : way;
+      ASSERT_FALSE(c.floor.Contains(at, 0.3f)) << "walked into the floor at " << at.x << ", "
+                                               << at.y << " after " << steps << " steps";
+    }
+    EXPECT_LE(glm::distance(at, c.foot), 0.2f)
+        << "still " << glm::distance(at, c.foot) << " from the foot, at " << at.x << ", " << at.y;
+    // Round two corners at most: along a side and the next.
+    EXPECT_LT(steps, 450);
+  }
 }
 
 TEST(AutoRouteTest, FloorUnderIsTheBlockOnlyWhenStandingOnIt) {
