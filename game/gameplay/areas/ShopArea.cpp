@@ -132,6 +132,9 @@ void ShopArea::ShowUnLockProcess() {
       RemainingPrice() = *saved;
     }
   }
+  // The label says what is left, whether the shop started before or after its island was
+  // restored (a trip builds the island after the shops have shown the island's price).
+  ShowPrice();
 }
 
 void ShopArea::OnQuit() {
@@ -217,10 +220,6 @@ void SellInsectArea::OnEnterArea(CharacterCtr* data) {
   ShowPrice();
 }
 
-void SellInsectArea::ShowUnLockProcess() {
-  ShopArea::ShowUnLockProcess();
-  ShowPrice();
-}
 
 void SellInsectArea::Register(pc::ComponentRegistry& r) {
   RegisterShop<SellInsectArea>(r, "SellInsectArea")

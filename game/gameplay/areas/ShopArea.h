@@ -122,7 +122,6 @@ class SellInsectArea : public ShopArea {
   int32_t unLockInsectAmount = 0;
 
   void OnEnterArea(CharacterCtr* data) override;
-  void ShowUnLockProcess() override;
   void UnLocked();
 
   static void Register(pc::ComponentRegistry& registry);
