@@ -13,6 +13,7 @@
 #include "engine/save/SaveStore.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/TextLabel3D.h"
+#include "engine/ui/UIText.h"
 #include "game/common/BackPackData.h"
 #include "game/common/PanelType.h"
 #include "game/gameplay/BackPack.h"
@@ -173,6 +174,7 @@ std::string GameInvariants::AfterFrame(pc::World& world) {
   for (auto check :
        {&GameInvariants::CheckCoins, &GameInvariants::CheckJars, &GameInvariants::CheckBounds,
         &GameInvariants::CheckPosition, &GameInvariants::CheckLockShows,
+        &GameInvariants::CheckCounters,
         &GameInvariants::CheckLiveCounts, &GameInvariants::CheckProgress}) {
     if (std::string broken = (this->*check)(world); !broken.empty()) return broken;
   }
@@ -356,6 +358,43 @@ std::string GameInvariants::CheckLockShows(pc::World& world) {
     if (!broken.empty()) return broken;
   }
   return {};
+}
+
+// The fish and insect counters show what the character carries in its mode: the pocket and
+// the net, or the backpack. A player decides from them where to walk.
+std::string GameInvariants::CheckCounters(pc::World& world) {
+  CharacterCtr* character = Character(world);
+  const UI::CharacterDataPanel* panel = StatusPanel();
+  if (character == nullptr || panel == nullptr || !panel->CountersRestored() ||
+      !panel->txtFishCount || !panel->txtInsectCount) {
+    return {};
+  }
+  float fish = 0.0f;
+  float insects = 0.0f;
+  if (character->carryType == CarryType::NonCreel) {
+    if (!character->backPack || !character->backPack->backPackData) return {};
+    fish = character->backPack->backPackData->FishAmount();
+    insects = character->backPack->backPackData->InsectAmount();
+  } else {
+    if (character->fishPocket && character->fishPocket->pocketData) {
+      fish = character->fishPocket->pocketData->Amount();
+    }
+    if (character->insectNet && character->insectNet->insectNetData) {
+      insects = character->insectNet->insectNetData->Amount();
+    }
+  }
+  const std::string shownFish = panel->txtFishCount->Text();
+  const std::string shownInsects = panel->txtInsectCount->Text();
+  if (shownFish == UI::FormatAmount(fish) && shownInsects == UI::FormatAmount(insects)) {
+    countersOffSince_ = -1.0;
+    return {};
+  }
+  if (countersOffSince_ < 0.0) countersOffSince_ = world.Time();
+  if (world.Time() - countersOffSince_ <= kCountersAgreeWithin) return {};
+  return "counters: " + Named(panel->Object()) + " shows " + shownFish + " fish and " +
+         shownInsects + " insects, but " + Named(character->Object()) + " carries " +
+         UI::FormatAmount(fish) + " and " + UI::FormatAmount(insects) + " in " +
+         (character->carryType == CarryType::NonCreel ? "its backpack" : "its pocket and net");
 }
 
 std::string GameInvariants::CheckLiveCounts(pc::World& world) {

@@ -42,6 +42,9 @@ class GameInvariants : public pc::InvariantCheck {
   // The status panel grants a due free passage at the next counter change, within the frame;
   // this is its slack, not a wait for play.
   static constexpr double kFreePassageWithin = 0.5;
+  // A counter follows the carried amount within the frame; a mode switch or a catch may
+  // take a frame or two to tell it.
+  static constexpr double kCountersAgreeWithin = 1.0;
   // How far outside its shore walls and below the ground's top the character may be.
   static constexpr float kShoreSlack = 2.0f;
   // How far from its middle an area's trigger reaches: the largest is a step or two past 8 x 8.
@@ -57,6 +60,7 @@ class GameInvariants : public pc::InvariantCheck {
   std::string CheckBounds(pc::World& world);
   std::string CheckPosition(pc::World& world);
   std::string CheckLockShows(pc::World& world);
+  std::string CheckCounters(pc::World& world);
   std::string CheckLiveCounts(pc::World& world);
   std::string CheckProgress(pc::World& world);
 
@@ -95,6 +99,8 @@ class GameInvariants : public pc::InvariantCheck {
   bool holdingsRead_ = false;
   // Since when the free passage has been due and not granted; negative while it is not due.
   double freeDueSince_ = -1.0;
+  // Since when the status panel's counters have shown another amount than is carried.
+  double countersOffSince_ = -1.0;
 };
 
 // Makes the rules for a run.

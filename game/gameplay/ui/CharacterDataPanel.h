@@ -59,6 +59,8 @@ class CharacterDataPanel : public PanelBase, public Msg::IMsgReceiver, public Ms
   int CoinsInFlight() const;
   // What the coins still in the air are worth.
   int64_t ValueInFlight() const;
+  // Once the character has told its lot: from then on the counters show what it carries.
+  bool CountersRestored() const { return countersRestored_; }
   // The "+N" over the coin counter while it shows, or nullptr.
   pc::UIText* CoinGain() const { return gain_.text.Get(); }
 

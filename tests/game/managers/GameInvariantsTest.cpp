@@ -13,6 +13,8 @@
 #include "engine/core/World.h"
 #include "engine/save/SaveStore.h"
 #include "engine/ui/TextLabel3D.h"
+#include "engine/ui/UIText.h"
+#include "game/common/PanelType.h"
 #include "game/common/BackPackData.h"
 #include "game/gameplay/BackPack.h"
 #include "game/gameplay/CharacterCtr.h"
@@ -23,9 +25,11 @@
 #include "game/gameplay/areas/GrasslandArea.h"
 #include "game/gameplay/areas/LadderArea.h"
 #include "game/gameplay/areas/ShopArea.h"
+#include "game/gameplay/ui/CharacterDataPanel.h"
 #include "game/managers/AreaMgr.h"
 #include "game/managers/CoinLedger.h"
 #include "game/managers/GameInvariants.h"
+#include "game/managers/UIMgr.h"
 #include "game/messaging/MsgDispatcher.h"
 #include "game/messaging/MsgRegisterName.h"
 #include "support/GameFixture.h"
@@ -170,6 +174,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ->lockCir->SetActive(false);
               },
               "lock state:", "is locked but its lock circle is hidden"},
+        Fault{"CounterThatShowsAnotherCarrier",
+              [](auto&, CharacterCtr&) {
+                // What a carry switch that does not tell the counters leaves: the backpack's
+                // catch still showing while the pocket is carried.
+                auto* panel = dynamic_cast<Pebblecove::GameLogic::UI::CharacterDataPanel*>(
+                    Mgr::UIMgr::Instance().Panel(PanelType::CharacterDataPanel));
+                ASSERT_NE(panel, nullptr);
+                panel->txtFishCount->SetText("24");
+              },
+              "counters:", "shows 24 fish and 0 insects, but"},
         Fault{"PriceLabelThatSaysAnotherPrice",
               [](GameInvariantsTest& t, CharacterCtr&) {
                 t.Area<SellFishArea>("Levels/Level0/Areas/FishShop1/SellFishCollider")
