@@ -217,7 +217,11 @@ TEST_P(HeldSaveTest, NoFrameWaitsAndTheFirstFreeCheckpointLandsEverything) {
   for (int i = 0; i < kFrames; ++i) session_->Frame(kFrame);
   EXPECT_EQ(save.LockWaitsOnOpeningThread(), 0);
   EXPECT_EQ(save.LockWaitsOnOtherThreads(), 0);
-  save.Flush();  // a commit that met an open read may still be on its way back
+  // A commit that met an open read may still be on its way back, however many frames ran
+  // meanwhile (frames here take no wall time); the frame after it has come back puts it off.
+  save.Flush();
+  session_->Frame(kFrame);
+  EXPECT_EQ(save.LockWaitsOnOpeningThread(), 0);
   EXPECT_TRUE(save.HoldsWrites());
   EXPECT_EQ(Mgr::SaveMgr::Instance()->LoadDataOr<int>("Probe", 0), 7) << "read back as written";
   const int tries = session_->PutOffCount();
