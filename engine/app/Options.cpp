@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/app/Platform.h"
+#include "engine/app/Version.h"
 #include "engine/core/NumberText.h"
 #include "engine/render/RenderScale.h"
 
@@ -112,6 +113,9 @@ std::optional<Options> ParseOptions(int argc, char** argv,
   std::string dump;
   std::string screenshot;
   std::string report;
+  bool version = false;
+  app.add_flag("--version", version,
+               "print the version, the source revision and the libraries' versions, then exit");
   app.add_flag("--headless", options.headless, "no window; fixed frame time");
   auto* secondsOpt =
       app.add_option("--seconds", seconds, "quit orderly after S seconds of game time (0 or more)");
@@ -195,6 +199,12 @@ std::optional<Options> ParseOptions(int argc, char** argv,
     return std::nullopt;
   } catch (const CLI::ParseError& e) {
     error = e.what();
+    return std::nullopt;
+  }
+  // Whatever else is given: a packager or a player asking which build this is wants only that.
+  if (version) {
+    error = VersionText();
+    exitNow = true;
     return std::nullopt;
   }
   if (windowOpt->count() > 0) {

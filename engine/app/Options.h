@@ -75,7 +75,7 @@ inline constexpr int kDefaultFrameRate = 60;
 inline constexpr int kMaxWindowSide = 16384;
 
 // Parses argv. On a bad flag returns nullopt with a one-line `error`; `exitNow` is set for
-// --help (the text is in `error`, and the exit is a success).
+// --help and --version (the text is in `error`, and the exit is a success).
 std::optional<Options> ParseOptions(int argc, char** argv,
                                     const std::filesystem::path& defaultContent, std::string& error,
                                     bool& exitNow);
