@@ -8,6 +8,8 @@ import { join } from 'node:path';
 import { colourVariety, decodePng, launch, pageFolder, phoneContext, startServer, waitForGame } from './browser.mjs';
 // The tabs of one browser on the one save.
 import './tabs_test.mjs';
+// The foot: the version and the licences.
+import './about_test.mjs';
 
 let browser, server, url;
 
