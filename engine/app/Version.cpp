@@ -42,12 +42,12 @@ std::vector<LibraryVersion> LibraryVersions() {
   SDL_MIXER_VERSION(&mixerCompiled);
   const SDL_version* mixerRunning = Mix_Linked_Version();
   std::string stb;
-  for (const auto& [part, version] :
+  for (const auto& [header, version] :
        {std::pair{"stb_image", PEBBLECOVE_STB_IMAGE_VERSION},
         std::pair{"stb_image_write", PEBBLECOVE_STB_IMAGE_WRITE_VERSION},
         std::pair{"stb_truetype", PEBBLECOVE_STB_TRUETYPE_VERSION}}) {
     if (*version == '\0') continue;
-    stb += (stb.empty() ? "" : ", ") + std::string(part) + " " + version;
+    stb += (stb.empty() ? "" : ", ") + std::string(header) + " " + version;
   }
   return {
       {"SDL2", Dotted(sdlCompiled), Dotted(sdlRunning), true},

@@ -58,6 +58,22 @@ TEST(Version, PrintsTheNameTheRevisionAndEveryLibraryThenExits) {
   }
 }
 
+TEST(Version, AnalyticsLineNamesTheVersionThatVersionPrints) {
+  pctest::TempDir save;
+  const pctest::RunResult run =
+      pctest::RunGame("--headless --seconds 0.1 --save-dir " + save.Path().string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> lines = Lines(ReadFile(save.Path() / "analytics.log"));
+  ASSERT_EQ(lines.size(), 1u) << run.output;
+  // "<UTC time> <version>", the version as --version's first line names it.
+  const std::string printed = Lines(pctest::RunGame("--version").output).at(0);
+  const size_t space = lines[0].rfind(' ');
+  ASSERT_NE(space, std::string::npos) << lines[0];
+  EXPECT_EQ("Pebblecove " + lines[0].substr(space + 1), printed) << lines[0];
+  EXPECT_EQ(lines[0].substr(space + 1), pc::GameVersion());
+  EXPECT_GT(space, 0u) << lines[0];
+}
+
 TEST(Version, NamesTheLibrariesTheGameIsBuiltWithAndTheirVersions) {
   std::map<std::string, pc::LibraryVersion> byName;
   for (const pc::LibraryVersion& library : pc::LibraryVersions()) byName[library.name] = library;
