@@ -31,9 +31,13 @@ ENTRIES = [
 ]
 
 
-def package_version(package):
-    return subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], check=True,
-                          capture_output=True, text=True).stdout.strip()
+def upstream_version(package):
+    """The package's upstream version: without the epoch, Debian's revision and the "+dfsg"
+    marks, which a stable update changes while the licence stays."""
+    version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], check=True,
+                             capture_output=True, text=True).stdout.strip()
+    version = version.split(":", 1)[-1].rsplit("-", 1)[0]
+    return version.split("+", 1)[0]
 
 
 def render():
@@ -53,7 +57,7 @@ def render():
         lines += [
             f"## {heading}",
             "",
-            f"Used for {use}. From Debian's {package} {package_version(package)}.",
+            f"Used for {use}. Version {upstream_version(package)}, from Debian's {package}.",
             "",
             "````text",
             text.rstrip("\n"),
