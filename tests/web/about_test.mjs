@@ -73,6 +73,48 @@ test('the foot shows the version, and Licences opens the notices packed in the p
   }
 });
 
+// A point of the game's 1080x1920 layout, anchored at (ax, ay) of the canvas (y up).
+function canvasPoint(w, h, ax, ay, x, y) {
+  const scale = Math.sqrt((w / 1080) * (h / 1920));
+  return { x: ax * w + x * scale, y: h - (ay * h + y * scale) };
+}
+
+test('the foot shows on the title and the pause card, and never over play', async () => {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const tap = async (ax, ay, x, y) => {
+    const p = canvasPoint(390, 844, ax, ay, x, y);
+    await page.touchscreen.tap(p.x, p.y);
+  };
+  const waitPanels = (has) => page.waitForFunction(
+      (yes) => yes.every((p) => window.pebblecove.state().openPanels.includes(p)), has,
+      { timeout: 60000, polling: 100 });
+  const foot = page.locator('#about');
+  try {
+    await page.goto(url);
+    await waitForGame(page, 3);
+    await waitPanels(['TitlePanel']);
+    await foot.waitFor({ state: 'visible', timeout: 60000 });
+    await page.locator('#about-licences').click();
+    assert.equal(await page.locator('#licences-text').textContent(), licence + '\n\n' + notices);
+    await page.locator('#licences-close').click();
+
+    await tap(0.5, 0, 0, 605);  // Play
+    await waitPanels(['PauseButtonPanel']);
+    await foot.waitFor({ state: 'hidden', timeout: 60000 });
+    await tap(0, 1, 110, -330);  // the pause button, top left
+    await waitPanels(['PausePanel']);
+    await foot.waitFor({ state: 'visible', timeout: 60000 });
+    assert.equal(await page.locator('#about-version').innerText(), `Pebblecove ${expectedVersion()}`);
+    await tap(0.5, 0.5, 0, 70);  // Resume: the foot goes with the card
+    await waitPanels(['PauseButtonPanel']);
+    await foot.waitFor({ state: 'hidden', timeout: 60000 });
+  } finally {
+    await context.close();
+  }
+});
+
 test('a page that cannot start still shows the version and the Licences line', async () => {
   const context = await phoneContext(browser);
   await context.addInitScript(() => {
