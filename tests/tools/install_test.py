@@ -2,7 +2,7 @@
 """The installed game plays on its own, away from the checkout it was built from.
 
 The build is installed as a package would be (prefix /usr, into a scratch root through
-DESTDIR); then, with a working folder, HOME and XDG_DATA_HOME of the scratch's own:
+DESTDIR), or the Debian package is unpacked into one (dpkg -x); then, with a working folder, HOME and XDG_DATA_HOME of the scratch's own:
 
 1. every file of the install is where the desktop looks for it: the program, its content, the
    menu entry, the software centre's metadata, the icons and the man page;
@@ -13,8 +13,13 @@ DESTDIR); then, with a working folder, HOME and XDG_DATA_HOME of the scratch's o
 4. the whole installed tree moved elsewhere still starts;
 5. with its content gone the game says where it looked, in one line, and exits 2.
 
-    install_test.py CMAKE BUILD_DIR SOURCE_DIR"""
+    install_test.py CMAKE BUILD_DIR SOURCE_DIR
+    install_test.py --deb PACKAGE_GLOB SOURCE_DIR
 
+With --deb, the newest package matching the glob is tried, after its control file is checked
+to name the libraries the game needs; with none there the test is skipped (exit 77)."""
+
+import glob
 import json
 import os
 import pathlib
@@ -25,6 +30,10 @@ import sys
 import tempfile
 
 APP_ID = "org.pebblecove.pebblecove"
+SKIPPED = 77
+# What the package must depend on: the libraries the program links and what it opens itself.
+PACKAGE_NEEDS = ("libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libbullet", "libsqlite3-0", "libgles2",
+                 "libegl1", "fonts-dejavu-core")
 RUN_TIMEOUT = 600  # wall seconds for one run of the debug build, on a slow machine
 
 failures = []
@@ -54,18 +63,39 @@ def saved_keys(db):
             for key, kind, value in rows}
 
 
+def install(args, root):
+    """Installs into `root` as the arguments say; returns False on failure, None to skip."""
+    if args[0] == "--deb":
+        packages = sorted(glob.glob(args[1]), key=os.path.getmtime)
+        if not packages:
+            print(f"no package {args[1]} (scripts/package.sh builds it): skipped")
+            return None
+        package = packages[-1]
+        depends = subprocess.run(["dpkg-deb", "--field", package, "Depends"], capture_output=True,
+                                 text=True).stdout
+        for need in PACKAGE_NEEDS:
+            check(need in depends, f"the package does not depend on {need}: {depends.strip()}")
+        done = subprocess.run(["dpkg-deb", "-x", package, str(root)], capture_output=True,
+                              text=True)
+        return check(done.returncode == 0, f"dpkg-deb -x failed: {done.stderr.strip()}")
+    env = dict(os.environ, DESTDIR=str(root))
+    done = subprocess.run([args[0], "--install", args[1], "--prefix", "/usr"], env=env,
+                          capture_output=True, text=True)
+    return check(done.returncode == 0, f"cmake --install failed: {done.stderr.strip()}")
+
+
 def main():
-    cmake, build, source = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
+    source = pathlib.Path(sys.argv[3])
     with tempfile.TemporaryDirectory(prefix="pebblecove-install-") as scratch_name:
         scratch = pathlib.Path(scratch_name).resolve()
         if not check(source.resolve() not in scratch.parents, "the scratch folder is in the checkout"):
             return 1
         for folder in ("root", "home", "data", "cwd"):
             (scratch / folder).mkdir()
-        env = dict(os.environ, DESTDIR=str(scratch / "root"))
-        done = subprocess.run([cmake, "--install", str(build), "--prefix", "/usr"], env=env,
-                              capture_output=True, text=True)
-        if not check(done.returncode == 0, f"cmake --install failed: {done.stderr.strip()}"):
+        installed = install(sys.argv[1:3], scratch / "root")
+        if installed is None:
+            return SKIPPED
+        if not installed or failures:
             return 1
 
         usr = scratch / "root" / "usr"
