@@ -14,8 +14,9 @@ packages=(
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   # Plots of the designer's balance report (tools/balance_report.py).
   python3-matplotlib
-  # The tests' validators of the installed game's menu entry and software centre metadata.
-  desktop-file-utils appstream
+  # The tests' validators of the installed game's menu entry, software centre metadata and
+  # man page.
+  desktop-file-utils appstream groff-base
   # The sanitizer build and the fuzz targets (scripts/sanitize.sh, scripts/fuzz.sh): clang with
   # libFuzzer and the sanitizer runtimes.
   clang-14 libclang-rt-14-dev

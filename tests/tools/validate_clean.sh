@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a validator (desktop-file-validate, appstreamcli validate) and passes only when it
+# Runs a validator (desktop-file-validate, appstreamcli validate, groff -ww) and passes only when it
 # succeeds and says nothing of the file: no error, warning, hint or pedantic note. The
 # validators pass files with hints; a menu entry or a software centre listing should have none.
 #   validate_clean.sh VALIDATOR [ARGS...] FILE
