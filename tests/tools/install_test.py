@@ -11,7 +11,8 @@ DESTDIR), or the Debian package is unpacked into one (dpkg -x); then, with a wor
 3. the built-in player plays 60 s headless, and the save lands in the user's data folder,
    holding what the game had at the quit (the state dump's save);
 4. the whole installed tree moved elsewhere still starts;
-5. with its content gone the game says where it looked, in one line, and exits 2.
+5. with its content gone, emptied, or its boot scene unreadable or cut short, the game says
+   where it looked (or which file failed) in one line, and exits 2.
 
     install_test.py CMAKE BUILD_DIR SOURCE_DIR
     install_test.py --deb PACKAGE_GLOB SOURCE_DIR
@@ -149,12 +150,36 @@ def main():
               f"the moved install: exit status {again.returncode}: {again.stderr.strip()[-400:]}")
 
         moved_content = moved / "usr/share/pebblecove"
-        moved_content.rename(moved / "usr/share/pebblecove-gone")
-        missing = run_game(moved / "usr/bin/pebblecove", scratch, "--headless", "--seconds", "1")
-        lines = missing.stderr.strip().splitlines()
-        check(missing.returncode == 2, f"without content: exit status {missing.returncode}, not 2")
-        check(len(lines) == 1 and str(moved_content) in lines[0],
-              f"without content: not one line naming {moved_content}: {missing.stderr!r}")
+        pristine = scratch / "pristine"
+        shutil.copytree(moved_content, pristine)
+        boot = moved_content / "Scenes" / "0-Boot.json"
+
+        def gone():
+            shutil.rmtree(moved_content)
+
+        def emptied():
+            shutil.rmtree(moved_content)
+            moved_content.mkdir()
+
+        def boot_unreadable():
+            boot.unlink()
+            boot.mkdir()  # reading it fails, even for root
+
+        def boot_broken():
+            boot.write_text(boot.read_text()[:100])
+
+        for name, damage, named in (("gone", gone, moved_content),
+                                    ("empty", emptied, moved_content),
+                                    ("boot scene unreadable", boot_unreadable, boot),
+                                    ("boot scene cut short", boot_broken, boot)):
+            shutil.rmtree(moved_content, ignore_errors=True)
+            shutil.copytree(pristine, moved_content)
+            damage()
+            broken = run_game(moved / "usr/bin/pebblecove", scratch, "--headless", "--seconds", "1")
+            lines = broken.stderr.strip().splitlines()
+            check(broken.returncode == 2, f"content {name}: exit status {broken.returncode}, not 2")
+            check(len(lines) == 1 and str(named) in lines[0],
+                  f"content {name}: not one line naming {named}: {broken.stderr!r}")
     if not failures:
         print("the installed game played from its scratch root")
     return 1 if failures else 0
