@@ -318,7 +318,9 @@ pc::GameHooks MakeGameHooks() {
                 return "handlers " + std::to_string(Msg::MsgDispatcher::TotalHandlerCount());
               },
           .shutdown = ShutdownGame,
-          .invariants = Mgr::MakeGameInvariants};
+          .invariants = Mgr::MakeGameInvariants,
+          // The program sets its own (game/main.cpp); tests and benchmarks open plain windows.
+          .windowIcon = {}};
 }
 
 }  // namespace Pebblecove

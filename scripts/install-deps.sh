@@ -8,10 +8,15 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev
   libglm-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libgles-dev libegl-dev fonts-dejavu-core xvfb xauth
+  # xprop: the test of the window's icon reads it from the window.
+  x11-utils
   # Mesa's software renderer: the window and the offscreen tests draw without a GPU.
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   # Plots of the designer's balance report (tools/balance_report.py).
   python3-matplotlib
+  # The tests' validators of the installed game's menu entry, software centre metadata and
+  # man page.
+  desktop-file-utils appstream groff-base
   # The sanitizer build and the fuzz targets (scripts/sanitize.sh, scripts/fuzz.sh): clang with
   # libFuzzer and the sanitizer runtimes.
   clang-14 libclang-rt-14-dev

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct GameHooks {
   std::function<void()> shutdown;
   // The game's rules, checked after every frame with --check-invariants.
   std::function<std::unique_ptr<InvariantCheck>(World&)> invariants;
+  // The window's icon, a PNG file's bytes (the game program's own art); empty for none.
+  std::span<const unsigned char> windowIcon;
 };
 
 // One run of the game, shared by the runners, the tests and the benchmarks: content, save

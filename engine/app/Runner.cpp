@@ -111,6 +111,13 @@ void InstallQuitSignals() {
 
 int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
             const GameHooks& hooks) {
+  return RunGame(argc, argv,
+                 ContentSearch{.dir = defaultContent, .looked = {defaultContent}, .found = true},
+                 hooks);
+}
+
+int RunGame(int argc, char** argv, const ContentSearch& content, const GameHooks& hooks) {
+  const std::filesystem::path& defaultContent = content.dir;
   // First of all (main has done it already): a signal asks for the orderly quit, which saves
   // once the game has played; one that comes before its first frame ends the run where it is,
   // with nothing written.
@@ -125,13 +132,14 @@ int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
   if (!options) return Fail(error);
   Log::SetOutputLevel(options->logLevel);
   if (QuitSignalled()) return 0;
+  if (!content.found && options->contentDir == content.dir) return Fail(content.Problem());
   if (std::string problem = CheckFiles(*options); !problem.empty()) return Fail(problem);
   options->claimSaveFolder = true;
 
   // The window comes first: without a display nothing of the save is touched.
   std::unique_ptr<Window> window;
   if (!options->headless) {
-    WindowSettings settings{.vsync = !options->frameStats};
+    WindowSettings settings{.vsync = !options->frameStats, .iconPng = hooks.windowIcon};
     if (options->windowWidth && options->windowHeight) {
       settings.width = *options->windowWidth;
       settings.height = *options->windowHeight;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/app/ContentLocation.h"
 #include "engine/app/GameSession.h"
 
 namespace pc {
@@ -16,5 +17,8 @@ void InstallQuitSignals();
 // orderly (window close, SIGINT, SIGTERM, --seconds, a script), writes the state dump.
 int RunGame(int argc, char** argv, const std::filesystem::path& defaultContent,
             const GameHooks& hooks);
+// The same, with the content found as the installed game finds it: with no --content and no
+// content in any of the places looked, the one line names them all and the game exits 2.
+int RunGame(int argc, char** argv, const ContentSearch& content, const GameHooks& hooks);
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "engine/app/Window.h"
 
 #include <SDL.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "engine/app/Platform.h"
+#include "engine/core/Log.h"
 
 namespace pc {
 namespace {
@@ -15,6 +17,28 @@ namespace {
 // SDL falls back to drivers that show nothing when no display answers. A player would see
 // the game run without a window, so those count as "no display" unless asked for by name
 // (SDL_VIDEODRIVER=offscreen draws screenshots and tests without a display).
+// The title bar and the task switcher show the game's own icon. A PNG that does not decode
+// leaves the window system's icon and says so; the game plays on.
+void SetIcon(SDL_Window* window, std::span<const unsigned char> png) {
+  if (png.empty()) return;
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height,
+                                          &channels, 4);
+  if (pixels == nullptr) {
+    Log::Warning(std::string("the window's icon does not decode: ") + stbi_failure_reason());
+    return;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+  if (surface != nullptr) {
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+  }
+  stbi_image_free(pixels);
+}
+
 bool ShowsNothing(std::string_view driver) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (asked != nullptr && driver == asked) return false;
@@ -72,6 +96,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
+  SetIcon(window->window_, settings.iconPng);
   window->context_ = SDL_GL_CreateContext(window->window_);
   if (window->context_ == nullptr) {
     error = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();

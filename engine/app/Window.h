@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -19,6 +20,8 @@ struct WindowSettings {
   // Adaptive vsync where the driver has it; off measures what a frame costs (--frame-stats)
   // instead of the display's refresh rate.
   bool vsync = true;
+  // The window's icon as a PNG file's bytes; none leaves the window system's own.
+  std::span<const unsigned char> iconPng;
 };
 
 // The game's SDL2 window with its OpenGL ES 3.0 context: resizable, high-DPI aware, F11 for
