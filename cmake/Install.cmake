@@ -9,7 +9,7 @@ set(PEBBLECOVE_HOMEPAGE "https://pebblecove.org/" CACHE STRING
     "The game's home page, named in the software centre's metadata")
 set(PEBBLECOVE_SCREENSHOT_URL "https://pebblecove.org/screenshots" CACHE STRING
     "Where the software centre fetches dist/screenshots/ from")
-set(PEBBLECOVE_PROJECT_LICENSE "MIT" CACHE STRING "The game's licence as an SPDX name")
+set(PEBBLECOVE_PROJECT_LICENSE "Zlib" CACHE STRING "The game's licence as an SPDX name")
 
 # From the installed program's folder to its content: relative, so the tree may move.
 file(RELATIVE_PATH PEBBLECOVE_INSTALLED_CONTENT "${CMAKE_INSTALL_FULL_BINDIR}"
