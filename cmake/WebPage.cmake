@@ -2,10 +2,14 @@
 # index.wasm and index.data (content/ and the labels' font, packed).
 set(web_font "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 set(web_shell "${CMAKE_SOURCE_DIR}/web/shell.html")
+# The page as an app (web/app): its manifest, icons and offline worker.
+set(web_app "${CMAKE_SOURCE_DIR}/web/app")
+set(web_app_files "${web_app}/manifest.webmanifest;${web_app}/sw.js;${web_app}/icon.svg;${web_app}/icon-maskable.svg;${CMAKE_SOURCE_DIR}/cmake/WebPageApp.cmake")
+find_program(PEBBLECOVE_RSVG_CONVERT rsvg-convert REQUIRED)
 set_target_properties(pebblecove PROPERTIES
   OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/page"
-  LINK_DEPENDS "${web_shell};${CMAKE_SOURCE_DIR}/web/library-functions.json")
+  LINK_DEPENDS "${web_shell};${CMAKE_SOURCE_DIR}/web/library-functions.json;${web_app_files}")
 target_link_options(pebblecove PRIVATE
   # WebGL 2 is OpenGL ES 3.0, which the renderer draws with.
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -28,4 +32,10 @@ target_link_options(pebblecove PRIVATE
 add_custom_command(TARGET pebblecove POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page
           -P ${CMAKE_SOURCE_DIR}/cmake/WebPageSize.cmake
+  VERBATIM)
+# Then the app: icons, manifest, the build's name and its offline worker, over the final files.
+add_custom_command(TARGET pebblecove POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page -DSOURCE=${web_app}
+          -DVERSION=${PROJECT_VERSION} -DRSVG=${PEBBLECOVE_RSVG_CONVERT}
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebPageApp.cmake
   VERBATIM)

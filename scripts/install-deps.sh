@@ -26,6 +26,8 @@ packages=(
   # source packages (dpkg-source unpacks them, tclsh writes SQLite's one-file source); the
   # browser test plays it in Chromium through Node.
   emscripten dpkg-dev tcl xz-utils chromium nodejs
+  # The page's app icons, drawn from their SVG (cmake/WebPageApp.cmake).
+  librsvg2-bin
 )
 # npm comes with some Node builds and is a package of its own with Debian's.
 if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi

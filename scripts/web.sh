@@ -27,7 +27,7 @@ jobs="${PEBBLECOVE_WEB_JOBS:-$(nproc)}"
 prefix="$(PEBBLECOVE_WEB_JOBS="$jobs" scripts/web-deps.sh | tail -n 1)"
 cmake --preset web -DPEBBLECOVE_WEB_PREFIX="$prefix" >/dev/null
 cmake --build --preset web -j "$jobs"
-echo "web page: build/web/page (index.html, index.js, index.wasm, index.data)"
+echo "web page: build/web/page (index.html, index.js, index.wasm, index.data; the app's manifest.webmanifest, sw.js and icons)"
 [ "$build_only" -eq 1 ] && exit 0
 
 if [ "$host" = 0.0.0.0 ]; then

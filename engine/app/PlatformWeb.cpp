@@ -6,9 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/app/GameSession.h"
 #include "engine/app/Platform.h"
 #include "engine/app/Window.h"
 #include "engine/app/WindowedRun.h"
+#include "engine/core/World.h"
 #include "engine/render/FrameStats.h"
 
 // EM_ASM's JavaScript names its arguments $0, $1...
@@ -25,8 +27,23 @@ namespace {
 // RunGame's stack, which the browser's loop leaves behind.
 std::unique_ptr<WindowedRun> g_run;
 
+// Whether play was paused at the last frame the page was told of (-1: not told yet).
+int g_toldPaused = -1;
+
 void AnimationFrame() {
-  if (g_run->Step()) return;
+  if (g_run->Step()) {
+    // The page keeps the screen awake while the game is played, not behind its title or pause.
+    const int paused = g_run->Session().GetWorld().PlayPaused() ? 1 : 0;
+    if (paused != g_toldPaused) {
+      g_toldPaused = paused;
+      EM_ASM(
+          {
+            if (Module.onPlayPaused) Module.onPlayPaused(!!$0);
+          },
+          paused);
+    }
+    return;
+  }
   emscripten_cancel_main_loop();
   const int status = g_run->Finish();
   EM_ASM(

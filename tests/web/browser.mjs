@@ -11,7 +11,7 @@ export const pageFolder = resolve(process.env.PEBBLECOVE_WEB_PAGE || join(here, 
 
 // Debian's Chromium; SwiftShader draws WebGL 2 without a graphics card.
 export const chromiumPath = process.env.PEBBLECOVE_CHROMIUM || '/usr/bin/chromium';
-const chromiumArgs = [
+export const chromiumArgs = [
   '--use-angle=swiftshader',
   '--enable-unsafe-swiftshader',
   '--ignore-gpu-blocklist',

@@ -10,6 +10,8 @@ import { colourVariety, decodePng, launch, pageFolder, phoneContext, startServer
 import './tabs_test.mjs';
 // The foot: the version and the licences.
 import './about_test.mjs';
+// The page as an app: offline, updated, installed.
+import './app_test.mjs';
 
 let browser, server, url;
 
@@ -242,7 +244,7 @@ test('a browser without WebGL 2 is told so instead of a blank page', async () =>
     const shown = await page.locator('#status').innerText();
     assert.match(shown, /WebGL 2/);
     assert.ok(await page.locator('#status').isVisible());
-    assert.ok(!downloads.some((u) => /index\.(wasm|data|js)$/.test(u)),
+    assert.ok(!downloads.some((u) => /index\.(wasm|data|js)(\?|$)/.test(u)),
               `the game was downloaded anyway: ${downloads}`);
   } finally {
     await context.close();

@@ -40,7 +40,7 @@ async function card(page) {
 }
 
 // The game's own downloads among a page's requests.
-const gameFiles = (urls) => urls.filter((u) => /index\.(js|wasm|data)$/.test(u));
+const gameFiles = (urls) => urls.filter((u) => /index\.(js|wasm|data)(\?|$)/.test(u));
 
 // Waits for `count` frames of `page`'s game: the other tab's game time is measured against
 // them, not against the clock.
