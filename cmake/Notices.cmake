@@ -9,12 +9,6 @@ if(EMSCRIPTEN)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/LICENSE@/notices/LICENSE"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/THIRD_PARTY_NOTICES.md@/notices/THIRD_PARTY_NOTICES.md")
   set_property(TARGET pebblecove APPEND PROPERTY LINK_DEPENDS ${PEBBLECOVE_NOTICES})
-  # The page's foot shows the version: written over the shell's mark once the page is linked.
-  add_custom_command(TARGET pebblecove POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page -DVERSION=${PROJECT_VERSION}
-            -DREVISION_HEADER=${PEBBLECOVE_REVISION_HEADER}
-            -P ${CMAKE_SOURCE_DIR}/cmake/WebPageVersion.cmake
-    VERBATIM)
 else()
   install(FILES ${PEBBLECOVE_NOTICES} DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/pebblecove")
 endif()

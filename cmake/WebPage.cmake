@@ -33,6 +33,13 @@ add_custom_command(TARGET pebblecove POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page
           -P ${CMAKE_SOURCE_DIR}/cmake/WebPageSize.cmake
   VERBATIM)
+# The page's foot shows the version: written over the shell's mark once the page is linked,
+# before the app step below takes the digests of the page's files.
+add_custom_command(TARGET pebblecove POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page -DVERSION=${PROJECT_VERSION}
+          -DREVISION_HEADER=${PEBBLECOVE_REVISION_HEADER}
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebPageVersion.cmake
+  VERBATIM)
 # Then the app: icons, manifest, the build's name and its offline worker, over the final files.
 add_custom_command(TARGET pebblecove POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page -DSOURCE=${web_app}

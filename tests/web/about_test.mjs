@@ -42,7 +42,7 @@ test('the foot shows the version, and Licences opens the notices packed in the p
   // The game's data is held back until the foot has been looked at on the loading cover.
   let release;
   const held = new Promise((done) => { release = done; });
-  await page.route('**/index.data', async (route) => { await held; await route.continue(); });
+  await page.route(/\/index\.data(\?|$)/, async (route) => { await held; await route.continue(); });
   try {
     await page.goto(url + '?skip-title');
     const foot = page.locator('#about');
