@@ -221,6 +221,7 @@ TEST_P(HeldSaveTest, NoFrameWaitsAndTheFirstFreeCheckpointLandsEverything) {
   // meanwhile (frames here take no wall time); the frame after it has come back puts it off.
   save.Flush();
   session_->Frame(kFrame);
+  save.Flush();  // and a try that frame started has come back too, held again
   EXPECT_EQ(save.LockWaitsOnOpeningThread(), 0);
   EXPECT_TRUE(save.HoldsWrites());
   EXPECT_EQ(Mgr::SaveMgr::Instance()->LoadDataOr<int>("Probe", 0), 7) << "read back as written";
