@@ -9,7 +9,7 @@
 // (or --no-counters) still measures the times and says that the counts are unavailable. Times
 // are taken in windows without the HUD, so the counting costs them nothing.
 //
-//   frame_cost [--sizes 540x960,1080x1920] [--islands 1,2,3,4,5] [--frames 31]
+//   frame_cost [--sizes 540x960,1080x1920] [--islands 1,2,3,4,5] [--frames 61]
 //              [--json FILE] [--screenshots DIR] [--no-counters] [--depth-probe]
 //
 // Run it under a virtual X server with SDL's x11 driver, pinned to two cores (bench/README.md).
@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "engine/app/GameSession.h"
+#include "engine/app/Platform.h"
 #include "engine/app/Window.h"
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
@@ -105,7 +106,7 @@ struct Size {
 struct Args {
   std::vector<Size> sizes = {{540, 960}, {1080, 1920}};
   std::vector<int> islands = {1, 2, 3, 4, 5};
-  int frames = 31;
+  int frames = 61;
   std::optional<fs::path> json;
   std::optional<fs::path> screenshots;
   bool counters = true;
@@ -540,12 +541,15 @@ int main(int argc, char** argv) {
                                                         std::to_string(getpid()));
   fs::create_directories(scratch);
   if (args.depthProbe) {
+    pc::PrepareGraphicsDriver();
     const int rc = RunDepthProbe(args, scratch);
     fs::remove_all(scratch);
     return rc;
   }
   if (args.screenshots) fs::create_directories(*args.screenshots);
 
+  // The software renderer's threads as the game sets them before its first window.
+  pc::PrepareGraphicsDriver();
   std::string error;
   std::vector<std::unique_ptr<Surface>> surfaces;
   for (const Size& size : args.sizes) {
@@ -680,7 +684,9 @@ int main(int argc, char** argv) {
   fs::remove_all(scratch);
 
   // The table.
-  std::cout << "frame cost on " << glName << ", SDL video driver " << videoDriver
+  const char* lpThreads = std::getenv("LP_NUM_THREADS");
+  std::cout << "frame cost on " << glName << " (LP_NUM_THREADS "
+            << (lpThreads != nullptr ? lpThreads : "unset") << "), SDL video driver " << videoDriver
             << ", render scale 1, game frame = Renderer::Draw + glFinish, floor = clear + 1:1 copy"
             << "\n";
   if (!counts) {
@@ -706,6 +712,7 @@ int main(int argc, char** argv) {
   nlohmann::json out;
   out["driver"] = glName;
   out["videoDriver"] = videoDriver;
+  out["softwareDrawingThreads"] = lpThreads != nullptr ? lpThreads : "";
   out["renderScale"] = 1.0;
   out["countsAvailable"] = counts;
   out["adaptedRenderScale"] = nlohmann::json::object();
