@@ -187,7 +187,7 @@ def main(argv):
         differing, largest, box, diff_rows = compare(a, b, args.threshold)
         share = differing / float(a[0] * a[1])
         where = "none" if box is None else "x %d-%d, y %d-%d" % (box[0], box[2], box[1], box[3])
-        print(f"{name}: {share * 100:.4f} % of pixels differ ({differing}), "
+        print(f"{name}: {share * 100:.6f} % of pixels differ ({differing}), "
               f"largest channel difference {largest}, box {where}")
         if differing:
             status = 1
