@@ -1,7 +1,9 @@
 #include "engine/render/Mesh.h"
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <string>
 
 namespace pc {
 namespace {
@@ -122,6 +124,46 @@ MeshData Plane() {
 
 }  // namespace
 
+MeshData GenerateRing(float innerRadius, int segments) {
+  MeshData mesh;
+  const Vec3 inside{0.0f};
+  const ProfilePoint foot{0.5f, -0.5f}, rim{0.5f, 0.5f}, edge{0.5f * innerRadius, 0.5f};
+  for (int s = 0; s < segments; ++s) {
+    const Vec3 a = OnRing(foot, s, segments), b = OnRing(foot, s + 1, segments),
+               c = OnRing(rim, s, segments), d = OnRing(rim, s + 1, segments);
+    AddTriangle(mesh, a, b, d, inside);
+    AddTriangle(mesh, a, d, c, inside);
+    // The top, from the inner edge out to the rim; with no hole the inner pair meet in the
+    // middle and one of the two triangles is a sliver that AddTriangle drops.
+    const Vec3 e = OnRing(edge, s, segments), f = OnRing(edge, s + 1, segments);
+    AddTriangle(mesh, e, f, d, inside);
+    AddTriangle(mesh, e, d, c, inside);
+  }
+  return mesh;
+}
+
+MeshChoice ChooseMesh(std::string_view name, float innerRadius) {
+  MeshChoice choice;
+  if (auto shape = MeshShapeFromName(name)) {
+    choice.shape = *shape;
+  } else {
+    choice.warning = "unknown mesh \"" + std::string(name) + "\", drawing a box";
+    return choice;
+  }
+  if (choice.shape != MeshShape::Ring) return choice;
+  // Written as a negated range so that NaN fails it too.
+  if (!(innerRadius >= 0.0f && innerRadius < 1.0f)) {
+    choice.shape = MeshShape::Cylinder;
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", static_cast<double>(innerRadius));
+    choice.warning = "ring's innerRadius " + std::string(number) +
+                     " is outside 0..1, drawing the whole cylinder";
+    return choice;
+  }
+  choice.innerRadius = innerRadius;
+  return choice;
+}
+
 std::optional<MeshShape> MeshShapeFromName(std::string_view name) {
   if (name == "box") return MeshShape::Box;
   if (name == "sphere") return MeshShape::Sphere;
@@ -129,6 +171,7 @@ std::optional<MeshShape> MeshShapeFromName(std::string_view name) {
   if (name == "cone") return MeshShape::Cone;
   if (name == "capsule") return MeshShape::Capsule;
   if (name == "plane") return MeshShape::Plane;
+  if (name == "ring") return MeshShape::Ring;
   return std::nullopt;
 }
 
@@ -146,6 +189,8 @@ MeshData GenerateMesh(MeshShape shape, int segments) {
       return Capsule(segments);
     case MeshShape::Plane:
       return Plane();
+    case MeshShape::Ring:
+      return GenerateRing(0.0f, segments);
   }
   return Box();
 }

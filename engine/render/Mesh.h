@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,9 +17,24 @@ namespace pc {
 //   cone      base diameter 1 at y = -0.5, tip at y = +0.5
 //   capsule   diameter 1, height 2 (the player's capsule collider is the same shape)
 //   plane     1 x 1 on XZ, facing +Y, one-sided
-enum class MeshShape { Box, Sphere, Cylinder, Cone, Capsule, Plane };
+//   ring      the cylinder's top and outer side only: no bottom, and the top an annulus from
+//             the inner radius (a fraction of the outer one) out. For a flat disc that lies
+//             under a smaller one (the foam under the beach, the shallows under the foam): the
+//             part of its top that the disc above covers, and its bottom, which the camera
+//             above the sea never sees, are left out, so they are never rasterized.
+enum class MeshShape { Box, Sphere, Cylinder, Cone, Capsule, Plane, Ring };
 
 std::optional<MeshShape> MeshShapeFromName(std::string_view name);
+
+// What a MeshRenderer's mesh name and inner radius draw. A bad name or a ring whose inner
+// radius lies outside 0..1 (1 itself leaves no top) still draws something: a box for an unknown
+// name, the whole cylinder for a bad ring (it covers all the ring would), and `warning` says why.
+struct MeshChoice {
+  MeshShape shape = MeshShape::Box;
+  float innerRadius = 0.0f;  // rings only; 0 for every other shape
+  std::string warning;       // empty when the content is good
+};
+MeshChoice ChooseMesh(std::string_view name, float innerRadius);
 
 struct MeshVertex {
   Vec3 position{0.0f};
@@ -43,5 +59,10 @@ inline constexpr int kCoarseRoundSegments = 6;
 // `segments` (kRoundSegments or kCoarseRoundSegments) goes around round shapes; spheres and
 // capsule ends take rings in proportion. Boxes and planes have no detail to lose.
 MeshData GenerateMesh(MeshShape shape, int segments = kRoundSegments);
+
+// A ring (see MeshShape) whose top starts at `innerRadius` times the outer radius, 0 <= inner
+// < 1. Its corners stand at the same angles as the cylinder's, so a ring laid under a disc of
+// the same segments nests under it corner to corner.
+MeshData GenerateRing(float innerRadius, int segments = kRoundSegments);
 
 }  // namespace pc

@@ -11,15 +11,19 @@ namespace pc {
 // see Mesh.h) in a flat colour. Drawn while the component is enabled and its object active.
 class MeshRenderer : public Component {
  public:
-  // "box", "sphere", "cylinder", "cone", "capsule" or "plane"; anything else draws a box and
-  // is warned about once.
+  // "box", "sphere", "cylinder", "cone", "capsule", "plane" or "ring"; anything else draws a
+  // box and is warned about once.
   std::string mesh = "box";
+  // A ring's hole, as a fraction of its outer radius (0 up to, not including, 1): the part of
+  // its top that a smaller disc above covers. Outside that range the ring draws as the whole
+  // cylinder, warned about once. Other shapes ignore it.
+  float innerRadius = 0.0f;
   Color color{1.0f, 1.0f, 1.0f, 1.0f};
   // A soft round shadow on the ground below (the player, flying coins and props): cheaper and
   // easier to read on a phone than real shadows.
   bool castShadow = false;
 
-  // Set by the renderer once it has warned about an unknown mesh name.
+  // Set by the renderer once it has warned about an unknown mesh name or a bad ring.
   bool warnedUnknownMesh = false;
 };
 

@@ -8,6 +8,7 @@ namespace pc {
 void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<MeshRenderer>("MeshRenderer")
       .Field("mesh", &MeshRenderer::mesh)
+      .Field("innerRadius", &MeshRenderer::innerRadius)
       .Field("color", &MeshRenderer::color)
       .Field("castShadow", &MeshRenderer::castShadow);
 }

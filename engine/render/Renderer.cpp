@@ -156,14 +156,13 @@ constexpr float kShadowLift = 0.03f;
 constexpr float kShadowSpread = 0.75f;
 constexpr float kMinShadowRadius = 0.15f;
 
-MeshShape ShapeOf(MeshRenderer& renderer) {
-  if (auto shape = MeshShapeFromName(renderer.mesh)) return *shape;
-  if (!renderer.warnedUnknownMesh) {
+MeshChoice ShapeOf(MeshRenderer& renderer) {
+  MeshChoice choice = ChooseMesh(renderer.mesh, renderer.innerRadius);
+  if (!choice.warning.empty() && !renderer.warnedUnknownMesh) {
     renderer.warnedUnknownMesh = true;
-    Log::Warning("MeshRenderer on " + renderer.Object().Path() + ": unknown mesh \"" +
-                 renderer.mesh + "\", drawing a box");
+    Log::Warning("MeshRenderer on " + renderer.Object().Path() + ": " + choice.warning);
   }
-  return MeshShape::Box;
+  return choice;
 }
 
 // Whether any view ray rises above the horizon; looking down at the island, the sea and the
@@ -232,6 +231,7 @@ bool WhollyInside(MeshShape innerShape, const Mat4& inner, MeshShape outer) {
         break;
       case MeshShape::Cylinder:
       case MeshShape::Cone:
+      case MeshShape::Ring:
         reach = across + std::abs(m.y);
         break;
       case MeshShape::Capsule:
@@ -360,8 +360,8 @@ void Renderer::DrawSea(const Mat4& model, const Color& color) {
   glDrawArrays(GL_TRIANGLES, 0, mesh.vertexCount);
 }
 
-void Renderer::DrawInstances(MeshShape shape, MeshDetail detail, size_t first, size_t count) {
-  const GpuMesh& mesh = meshes_.Get(shape, detail);
+void Renderer::DrawInstances(const DrawItem& head, size_t first, size_t count) {
+  const GpuMesh& mesh = meshes_.Get(head.shape, head.detail, head.innerRadius);
   glBindVertexArray(mesh.vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshInstance));
@@ -381,10 +381,11 @@ void Renderer::DrawBatched(const std::vector<size_t>& order) {
     const DrawItem& head = items_[order[start]];
     size_t end = start + 1;
     while (end < order.size() && items_[order[end]].shape == head.shape &&
-           items_[order[end]].detail == head.detail) {
+           items_[order[end]].detail == head.detail &&
+           items_[order[end]].innerRadius == head.innerRadius) {
       ++end;
     }
-    DrawInstances(head.shape, head.detail, head.instance, end - start);
+    DrawInstances(head, head.instance, end - start);
     start = end;
   }
 }
@@ -463,7 +464,9 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
     DrawItem item;
     item.renderer = r;
     item.model = r->GetTransform().LocalToWorld();
-    item.shape = ShapeOf(*r);
+    const MeshChoice choice = ShapeOf(*r);
+    item.shape = choice.shape;
+    item.innerRadius = choice.innerRadius;
     // A zero scale (a popped-in prop at its first frame) has nothing to show.
     item.drawn = std::abs(glm::determinant(glm::mat3(item.model))) >= 1e-12f;
     Bounds(item.model, item.low, item.high);
@@ -489,6 +492,7 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
     const DrawItem& y = items_[b];
     if (x.shape != y.shape) return x.shape < y.shape;
     if (x.detail != y.detail) return x.detail < y.detail;
+    if (x.innerRadius != y.innerRadius) return x.innerRadius < y.innerRadius;
     return x.distance < y.distance;
   });
   // Far to near, so that nearer glass blends over farther.
@@ -544,7 +548,8 @@ void Renderer::DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewP
       continue;
     }
     const MeshShape shape = item.shape;
-    if (shape != MeshShape::Box && shape != MeshShape::Cylinder && shape != MeshShape::Plane)
+    if (shape != MeshShape::Box && shape != MeshShape::Cylinder && shape != MeshShape::Plane &&
+        shape != MeshShape::Ring)
       continue;
     Vec3 low = item.low;
     Vec3 high = item.high;

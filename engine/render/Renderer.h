@@ -78,6 +78,7 @@ class Renderer : public EngineSystem {
     float distance = 0.0f;  // from the eye to the middle of the bounds
     MeshShape shape = MeshShape::Box;
     MeshDetail detail = MeshDetail::Full;
+    float innerRadius = 0.0f;  // a ring's hole (see Mesh.h); 0 for other shapes
     bool drawn = true;    // false for a zero scale
     bool hidden = false;  // wholly inside a closed opaque sibling
     size_t instance = 0;  // its place in the instance buffer
@@ -111,7 +112,7 @@ class Renderer : public EngineSystem {
                  float scenePixelHeight);
   void CullHiddenInside(const Vec3& eye);
   void DrawBatched(const std::vector<size_t>& order);
-  void DrawInstances(MeshShape shape, MeshDetail detail, size_t first, size_t count);
+  void DrawInstances(const DrawItem& head, size_t first, size_t count);
   void DrawSea(const Mat4& model, const Color& color);
   void DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewProjection);
   void DrawOverlay(Vec2 screen);

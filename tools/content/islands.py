@@ -24,7 +24,7 @@ import math
 import pathlib
 
 import output
-from shapes import group, part
+from shapes import group, make_ring, part
 
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "content"
 LEVELS = ROOT / "Resources/Levels"
@@ -606,7 +606,59 @@ def load_level(name, ground=84):
     return path, level
 
 
+def _renderer(node):
+    return next((c for c in node.get("components", []) if c["type"] == "MeshRenderer"), None)
+
+
+def _width(node):
+    return node["transform"]["scale"][0]
+
+
+def _grass_discs(level):
+    """The round grass discs that lie on the sand: the meadows of the hand-made scenery and the
+    theme's patches (see grass_patches), as (distance of the centre from the middle, diameter)."""
+    scenery = next((c for c in level["children"] if c["name"] == "Scenery"), {"children": []})
+    grass = next((c for c in scenery["children"] if c["name"] == "Grass"), {"children": []})
+    themes = [c for c in level["children"] if c["name"] in OWNED]
+    found = []
+    for node in grass["children"] + [g for t in themes for g in t.get("children", [])]:
+        renderer = _renderer(node)
+        if renderer is None or renderer["mesh"] != "cylinder":
+            continue
+        at, size = node["transform"].get("position", [0, 0, 0]), node["transform"]["scale"]
+        # Only a round disc whose top stands above the sand's hides it.
+        if size[0] != size[2] or at[1] + size[1] / 2 <= 0 or "rotation" in node["transform"]:
+            continue
+        found.append((math.hypot(at[0], at[2]), size[0]))
+    return found
+
+
+def hide_covered_tops(level):
+    """Leaves out the tops that a smaller disc above covers, in the stack the island stands on:
+    the shallows under the foam, the foam under the sand, and the sand round the middle under
+    the grass disc that covers most of it (the widest circle about the middle that one disc
+    covers whole). Each becomes a ring whose hole lies under the disc above; its
+    bottom, under the sea, was never seen from the camera above. Objects, names and colliders
+    stay as they are. Run on the finished level, so that it sees what clearing the areas left."""
+    ground = next(c for c in level["children"] if c["name"] == "Ground")
+    scenery = next((c for c in level["children"] if c["name"] == "Scenery"), {"children": []})
+    pieces = {c["name"]: c for c in scenery["children"]}
+    foam, shallows = pieces.get("Foam"), pieces.get("Shallows")
+    if foam is not None:
+        make_ring(_renderer(foam), _width(foam), _width(ground))
+    if foam is not None and shallows is not None:
+        make_ring(_renderer(shallows), _width(shallows), _width(foam))
+    # A disc about the middle is a polygon at the ground's own angles, so it covers a hole as
+    # wide as itself. One off the middle by r covers the circle its polygon's sides touch, less
+    # r, about the middle.
+    covered = max((d if r < 1e-6 else d * math.cos(math.pi / 12) - 2 * r
+                   for r, d in _grass_discs(level)), default=0)
+    # A hole a few units across saves nothing worth a mesh of its own.
+    make_ring(_renderer(ground), _width(ground), covered if covered >= 8 else 0)
+
+
 def save_level(path, level):
+    hide_covered_tops(level)
     output.emit(path, json.dumps(level, indent=1) + "\n")
 
 
@@ -792,10 +844,13 @@ def second_island():
                                           round(math.sin(j * 1.9 + i) * (r + 0.2), 3)],
                        yaw=j * 47, count=4 + j % 2)
                  for j in range(4)]
+        # The mud shows only as a band round the water: its middle is a hole under it.
+        mud = part("Mud", [0, 0.01, 0], [2 * r + 0.8, 0.06, 2 * r + 0.8], "cylinder",
+                   [0.5, 0.45, 0.32])
+        make_ring(mud["components"][0], 2 * r + 0.8, 2 * r)
         marsh.append(group(f"Lagoon{i + 1}", [x, 0, z], [
             part("Water", [0, 0.04, 0], [2 * r, 0.1, 2 * r], "cylinder", [0.3, 0.62, 0.82]),
-            part("Mud", [0, 0.01, 0], [2 * r + 0.8, 0.06, 2 * r + 0.8], "cylinder",
-                 [0.5, 0.45, 0.32]),
+            mud,
         ] + clump))
         isle.footprints.append(square([x, 0, z], (r + 0.5, r + 0.5)))
     # Reeds at the pond sides, clear of the triggers.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
+#include <numbers>
 #include <set>
 #include <tuple>
 
@@ -130,8 +132,152 @@ TEST(MeshShapeNames, ContentNamesMapToShapesAndOthersAreRefused) {
     ASSERT_TRUE(pc::MeshShapeFromName(c.name).has_value()) << c.name;
     EXPECT_EQ(*pc::MeshShapeFromName(c.name), c.shape);
   }
-  for (const char* bad : {"", "Box", "cube", "spheres", " box"}) {
+  ASSERT_TRUE(pc::MeshShapeFromName("ring").has_value());
+  EXPECT_EQ(*pc::MeshShapeFromName("ring"), MeshShape::Ring);
+  for (const char* bad : {"", "Box", "cube", "spheres", " box", "Ring"}) {
     EXPECT_FALSE(pc::MeshShapeFromName(bad).has_value()) << "\"" << bad << "\"";
+  }
+}
+
+// A ring lies under a smaller disc with its hole under that disc: what it draws is its top from
+// the inner radius out and its outer side, all facing out and up, and nothing below.
+struct RingCase {
+  float inner;
+  int segments;
+};
+
+class RingMeshTest : public testing::TestWithParam<RingCase> {};
+
+// Area of a regular polygon of `segments` corners at `radius`.
+float PolygonArea(float radius, int segments) {
+  return 0.5f * static_cast<float>(segments) * radius * radius *
+         std::sin(2.0f * std::numbers::pi_v<float> / static_cast<float>(segments));
+}
+
+TEST_P(RingMeshTest, FacesOutAndUpWithNoBottomAndTheHoleLeftOpen) {
+  const RingCase c = GetParam();
+  const pc::MeshData mesh = pc::GenerateRing(c.inner, c.segments);
+  ASSERT_GT(mesh.TriangleCount(), 0);
+  float topArea = 0.0f;
+  int sides = 0;
+  for (int t = 0; t < mesh.TriangleCount(); ++t) {
+    const pc::MeshVertex* v = &mesh.vertices[static_cast<size_t>(t) * 3];
+    const Vec3 face = glm::cross(v[1].position - v[0].position, v[2].position - v[0].position);
+    ASSERT_GT(glm::length(face), 1e-7f) << "triangle " << t << " is degenerate";
+    EXPECT_GT(glm::dot(v[0].normal, glm::normalize(face)), 0.999f)
+        << "triangle " << t << " winds against its normal";
+    const Vec3 centroid = (v[0].position + v[1].position + v[2].position) / 3.0f;
+    if (v[0].normal.y > 0.999f) {
+      topArea += 0.5f * glm::length(face);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(v[k].position.y, 0.5f, 1e-6f);
+        const float r = std::hypot(v[k].position.x, v[k].position.z);
+        EXPECT_GE(r, 0.5f * c.inner - 1e-5f) << "a top corner inside the hole";
+      }
+    } else {
+      // Nothing faces down or in: the side faces straight out from the axis.
+      EXPECT_NEAR(v[0].normal.y, 0.0f, 1e-5f) << "triangle " << t << " is neither top nor side";
+      EXPECT_GT(glm::dot(v[0].normal, Vec3(centroid.x, 0.0f, centroid.z)), 0.0f)
+          << "triangle " << t << " faces in";
+      ++sides;
+    }
+  }
+  EXPECT_EQ(sides, 2 * c.segments);
+  // The top covers exactly the band between the hole's polygon and the rim's.
+  const float band = PolygonArea(0.5f, c.segments) - PolygonArea(0.5f * c.inner, c.segments);
+  EXPECT_NEAR(topArea, band, 1e-4f);
+}
+
+// The top and the side are sealed to each other and each edge is used once each way; the only
+// open edges are the hole's rim on top and the foot of the side, which the disc above and the
+// sea below cover.
+TEST_P(RingMeshTest, OpenOnlyAtTheHoleAndTheFoot) {
+  const RingCase c = GetParam();
+  const pc::MeshData mesh = pc::GenerateRing(c.inner, c.segments);
+  std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> directed;
+  std::map<std::tuple<long, long, long>, Vec3> at;
+  for (int t = 0; t < mesh.TriangleCount(); ++t) {
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 a = mesh.vertices[static_cast<size_t>(t * 3 + k)].position;
+      const Vec3 b = mesh.vertices[static_cast<size_t>(t * 3 + (k + 1) % 3)].position;
+      ++directed[{Key(a), Key(b)}];
+      at[Key(a)] = a;
+    }
+  }
+  int open = 0;
+  for (const auto& [edge, count] : directed) {
+    EXPECT_EQ(count, 1) << "an edge is used twice in the same direction";
+    if (directed.contains({edge.second, edge.first})) continue;
+    ++open;
+    for (const Vec3 p : {at[edge.first], at[edge.second]}) {
+      const float r = std::hypot(p.x, p.z);
+      const bool holeRim = std::abs(p.y - 0.5f) < 1e-5f && std::abs(r - 0.5f * c.inner) < 1e-4f;
+      const bool foot = std::abs(p.y + 0.5f) < 1e-5f && std::abs(r - 0.5f) < 1e-4f;
+      EXPECT_TRUE(holeRim || foot) << "an open edge at (" << p.x << ", " << p.y << ", " << p.z
+                                   << ")";
+    }
+  }
+  // Without a hole the top is a whole cap: only the foot is open.
+  EXPECT_EQ(open, c.inner > 0.0f ? 2 * c.segments : c.segments);
+}
+
+// Every corner of the ring's rim is a corner of the cylinder of the same detail, and every
+// corner of its hole lies on a cylinder's corner line: laid under a disc it nests corner to
+// corner, leaving no sliver where the sea could show.
+TEST_P(RingMeshTest, CornersStandAtTheCylindersAngles) {
+  const RingCase c = GetParam();
+  const pc::MeshData ring = pc::GenerateRing(c.inner, c.segments);
+  const pc::MeshData cylinder = pc::GenerateMesh(MeshShape::Cylinder, c.segments);
+  std::set<std::tuple<long, long, long>> corners;
+  for (const pc::MeshVertex& v : cylinder.vertices) corners.insert(Key(v.position));
+  for (const pc::MeshVertex& v : ring.vertices) {
+    const float r = std::hypot(v.position.x, v.position.z);
+    if (r < 1e-6f) continue;
+    const Vec3 onRim{v.position.x * 0.5f / r, v.position.y, v.position.z * 0.5f / r};
+    EXPECT_TRUE(corners.contains(Key(onRim)))
+        << "corner (" << v.position.x << ", " << v.position.z << ") is off the cylinder's angles";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, RingMeshTest,
+                         testing::Values(RingCase{0.0f, pc::kRoundSegments},
+                                         RingCase{0.5f, pc::kRoundSegments},
+                                         RingCase{0.97f, pc::kRoundSegments},
+                                         RingCase{0.8f, pc::kCoarseRoundSegments}));
+
+// What content's mesh name and inner radius draw, and what is said of bad ones.
+TEST(MeshChoice, BadRingsDrawTheWholeCylinderAndUnknownNamesABox) {
+  struct Case {
+    const char* name;
+    float inner;
+    MeshShape shape;
+    float drawnInner;
+    const char* warning;  // empty: none
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"ring", 0.5f, MeshShape::Ring, 0.5f, ""},
+      {"ring", 0.0f, MeshShape::Ring, 0.0f, ""},
+      {"ring", 0.999f, MeshShape::Ring, 0.999f, ""},
+      {"ring", 1.0f, MeshShape::Cylinder, 0.0f,
+       "ring's innerRadius 1 is outside 0..1, drawing the whole cylinder"},
+      {"ring", 1.5f, MeshShape::Cylinder, 0.0f,
+       "ring's innerRadius 1.5 is outside 0..1, drawing the whole cylinder"},
+      {"ring", -0.25f, MeshShape::Cylinder, 0.0f,
+       "ring's innerRadius -0.25 is outside 0..1, drawing the whole cylinder"},
+      {"ring", nan, MeshShape::Cylinder, 0.0f,
+       "ring's innerRadius nan is outside 0..1, drawing the whole cylinder"},
+      // Other shapes have no hole, whatever the field says.
+      {"cylinder", 0.5f, MeshShape::Cylinder, 0.0f, ""},
+      {"box", 7.0f, MeshShape::Box, 0.0f, ""},
+      {"rings", 0.5f, MeshShape::Box, 0.0f, "unknown mesh \"rings\", drawing a box"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.inner));
+    const pc::MeshChoice choice = pc::ChooseMesh(c.name, c.inner);
+    EXPECT_EQ(choice.shape, c.shape);
+    EXPECT_EQ(choice.innerRadius, c.drawnInner);
+    EXPECT_EQ(choice.warning, c.warning);
   }
 }
 

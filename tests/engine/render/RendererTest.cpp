@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "engine/app/Window.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputState.h"
 #include "engine/input/Screen.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/Camera.h"
@@ -19,6 +24,7 @@
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
 #include "engine/ui/UiModule.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -128,6 +134,60 @@ TEST_P(RendererTest, UnknownMeshDrawsABoxAndWarnsOnce) {
   PixelAt(0.5f, 0.5f);
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(log.Lines()[0].text, "MeshRenderer on Odd: unknown mesh \"teapot\", drawing a box");
+}
+
+// A ring read from a content file, its top turned to the camera: a good one shows its hole, a
+// bad one (inner radius outside 0..1) draws the whole cylinder and says so once, naming the
+// object and the field.
+TEST_P(RendererTest, RingsFromContentShowTheirHoleAndBadOnesDrawTheWholeCylinder) {
+  struct Case {
+    const char* inner;  // as the content file writes it
+    bool hole;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"0.6", true, ""},
+      {"1.0", false,
+       "MeshRenderer on Disc(Clone): ring's innerRadius 1 is outside 0..1, drawing the whole cylinder"},
+      {"-0.5", false,
+       "MeshRenderer on Disc(Clone): ring's innerRadius -0.5 is outside 0..1, drawing the whole "
+       "cylinder"},
+      {"7", false,
+       "MeshRenderer on Disc(Clone): ring's innerRadius 7 is outside 0..1, drawing the whole cylinder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inner);
+    pctest::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "Resources");
+    std::ofstream(dir.Path() / "Resources" / "Disc.json")
+        << R"({"name": "Disc", "transform": {"position": [0, 0, 6], "scale": [3, 0.2, 3]},
+              "components": [{"type": "MeshRenderer", "mesh": "ring", "innerRadius": )"
+        << c.inner << R"(, "color": [0.9, 0.1, 0.1, 1]}]})";
+    pc::ComponentRegistry registry;
+    pc::RegisterRenderComponents(registry);
+    pc::ContentLibrary content(dir.Path(), registry);
+    const auto tmpl = content.LoadTemplate("Disc");
+    ASSERT_NE(tmpl, nullptr);
+    pc::SceneObject* disc = world_.Instantiate(*tmpl);
+    ASSERT_NE(disc, nullptr);
+    // Its top (+y) turned to face the camera, which looks along +z from the origin.
+    disc->GetTransform().SetRotation(glm::angleAxis(glm::radians(-90.0f), pc::kRight));
+    pc::LogCapture log;
+    world_.Frame(1.0f / 60.0f);
+    EXPECT_EQ(Reddish(PixelAt(0.5f, 0.5f)), !c.hole) << "the middle of the disc";
+    // Half-way between the hole's edge (0.9) and the rim (1.5), above the middle.
+    EXPECT_TRUE(Reddish(PixelAt(0.5f, 0.5f + 1.2f / (2.0f * 6.0f * std::tan(glm::radians(30.0f))))))
+        << "the band round the hole";
+    PixelAt(0.5f, 0.5f);
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(log.Lines().empty());
+    } else {
+      ASSERT_EQ(log.Lines().size(), 1u);
+      EXPECT_EQ(log.Lines()[0].text, c.warning);
+    }
+    world_.Destroy(*disc);
+    world_.Frame(1.0f / 60.0f);
+  }
 }
 
 TEST_P(RendererTest, ZeroScaleAndNoCameraDrawWithoutFailing) {

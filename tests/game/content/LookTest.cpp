@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "engine/content/ContentLibrary.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -9,7 +12,41 @@
 namespace {
 
 // What a player sees: every island and the game scene are drawn from known shapes.
-class LookTest : public pctest::GameFixture {};
+class LookTest : public pctest::GameFixture {
+ protected:
+  // A ring's hole shows what lies below it (in the end the sea), so each one must lie under a
+  // higher disc, upright like it, that covers the hole whole: a solid one, or a ring whose own
+  // hole is covered in turn (each ring is checked, and the tops rise, so the chain ends). A
+  // round disc's edge is a polygon: one about the same middle covers a hole of any smaller
+  // radius corner to corner; one off it covers only the circle its sides touch.
+  static void ExpectEveryRingsHoleCovered(const std::vector<pc::MeshRenderer*>& renderers) {
+    constexpr float kSidesTouch = 0.96592583f;  // cos(15 degrees): 12 sides
+    for (const pc::MeshRenderer* ring : renderers) {
+      if (ring->mesh != "ring") continue;
+      const pc::Transform& rt = ring->GetTransform();
+      const pc::Vec3 centre = rt.Position();
+      const pc::Vec3 size = rt.LossyScale();
+      const float hole = 0.5f * size.x * ring->innerRadius;
+      const float top = centre.y + 0.5f * size.y;
+      bool covered = false;
+      for (const pc::MeshRenderer* disc : renderers) {
+        if (disc == ring || (disc->mesh != "cylinder" && disc->mesh != "ring")) continue;
+        if (!disc->Object().ActiveInHierarchy()) continue;
+        const pc::Transform& dt = disc->GetTransform();
+        if (std::abs(dt.Up().y) < 0.9999f) continue;
+        const pc::Vec3 at = dt.Position();
+        const pc::Vec3 extent = dt.LossyScale();
+        // Its top above the ring's, its foot no higher, so nothing is seen in between.
+        if (at.y + 0.5f * extent.y <= top || at.y - 0.5f * extent.y > top) continue;
+        const float off = std::hypot(at.x - centre.x, at.z - centre.z);
+        const float radius = 0.5f * extent.x;
+        const bool sameAngles = off < 1e-4f && std::abs(glm::dot(dt.Rotation(), rt.Rotation())) > 0.99999f;
+        if (sameAngles ? hole < radius : off + hole <= radius * kSidesTouch) covered = true;
+      }
+      EXPECT_TRUE(covered) << ring->Object().Path() << ": nothing covers its hole";
+    }
+  }
+};
 
 TEST_F(LookTest, EveryIslandTemplateNamesKnownMeshesOnly) {
   StartGame();
@@ -22,9 +59,10 @@ TEST_F(LookTest, EveryIslandTemplateNamesKnownMeshesOnly) {
     const auto renderers = island->GetComponentsInChildren<pc::MeshRenderer>(true);
     EXPECT_GT(renderers.size(), 50u) << level << " has scenery";
     for (const pc::MeshRenderer* r : renderers) {
-      EXPECT_TRUE(pc::MeshShapeFromName(r->mesh).has_value())
+      EXPECT_EQ(pc::ChooseMesh(r->mesh, r->innerRadius).warning, "")
           << r->Object().Path() << ": " << r->mesh;
     }
+    ExpectEveryRingsHoleCovered(renderers);
     ASSERT_NE(island->GetTransform().Find("Ground"), nullptr);
     EXPECT_NE(island->GetTransform().Find("Ground")->Object().GetComponent<pc::MeshRenderer>(),
               nullptr);
