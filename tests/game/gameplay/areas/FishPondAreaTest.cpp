@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         LandingCase{"Backpack", CarryType::NonCreel, CarryType::NonCreel, 0.0f, 1, 0.0f},
         LandingCase{"PocketThenBackpack", CarryType::Creel, CarryType::NonCreel, 1.0f, 0, 0.0f},
         LandingCase{"BackpackThenPocket", CarryType::NonCreel, CarryType::Creel, 0.0f, 1, 1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- messages and save
 

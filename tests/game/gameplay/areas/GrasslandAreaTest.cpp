@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, InsectLandingTest,
                                          InsectLandingCase{"BackpackThenPocket",
                                                            CarryType::NonCreel, CarryType::Creel,
                                                            0.0f, 1, 1.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(GrasslandAreaTest, PocketCatchIntoANetNeverShownMakesItsRecordFromTheSave) {
   struct Case {
