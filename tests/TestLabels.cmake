@@ -3,16 +3,16 @@
 # what it runs, so that `ctest -L unit` (or -LE gl) picks the tests a machine can run.
 #   gl    opens a GL context or a window
 #   tool  runs the built game, or another program or script, as a process
-#   slow  a long run (minutes of game time played by the built game)
-#   unit  none of these: in the test's own process, no window
+#   unit  neither: in the test's own process, no window
+# (The fourth label, slow, is for the long runs of the optimised game in tests/CMakeLists.txt;
+# no GoogleTest test is one.)
 # A test name is "Suite.Test", or "Prefix/Suite.Test/Param  # GetParam() = ..." for a
 # parameterised one.
 set(gl_tests "(^|/)(RendererTest|WindowedRunner)\\.|^Recording\\.AScriptedWindowedRun")
 set(tool_tests "(^|/)(WindowedRunner|Version|SourceRevision|Recording|FirstIslandScriptTest|ReportRunTest|ReportFolderTest|ReportResumeTest|ReportPolicyTest|RunnerTest|GameInvariantsProcessTest|PlayersRecordingsTest)\\.")
-set(slow_tests "^$")
 foreach(name IN LISTS engine_tests_TESTS game_tests_TESTS)
   set(labels "")
-  foreach(label gl tool slow)
+  foreach(label gl tool)
     if(name MATCHES "${${label}_tests}")
       list(APPEND labels ${label})
     endif()
