@@ -27,10 +27,12 @@ if(TARGET engine_tests)
   if(Python3_Interpreter_FOUND)
     add_test(NAME NoticesAreUpToDate
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/notices/build_notices.py --check)
+    set_tests_properties(NoticesAreUpToDate PROPERTIES LABELS tool)
   endif()
   # The install puts the licence and the notices where a Debian package keeps its documents.
   add_test(NAME Notices.InstalledWithTheGame
            COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
                    -DPREFIX=${CMAKE_BINARY_DIR}/notices-install-test
                    -P ${CMAKE_SOURCE_DIR}/tests/tools/notices_install_test.cmake)
+  set_tests_properties(Notices.InstalledWithTheGame PROPERTIES LABELS tool)
 endif()

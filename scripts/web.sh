@@ -12,12 +12,37 @@ cd "$(dirname "$0")/.."
 build_only=0
 port=8080
 host=0.0.0.0
+usage="usage: scripts/web.sh [--build-only] [--port PORT] [--local]"
+# The flags are read before anything is installed or built: a typing mistake costs nothing.
 while [ $# -gt 0 ]; do
   case "$1" in
+    --help | -h)
+      echo "$usage"
+      echo "Builds the game as a web page (build/web/page) and serves it."
+      echo "  --build-only  build only, serve nothing"
+      echo "  --port PORT   serve on PORT, 1 to 65535 (default 8080)"
+      echo "  --local       serve to this machine only (127.0.0.1; default: the local network too)"
+      echo "  --help        show this and exit"
+      exit 0 ;;
     --build-only) build_only=1 ;;
-    --port) port="$2"; shift ;;
+    --port | --port=*)
+      if [ "$1" = --port ]; then
+        if [ $# -lt 2 ] || [ "${2#-}" != "$2" ]; then
+          echo "scripts/web.sh: --port needs a port number, such as --port 9000" >&2; exit 2
+        fi
+        port="$2"; shift
+      else
+        port="${1#--port=}"
+      fi
+      if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+        echo "scripts/web.sh: --port takes a port number from 1 to 65535, not \"$port\"" >&2; exit 2
+      fi ;;
     --local) host=127.0.0.1 ;;
-    *) echo "usage: scripts/web.sh [--build-only] [--port PORT] [--local]" >&2; exit 2 ;;
+    --)
+      shift
+      [ $# -eq 0 ] || { echo "scripts/web.sh: takes no arguments, not \"$1\"; $usage" >&2; exit 2; }
+      break ;;
+    *) echo "scripts/web.sh: unknown flag \"$1\"; $usage" >&2; exit 2 ;;
   esac
   shift
 done

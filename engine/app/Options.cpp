@@ -97,6 +97,18 @@ std::optional<float> ParseRenderScale(std::string_view text) {
   return static_cast<float>(value);
 }
 
+std::string HeadlessIgnoredWarning(const Options& options) {
+  const std::vector<std::string>& flags = options.ignoredWithoutWindow;
+  if (flags.empty()) return {};
+  std::string named;
+  for (size_t i = 0; i < flags.size(); ++i) {
+    if (i > 0) named += i + 1 == flags.size() ? " and " : ", ";
+    named += flags[i];
+  }
+  return named + (flags.size() == 1 ? " needs a window; with --headless it is ignored"
+                                    : " need a window; with --headless they are ignored");
+}
+
 std::optional<Options> ParseOptions(int argc, char** argv,
                                     const std::filesystem::path& defaultContent, std::string& error,
                                     bool& exitNow) {
@@ -281,6 +293,13 @@ std::optional<Options> ParseOptions(int argc, char** argv,
     if (given->count() > 0 && given->as<std::string>().empty()) {
       error = std::string(flag) + " takes a path, not an empty one";
       return std::nullopt;
+    }
+  }
+  if (options.headless) {
+    // In the order --help lists them, so that the warning reads the same however they were typed.
+    for (const char* flag :
+         {"--skip-title", "--screenshot", "--window", "--render-scale", "--frame-rate"}) {
+      if (app.get_option(flag)->count() > 0) options.ignoredWithoutWindow.emplace_back(flag);
     }
   }
   options.saveLog = saveLog;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -63,6 +64,9 @@ struct Options {
   // Checks the game's rules after every frame and stops the run, status 3, at the first that
   // breaks (--check-invariants).
   bool checkInvariants = false;
+  // The window-only flags given with --headless, which a headless run ignores: the game says
+  // so in one warning line (HeadlessIgnoredWarning), not once per flag, nor never.
+  std::vector<std::string> ignoredWithoutWindow;
 };
 
 inline constexpr int kMinFrameRate = 24;
@@ -86,6 +90,10 @@ std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text);
 std::optional<AutoplayUpgrades> ParseAutoplayUpgrades(std::string_view text);
 // "0.75" as a render scale within kMinRenderScale..1; nullopt for anything else.
 std::optional<float> ParseRenderScale(std::string_view text);
+
+// One line naming the window-only flags a headless run was given and ignores ("--window and
+// --render-scale need a window; with --headless they are ignored"), or empty when there are none.
+std::string HeadlessIgnoredWarning(const Options& options);
 
 // The user's data folder for saves: $XDG_DATA_HOME/pebblecove or ~/.local/share/pebblecove.
 std::filesystem::path DefaultSaveDir();

@@ -131,6 +131,9 @@ int RunGame(int argc, char** argv, const ContentSearch& content, const GameHooks
   }
   if (!options) return Fail(error);
   Log::SetOutputLevel(options->logLevel);
+  if (std::string ignored = HeadlessIgnoredWarning(*options); !ignored.empty()) {
+    Log::Warning(ignored);
+  }
   if (QuitSignalled()) return 0;
   if (!content.found && options->contentDir == content.dir) return Fail(content.Problem());
   if (std::string problem = CheckFiles(*options); !problem.empty()) return Fail(problem);
@@ -176,8 +179,6 @@ int RunGame(int argc, char** argv, const ContentSearch& content, const GameHooks
     return RunWindowedLoop(
         std::make_unique<WindowedRun>(std::move(session), std::move(window), *renderer, limit));
   }
-  if (!options->screenshot.empty())
-    Log::Warning("--screenshot needs a window; no picture is written");
   // Headless frames are timed between the loop's checks, one check before each frame.
   FrameStats stats;
   WallClock wall;

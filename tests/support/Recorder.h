@@ -18,7 +18,7 @@ inline std::vector<std::string>& Journal() {
 class Recorder : public pc::Component {
  public:
   Recorder() { UseHooks(pc::kFrameHook | pc::kPhysicsStepHook | pc::kLateFrameHook); }
-  explicit Recorder(std::string label) : Recorder() { this->label = std::move(label); }
+  explicit Recorder(std::string name) : Recorder() { label = std::move(name); }
 
   std::string label = "?";
   bool recordFrames = false;

@@ -16,9 +16,11 @@ DESTDIR), or the Debian package is unpacked into one (dpkg -x); then, with a wor
 
     install_test.py CMAKE BUILD_DIR SOURCE_DIR
     install_test.py --deb PACKAGE_GLOB SOURCE_DIR
+    install_test.py --deb-required PACKAGE_GLOB SOURCE_DIR
 
 With --deb, the newest package matching the glob is tried, after its control file is checked
-to name the libraries the game needs; with none there the test is skipped (exit 77)."""
+to name the libraries the game needs; with none there the test is skipped (exit 77), or fails
+with --deb-required (the test command, which has just built the package)."""
 
 import glob
 import json
@@ -66,11 +68,14 @@ def saved_keys(db):
 
 def install(args, root):
     """Installs into `root` as the arguments say; returns False on failure, None to skip."""
-    if args[0] == "--deb":
+    if args[0] in ("--deb", "--deb-required"):
         packages = sorted(glob.glob(args[1]), key=os.path.getmtime)
         if not packages:
+            if args[0] == "--deb-required":
+                return check(False, f"no package {args[1]} (scripts/package.sh builds it)")
             print(f"no package {args[1]} (scripts/package.sh builds it): skipped")
             return None
+        print(f"unpacking {packages[-1]}")
         package = packages[-1]
         depends = subprocess.run(["dpkg-deb", "--field", package, "Depends"], capture_output=True,
                                  text=True).stdout

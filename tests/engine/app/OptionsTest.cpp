@@ -144,6 +144,42 @@ TEST(Options, DoubleDashEndsTheFlags) {
   EXPECT_NE(extra.error.find("--seconds"), std::string::npos) << extra.error;
 }
 
+// The window-only flags do nothing in a headless run; the game says so in one line naming all
+// of them (in the order --help lists them), and takes their values as it would with a window.
+TEST(Options, WindowOnlyFlagsWithHeadlessMakeOneWarning) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      {{"--headless", "--window", "100x100", "--render-scale", "0.5"},
+       "--window and --render-scale need a window; with --headless they are ignored"},
+      {{"--headless", "--screenshot", "shot.png"},
+       "--screenshot needs a window; with --headless it is ignored"},
+      {{"--frame-rate", "30", "--render-scale", "0.5", "--window", "100x100", "--screenshot",
+        "shot.png", "--skip-title", "--headless"},
+       "--skip-title, --screenshot, --window, --render-scale and --frame-rate need a window; "
+       "with --headless they are ignored"},
+      {{"--headless", "--skip-title", "--"},
+       "--skip-title needs a window; with --headless it is ignored"},
+      {{"--window", "100x100", "--render-scale", "0.5", "--skip-title"}, ""},
+      {{"--headless", "--seconds", "1", "--autoplay"}, ""},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.options) << Joined(c.args) << ": " << parsed.error;
+    EXPECT_EQ(pc::HeadlessIgnoredWarning(*parsed.options), c.warning) << Joined(c.args);
+  }
+  // Ignored, still read: a value out of range is refused as it is with a window.
+  const Parsed bad = Parse({"--headless", "--render-scale", "2"});
+  EXPECT_FALSE(bad.options);
+  EXPECT_EQ(bad.error, "--render-scale takes a number from 0.5 to 1, not \"2\"");
+  const Parsed taken = Parse({"--headless", "--window", "100x200"});
+  ASSERT_TRUE(taken.options) << taken.error;
+  EXPECT_EQ(taken.options->windowWidth, 100);
+  EXPECT_EQ(taken.options->windowHeight, 200);
+}
+
 TEST(Options, HelpNamesEachValueAndItsDefault) {
   const Parsed help = Parse({"--help"});
   EXPECT_FALSE(help.options);

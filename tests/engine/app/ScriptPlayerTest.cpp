@@ -341,7 +341,9 @@ TEST_F(ScriptPlayerTest, AReplayStopsAtAFailedCheckOrWhereARecordingWasCutShort)
     }
     EXPECT_EQ(stoppedAfter, c.stopsAfterFrame);
     EXPECT_EQ(player.StoppedAt(), c.says);
-    if (*c.says != '\0') EXPECT_TRUE(log.Contains(c.says));
+    if (*c.says != '\0') {
+      EXPECT_TRUE(log.Contains(c.says));
+    }
   }
 }
 

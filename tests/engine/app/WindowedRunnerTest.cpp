@@ -9,6 +9,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/save/SaveStore.h"
 #include "support/TempDir.h"
@@ -121,17 +124,43 @@ TEST(WindowedRunner, AWindowLargerThanTheScreenIsRefusedBeforeTheSave) {
   EXPECT_FALSE(fs::exists(dir.Path() / "save"));
 }
 
-TEST(WindowedRunner, HeadlessRunsSayTheyTakeNoScreenshot) {
-  pctest::TempDir dir;
-  const fs::path shot = dir.Path() / "shot.png";
-  const RunResult r =
-      RunGame("", "--headless --seconds 0.1 --save-dir " + (dir.Path() / "save").string() +
-                      " --screenshot " + shot.string());
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("[warning] --screenshot needs a window; no picture is written"),
-            std::string::npos)
-      << r.output;
-  EXPECT_FALSE(fs::exists(shot));
+// A headless run given the window's flags plays on and says once, in one line, that they are
+// ignored; no picture is written. The least log level that still shows warnings shows it.
+TEST(WindowedRunner, HeadlessRunsWarnOnceOfTheWindowOnlyFlags) {
+  struct Case {
+    std::string flags;
+    std::string warning;  // the whole line; empty: no warning at all
+  };
+  const Case cases[] = {
+      {"--window 100x100 --render-scale 0.5",
+       "[warning] --window and --render-scale need a window; with --headless they are ignored"},
+      {"--screenshot SHOT --frame-rate 30 --skip-title --log-level error", ""},
+      {"--screenshot SHOT --skip-title --window 100x100 --render-scale 0.5 --frame-rate 30",
+       "[warning] --skip-title, --screenshot, --window, --render-scale and --frame-rate need a "
+       "window; with --headless they are ignored"},
+  };
+  for (const Case& c : cases) {
+    pctest::TempDir dir;
+    const fs::path shot = dir.Path() / "shot.png";
+    std::string flags = c.flags;
+    if (const size_t at = flags.find("SHOT"); at != std::string::npos) {
+      flags.replace(at, 4, shot.string());
+    }
+    const RunResult r = RunGame(
+        "", "--headless --seconds 0.1 --save-dir " + (dir.Path() / "save").string() + " " + flags);
+    EXPECT_EQ(r.status, 0) << c.flags << ": " << r.output;
+    std::vector<std::string> warnings;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("[warning]") != std::string::npos) warnings.push_back(line);
+    }
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.empty()) << c.flags << ": " << r.output;
+    } else {
+      EXPECT_EQ(warnings, std::vector<std::string>{c.warning}) << c.flags << ": " << r.output;
+    }
+    EXPECT_FALSE(fs::exists(shot)) << c.flags;
+  }
 }
 
 // What the system tells a game it is about to lose: focus going, the move to the background,

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Stock, SoundSynthTest,
                                          SynthCase{"climb", &pc::SynthesiseClimb, 0.35f},
                                          SynthCase{"sail", &pc::SynthesiseSail, 1.2f},
                                          SynthCase{"button", &pc::SynthesiseButton, 0.08f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(SoundSynthNamesTest, TheScenesClipAndSourceNamesFindTheirSounds) {
   struct Case {

@@ -19,7 +19,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class Marked : public pc::Component {
  public:
-  explicit Marked(std::string label = "?") : label(std::move(label)) {}
+  explicit Marked(std::string name = "?") : label(std::move(name)) {}
   std::string label;
 };
 class SpecialMarked : public Marked {

@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StickCase{"BothBelowDeadZone", {0.19f, -0.19f}, {0, 0}},
                     StickCase{"OneAxisBelowDeadZone", {0.1f, -0.6f}, {0, -3}},
                     StickCase{"DiagonalIsCappedAtWalkSpeed", {1, 1}, {3.5355f, 3.5355f}}),
-    [](const testing::TestParamInfo<StickCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StickCase>& instance) {
+      return std::string(instance.param.name);
+    });
 
 TEST_F(WalkerTest, HardLandingFromHighUpEndsStandingOnTheGround) {
   player_->GetTransform().SetPosition({0, 12, 0});

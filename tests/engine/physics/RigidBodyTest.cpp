@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Centre lowered by 3 for the direction: the line to (4, 0, 0) from (0, -3, 0).
         ExplosionCase{
             "UpwardsModifierLifts", 25, 5, {4, 0, 0}, 3, pc::ForceMode::VelocityChange, {4, 3, 0}}),
-    [](const testing::TestParamInfo<ExplosionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ExplosionCase>& instance) {
+      return std::string(instance.param.name);
+    });
 
 TEST_F(RigidBodyTest, DragSlowsTheBodyExponentially) {
   pc::SphereCollider& ball = Ball("Ball", {0, 0, 0});
@@ -254,4 +256,4 @@ INSTANTIATE_TEST_SUITE_P(
                                       box.SetEnabled(true);
                                     },
                                     1.0f}),
-    [](const testing::TestParamInfo<ShapeChangeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ShapeChangeCase>& instance) { return instance.param.name; });

@@ -103,12 +103,12 @@ TEST_P(SilentEndTest, EndsWithoutReport) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, SilentEndTest,
     testing::Values(
-        SilentCase{"DisableTrigger",
-                   [](pc::World&, pc::Collider& t, pc::Collider&) { t.SetEnabled(false); }},
+        SilentCase{"DisableTrigger", [](pc::World&, pc::Collider& fixture,
+                                        pc::Collider&) { fixture.SetEnabled(false); }},
         SilentCase{"DisableOther",
                    [](pc::World&, pc::Collider&, pc::Collider& b) { b.SetEnabled(false); }},
-        SilentCase{"DeactivateTrigger",
-                   [](pc::World&, pc::Collider& t, pc::Collider&) { t.Object().SetActive(false); }},
+        SilentCase{"DeactivateTrigger", [](pc::World&, pc::Collider& fixture,
+                                           pc::Collider&) { fixture.Object().SetActive(false); }},
         SilentCase{"DeactivateOther",
                    [](pc::World&, pc::Collider&, pc::Collider& b) { b.Object().SetActive(false); }},
         SilentCase{"DeactivateParentOfOther",
@@ -117,13 +117,15 @@ INSTANTIATE_TEST_SUITE_P(
                      b.GetTransform().SetParent(&parent.GetTransform());
                      parent.SetActive(false);
                    }},
-        SilentCase{"DestroyTrigger",
-                   [](pc::World& w, pc::Collider& t, pc::Collider&) { w.Destroy(t.Object()); }},
+        SilentCase{"DestroyTrigger", [](pc::World& w, pc::Collider& fixture,
+                                        pc::Collider&) { w.Destroy(fixture.Object()); }},
         SilentCase{"DestroyOther",
                    [](pc::World& w, pc::Collider&, pc::Collider& b) { w.Destroy(b.Object()); }},
         SilentCase{"DestroyTriggerComponent",
-                   [](pc::World& w, pc::Collider& t, pc::Collider&) { w.Destroy(t); }}),
-    [](const testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
+                   [](pc::World& w, pc::Collider& fixture, pc::Collider&) { w.Destroy(fixture); }}),
+    [](const testing::TestParamInfo<SilentCase>& instance) {
+      return std::string(instance.param.name);
+    });
 
 TEST_F(TriggerContactTest, DestroyedObjectStillReportsUntilTheEndOfTheFrame) {
   Enter();
@@ -224,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PairingCase{"TriggerOnBody", true, true, false, false, true},
                     PairingCase{"TriggerOnKinematicMeetsStaticSolid", false, false, false, true,
                                 true}),
-    [](const testing::TestParamInfo<PairingCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PairingCase>& instance) {
+      return std::string(instance.param.name);
+    });
 
 TEST_F(TriggerContactTest, LayersThatDoNotCollideHaveNoContact) {
   ball_.Object().SetLayer(3);
@@ -318,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
               return StandingTriggerTest::TriggerBox(w, "Trigger", nullptr, {5, 0, 0});
             },
-            [](pc::Collider& t, bool on) {
-              t.GetTransform().SetLocalPosition({on ? 0.5f : 5.0f, 0, 0});
+            [](pc::Collider& fixture, bool on) {
+              fixture.GetTransform().SetLocalPosition({on ? 0.5f : 5.0f, 0, 0});
             }},
         StandingChangeCase{
             "MoveItsParent",
@@ -328,8 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
               parent.GetTransform().SetPosition({5, 0, 0});
               return StandingTriggerTest::TriggerBox(w, "Trigger", &parent, {0, 0, 0});
             },
-            [](pc::Collider& t, bool on) {
-              StandingTriggerTest::ParentOf(t).SetPosition({on ? 0.5f : 5.0f, 0, 0});
+            [](pc::Collider& fixture, bool on) {
+              StandingTriggerTest::ParentOf(fixture).SetPosition({on ? 0.5f : 5.0f, 0, 0});
             }},
         StandingChangeCase{
             "MoveItsGrandparent",
@@ -339,8 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
               pc::SceneObject& areas = w.CreateObject("Areas", &level);
               return StandingTriggerTest::TriggerBox(w, "Trigger", &areas, {0, 0, 0});
             },
-            [](pc::Collider& t, bool on) {
-              StandingTriggerTest::ParentOf(t).Parent()->SetPosition({0, on ? 0.0f : 5.0f, 0});
+            [](pc::Collider& fixture, bool on) {
+              StandingTriggerTest::ParentOf(fixture).Parent()->SetPosition(
+                  {0, on ? 0.0f : 5.0f, 0});
             }},
         StandingChangeCase{
             "TurnItsParent",  // the trigger stands 3 along the parent's +X: turned, along -Z
@@ -349,8 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
               parent.GetTransform().SetPosition({0, 0, 3});
               return StandingTriggerTest::TriggerBox(w, "Trigger", &parent, {3, 0, 0});
             },
-            [](pc::Collider& t, bool on) {
-              StandingTriggerTest::ParentOf(t).SetEulerAngles({0, on ? 90.0f : 0.0f, 0});
+            [](pc::Collider& fixture, bool on) {
+              StandingTriggerTest::ParentOf(fixture).SetEulerAngles({0, on ? 90.0f : 0.0f, 0});
             }},
         StandingChangeCase{
             "ScaleItsParent",  // a box of 1 at 3: grown 6 times it reaches back to the ball
@@ -359,8 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
               parent.GetTransform().SetPosition({3, 0, 0});
               return StandingTriggerTest::TriggerBox(w, "Trigger", &parent, {0, 0, 0});
             },
-            [](pc::Collider& t, bool on) {
-              StandingTriggerTest::ParentOf(t).SetLocalScale(pc::Vec3(on ? 6.0f : 1.0f));
+            [](pc::Collider& fixture, bool on) {
+              StandingTriggerTest::ParentOf(fixture).SetLocalScale(pc::Vec3(on ? 6.0f : 1.0f));
             }},
         StandingChangeCase{
             "PutItUnderAnotherParent",
@@ -370,9 +375,9 @@ INSTANTIATE_TEST_SUITE_P(
               there.GetTransform().SetPosition({5, 0, 0});
               return StandingTriggerTest::TriggerBox(w, "Trigger", &there, {0, 0, 0});
             },
-            [](pc::Collider& t, bool on) {
-              pc::SceneObject* parent = t.GetWorld().Find(on ? "Here" : "There");
-              t.GetTransform().SetParent(&parent->GetTransform(), false);
+            [](pc::Collider& fixture, bool on) {
+              pc::SceneObject* parent = fixture.GetWorld().Find(on ? "Here" : "There");
+              fixture.GetTransform().SetParent(&parent->GetTransform(), false);
             }},
         StandingChangeCase{"GrowASphere",
                            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
@@ -383,8 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
                              sphere.SetRadius(1.0f);
                              return sphere;
                            },
-                           [](pc::Collider& t, bool on) {
-                             static_cast<pc::SphereCollider&>(t).SetRadius(on ? 2.0f : 1.0f);
+                           [](pc::Collider& fixture, bool on) {
+                             static_cast<pc::SphereCollider&>(fixture).SetRadius(on ? 2.0f : 1.0f);
                            }},
         StandingChangeCase{
             "LengthenACapsule",  // upright at y 3: a height of 6 reaches down to the ball
@@ -395,8 +400,8 @@ INSTANTIATE_TEST_SUITE_P(
               capsule.SetIsTrigger(true);
               return capsule;
             },
-            [](pc::Collider& t, bool on) {
-              static_cast<pc::CapsuleCollider&>(t).SetHeight(on ? 6.0f : 2.0f);
+            [](pc::Collider& fixture, bool on) {
+              static_cast<pc::CapsuleCollider&>(fixture).SetHeight(on ? 6.0f : 2.0f);
             }},
         StandingChangeCase{
             "TurnASolidIntoATrigger",  // a standing solid is no contact until it is a trigger
@@ -407,17 +412,17 @@ INSTANTIATE_TEST_SUITE_P(
               box.SetSize({1, 5, 1});  // from 1.5 up: clear of the ball's top at 0.5
               return box;
             },
-            [](pc::Collider& t, bool on) {
-              t.SetIsTrigger(on);
-              t.GetTransform().SetPosition({0, on ? 2.5f : 4.0f, 0});
+            [](pc::Collider& fixture, bool on) {
+              fixture.SetIsTrigger(on);
+              fixture.GetTransform().SetPosition({0, on ? 2.5f : 4.0f, 0});
             }},
         StandingChangeCase{
             "GrowABox",  // a box of 1 at 3: grown to 6 it reaches back to the ball
             [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
               return StandingTriggerTest::TriggerBox(w, "Trigger", nullptr, {3, 0, 0});
             },
-            [](pc::Collider& t, bool on) {
-              static_cast<pc::BoxCollider&>(t).SetSize(pc::Vec3(on ? 6.0f : 1.0f));
+            [](pc::Collider& fixture, bool on) {
+              static_cast<pc::BoxCollider&>(fixture).SetSize(pc::Vec3(on ? 6.0f : 1.0f));
             }},
         StandingChangeCase{"WidenACapsule",  // upright beside the ball at x 2
                            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
@@ -427,8 +432,8 @@ INSTANTIATE_TEST_SUITE_P(
                              capsule.SetIsTrigger(true);
                              return capsule;
                            },
-                           [](pc::Collider& t, bool on) {
-                             static_cast<pc::CapsuleCollider&>(t).SetRadius(on ? 2.0f : 0.5f);
+                           [](pc::Collider& fixture, bool on) {
+                             static_cast<pc::CapsuleCollider&>(fixture).SetRadius(on ? 2.0f : 0.5f);
                            }},
         StandingChangeCase{
             "FlipItsTriggerFlag",  // a solid round a kinematic ball, which it neither pushes
@@ -440,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
               box.SetIsTrigger(false);
               return box;
             },
-            [](pc::Collider& t, bool on) { t.SetIsTrigger(on); }},
+            [](pc::Collider& fixture, bool on) { fixture.SetIsTrigger(on); }},
         StandingChangeCase{"EnableIt",
                            [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
                              pc::BoxCollider& box = StandingTriggerTest::TriggerBox(
@@ -448,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
                              box.SetEnabled(false);
                              return box;
                            },
-                           [](pc::Collider& t, bool on) { t.SetEnabled(on); }, true},
+                           [](pc::Collider& fixture, bool on) { fixture.SetEnabled(on); }, true},
         StandingChangeCase{
             "ActivateItsParent",
             [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
@@ -456,17 +461,19 @@ INSTANTIATE_TEST_SUITE_P(
               parent.SetActive(false);
               return StandingTriggerTest::TriggerBox(w, "Trigger", &parent, {0.5f, 0, 0});
             },
-            [](pc::Collider& t, bool on) { t.GetTransform().Parent()->Object().SetActive(on); },
+            [](pc::Collider& fixture, bool on) {
+              fixture.GetTransform().Parent()->Object().SetActive(on);
+            },
             true},
         StandingChangeCase{
             "ResizeWhileDisabled",  // the size written while out of the physics counts
             [](pctest::PhysicsFixture&, pc::World& w) -> pc::Collider& {
               return StandingTriggerTest::TriggerBox(w, "Trigger", nullptr, {3, 0, 0});
             },
-            [](pc::Collider& t, bool on) {
-              t.SetEnabled(false);
-              static_cast<pc::BoxCollider&>(t).SetSize(pc::Vec3(on ? 6.0f : 1.0f));
-              t.SetEnabled(true);
+            [](pc::Collider& fixture, bool on) {
+              fixture.SetEnabled(false);
+              static_cast<pc::BoxCollider&>(fixture).SetSize(pc::Vec3(on ? 6.0f : 1.0f));
+              fixture.SetEnabled(true);
             },
             true},
         StandingChangeCase{"MoveItsCentre",
@@ -476,11 +483,11 @@ INSTANTIATE_TEST_SUITE_P(
                              box.SetCenter({5, 0, 0});
                              return box;
                            },
-                           [](pc::Collider& t, bool on) {
-                             t.SetCenter({on ? 0.5f : 5.0f, 0, 0});
+                           [](pc::Collider& fixture, bool on) {
+                             fixture.SetCenter({on ? 0.5f : 5.0f, 0, 0});
                            }}),
-    [](const testing::TestParamInfo<StandingChangeCase>& info) {
-      return std::string(info.param.name);
+    [](const testing::TestParamInfo<StandingChangeCase>& instance) {
+      return std::string(instance.param.name);
     });
 
 // The physics hears of a standing trigger's moves from its transform: a grandparent moved and

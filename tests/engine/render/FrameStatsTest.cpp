@@ -102,7 +102,9 @@ TEST(FrameStats, PercentilesOfLongRunsAreWithinABucketOfTheExactOnes) {
       EXPECT_LE(got, exact) << d.name << ", p" << p;
       EXPECT_GT(got, exact - width) << d.name << ", p" << p;
       // Within 0.1 ms wherever a frame took under a second.
-      if (exact < 1.0) EXPECT_NEAR(got, exact, 1e-4) << d.name << ", p" << p;
+      if (exact < 1.0) {
+        EXPECT_NEAR(got, exact, 1e-4) << d.name << ", p" << p;
+      }
     }
     EXPECT_DOUBLE_EQ(stats.Percentile(0), *std::min_element(samples.begin(), samples.end()));
     EXPECT_DOUBLE_EQ(stats.Percentile(100), *std::max_element(samples.begin(), samples.end()));

@@ -80,7 +80,7 @@ TEST_P(MeshShapeTest, FaceNormalsAreUnitAndPointOutwards) {
 // A closed surface uses every edge exactly once in each direction; a hole or a flipped
 // triangle breaks that.
 INSTANTIATE_TEST_SUITE_P(AllShapes, MeshShapeTest, testing::ValuesIn(kShapes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(MeshShapes, ClosedShapesHaveNoHolesAndConsistentWinding) {
   for (const int segments : {pc::kRoundSegments, pc::kCoarseRoundSegments})

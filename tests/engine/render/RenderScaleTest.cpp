@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Machine{"RoomToSpare", 2.0, 5.0}, Machine{"JustFitsAtFull", 3.0, 10.0},
                     Machine{"FullIsTooSlow", 3.0, 25.0}, Machine{"MostlyPixels", 0.5, 40.0},
                     Machine{"NothingFits", 20.0, 30.0}, Machine{"SlowButNotPixels", 15.0, 2.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(RenderScale, FallsWhenFramesRunLongAndRisesBackWhenThereIsRoom) {
   RenderScaleControl control;

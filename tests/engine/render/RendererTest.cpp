@@ -37,8 +37,8 @@ class RendererTest : public testing::TestWithParam<float> {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
-    window_ =
-        pc::Window::Open(pc::WindowSettings{.title = "test", .width = 90, .height = 160}, error);
+    window_ = pc::Window::Open(
+        pc::WindowSettings{.title = "test", .width = 90, .height = 160, .iconPng = {}}, error);
     if (!window_) GTEST_SKIP() << "no video device: " << error;
     pc::Screen::Of(world_).SetSize(window_->DrawableSize());
     renderer_ = &world_.AddSystem<pc::Renderer>();
@@ -433,6 +433,8 @@ TEST_P(RendererTest, TheUiStaysSharpAtAnyRenderScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, RendererTest, testing::Values(1.0f, 0.5f),
-                         [](const auto& info) { return info.param == 1.0f ? "Full" : "Half"; });
+                         [](const auto& instance) {
+                           return instance.param == 1.0f ? "Full" : "Half";
+                         });
 
 }  // namespace

@@ -79,7 +79,9 @@ TEST_P(FaultSweep, EveryFailedCallLeavesTheOldSaveOrTheNew) {
       }
       failed = disk.Failed();
       // A save that cannot be opened is one line of `error`, and the file stays as it was.
-      if (!store) EXPECT_FALSE(error.empty());
+      if (!store) {
+        EXPECT_FALSE(error.empty());
+      }
       if (c.kind == Fault::PowerCut) {
         // The game is gone with the power: nothing it does from here reaches the disk.
         store.reset();
@@ -101,7 +103,9 @@ TEST_P(FaultSweep, EveryFailedCallLeavesTheOldSaveOrTheNew) {
     failedCases += failed ? 1 : 0;
     const std::map<std::string, int> held = Held(dir.Path());
     EXPECT_TRUE(held == before || held == after) << "a mix, or nothing readable";
-    if (committed) EXPECT_EQ(held, after) << "told saved, yet the save is not there";
+    if (committed) {
+      EXPECT_EQ(held, after) << "told saved, yet the save is not there";
+    }
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
       EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos)
           << "a sound save was moved aside";
@@ -116,11 +120,14 @@ TEST_P(FaultSweep, EveryFailedCallLeavesTheOldSaveOrTheNew) {
   EXPECT_GT(failedCases, 0) << "the sweep made no call fail";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, FaultSweep,
-    testing::Values(SweepCase{"Read", Fault::Read}, SweepCase{"Write", Fault::Write},
-                    SweepCase{"Sync", Fault::Sync}, SweepCase{"Lock", Fault::Lock},
-                    SweepCase{"PowerCut", Fault::PowerCut}),
-    [](const testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calls, FaultSweep,
+                         testing::Values(SweepCase{"Read", Fault::Read},
+                                         SweepCase{"Write", Fault::Write},
+                                         SweepCase{"Sync", Fault::Sync},
+                                         SweepCase{"Lock", Fault::Lock},
+                                         SweepCase{"PowerCut", Fault::PowerCut}),
+                         [](const testing::TestParamInfo<SweepCase>& instance) {
+                           return std::string(instance.param.name);
+                         });
 
 }  // namespace

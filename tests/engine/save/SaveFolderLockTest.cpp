@@ -80,7 +80,9 @@ TEST(SaveFolderLock, AFolderThatTakesNoLockIsPlayedUnguarded) {
     EXPECT_EQ(SaveFolderLock::Acquire(c.folder, &lock, &why), Outcome::Unguarded);
     EXPECT_EQ(lock, nullptr);
     EXPECT_EQ(!why.empty(), c.told) << why;
-    if (c.told) EXPECT_NE(why.find(SaveFolderLock::kFileName), std::string::npos) << why;
+    if (c.told) {
+      EXPECT_NE(why.find(SaveFolderLock::kFileName), std::string::npos) << why;
+    }
   }
 }
 

@@ -1110,8 +1110,8 @@ TEST_P(StoppedMoveTest, LosesNothingAndTheNextStartKeepsItAllAside) {
     // aside and by the one that finished.
     ASSERT_GE(capture.Lines().size(), 1u);
     EXPECT_LE(capture.Lines().size(), 2u);
-    for (const auto& [kept, bytes] : contents) {
-      std::string base = kept;
+    for (const auto& [asideName, bytes] : contents) {
+      std::string base = asideName;
       for (const char* suffix : {"-journal", "-wal"}) {
         if (base.ends_with(suffix)) base.resize(base.size() - std::strlen(suffix));
       }
@@ -1119,7 +1119,7 @@ TEST_P(StoppedMoveTest, LosesNothingAndTheNextStartKeepsItAllAside) {
       bool told = false;
       for (const LogLine& line : capture.Lines())
         told = told || line.text.find(path) != std::string::npos;
-      EXPECT_TRUE(told) << kept;
+      EXPECT_TRUE(told) << asideName;
     }
   }
   SaveStore::SetMoveAsideByRenaming(false);
@@ -1192,7 +1192,9 @@ TEST_P(LoneSidecarTest, IsKeptAsideAndAFreshSaveStarts) {
   EXPECT_EQ(keptSidecar.string().substr(keptSidecar.string().size() - std::strlen(c.suffix)),
             c.suffix);
   EXPECT_EQ(ReadBytes(keptSidecar), sidecar);
-  if (c.emptySave) EXPECT_EQ(ReadBytes(kept[0]), "");
+  if (c.emptySave) {
+    EXPECT_EQ(ReadBytes(kept[0]), "");
+  }
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_NE(capture.Lines()[0].text.find("\"" + kept[0].string() + "\""), std::string::npos)
       << capture.Lines()[0].text;

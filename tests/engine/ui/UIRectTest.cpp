@@ -114,7 +114,7 @@ TEST_P(UIRectLayout, PlacingThePivotOnAScreenPointMovesItThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UIRectLayout, testing::ValuesIn(kScreens),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(CanvasScaler, MatchBlendsWidthAndHeightOnALogScale) {
   const Vec2 reference{1080, 1920};

@@ -247,8 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Holds, HeldSaveTest,
                          testing::Values(HoldCase{"WriteLock", "BEGIN IMMEDIATE", "ROLLBACK"},
                                          HoldCase{"ExclusiveLock", "BEGIN EXCLUSIVE", "ROLLBACK"},
                                          HoldCase{"OpenRead", "BEGIN", "COMMIT"}),
-                         [](const testing::TestParamInfo<HoldCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<HoldCase>& instance) {
+                           return std::string(instance.param.name);
                          });
 
 // The quit is the last word: what the hold put off lands with it once the hold is gone, and

@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ((*shop)["lockState"], "Locked");
                    EXPECT_EQ((*shop)["remaining"], 8);
                  }}),
-    [](const testing::TestParamInfo<Recorded>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Recorded>& instance) {
+      return std::string(instance.param.name);
+    });
 
 }  // namespace

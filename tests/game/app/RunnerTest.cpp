@@ -309,7 +309,9 @@ TEST_F(RunnerTest, SigtermAtTheStartEndsTheGameOrderlyWithNothingWritten) {
                                     SaveDir().string(), "--dump-state", Dump().string()},
                                    start.env, start.blockQuit, output);
       ASSERT_GT(game, 0) << start.name;
-      if (start.blockQuit) ASSERT_EQ(::kill(game, SIGTERM), 0);
+      if (start.blockQuit) {
+        ASSERT_EQ(::kill(game, SIGTERM), 0);
+      }
       int raw = 0;
       ASSERT_EQ(::waitpid(game, &raw, 0), game);
       std::ifstream in(output);

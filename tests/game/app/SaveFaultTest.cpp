@@ -122,7 +122,9 @@ TEST_P(SaveFaultTest, EveryFailedCallLeavesTheSaveBeforeOrTheNewOneAndPlayGoesOn
     disk_->Disarm();
     const std::string held = OnDisk();
     EXPECT_TRUE(held == before || held == after) << held;
-    if (saved) EXPECT_EQ(held, after) << "told saved, yet the save is not there";
+    if (saved) {
+      EXPECT_EQ(held, after) << "told saved, yet the save is not there";
+    }
 
     if (session_) {
       // The game plays on, and its next checkpoint lands.
@@ -153,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"QuitSync", Fault::Sync, Moment::Quit},
                     FaultCase{"QuitLock", Fault::Lock, Moment::Quit},
                     FaultCase{"QuitPowerCut", Fault::PowerCut, Moment::Quit}),
-    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FaultCase>& instance) {
+      return std::string(instance.param.name);
+    });
 
 }  // namespace

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, ClosedWhileStartingTest,
                                                         save.SetInt("Boat3unlockCoin", 944);
                                                         save.SetBool("ChestA1IsOpened", true);
                                                       }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // What a quit writes is what the next run reads and, closed at once, writes back: the first
 // island with its shops, net stand and ladder paid off, a chest opened, the guide further on.

@@ -77,7 +77,9 @@ TEST_F(AutoPlayerTest, PlaysTheFirstIslandToTheBoatAndSails) {
   for (size_t i = 0; i < goals.size(); ++i) {
     RecordProperty(std::string("shown_") + goals[i], std::to_string(shownAt[i]));
     EXPECT_GE(shownAt[i], 0.0) << goals[i] << " never shown";
-    if (i > 0) EXPECT_GE(shownAt[i], shownAt[i - 1]) << goals[i] << " before the goal ahead of it";
+    if (i > 0) {
+      EXPECT_GE(shownAt[i], shownAt[i - 1]) << goals[i] << " before the goal ahead of it";
+    }
   }
   RecordProperty("sailed_at", std::to_string(World().Time()));
   EXPECT_TRUE(chestAOpened);

@@ -114,7 +114,9 @@ TEST_F(GameStartTest, TheTitleOffersContinueOnlyForAJourneyUnderWayAndNamesItsIs
     EXPECT_EQ(Shown(std::string(kTitle) + "ContinueButton"), c.continues);
     EXPECT_TRUE(Shown(std::string(kTitle) + "PlayButton"));
     EXPECT_TRUE(Shown(std::string(kTitle) + "SettingsButton"));
-    if (c.continues) EXPECT_EQ(Text(std::string(kTitle) + "ContinueButton/Island"), c.island);
+    if (c.continues) {
+      EXPECT_EQ(Text(std::string(kTitle) + "ContinueButton/Island"), c.island);
+    }
     EXPECT_FALSE(PanelOpen(PanelType::PauseButtonPanel));
     // The island stands still behind the title: no time, no checkpoint, nothing walks.
     const double time = World().Time();

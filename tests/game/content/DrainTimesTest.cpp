@@ -101,8 +101,8 @@ TEST_P(DrainTimesTest, EveryPriceOfTheIslandDrainsWithinSixSecondsOfStanding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Islands, DrainTimesTest, testing::Values(0, 1, 2, 3, 4),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return "Level" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<int>& instance) {
+                           return "Level" + std::to_string(instance.param);
                          });
 
 }  // namespace

@@ -436,7 +436,9 @@ TEST_P(IslandBuildTest, IsBuiltFromTheSavedIndexWithItsAreasRestored) {
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->Remaining(), a.remaining);
     // Past the guided first island nothing waits hidden.
-    if (island.index > 0) EXPECT_TRUE(object->ActiveInHierarchy());
+    if (island.index > 0) {
+      EXPECT_TRUE(object->ActiveInHierarchy());
+    }
   }
   for (int i = 0; i < 90; ++i) session_->Frame(kFrame);
   EXPECT_NEAR(World().FindWithTag("Player")->GetTransform().Position().y, 0.0f, 0.15f)
@@ -484,8 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Ladder5", nullptr, 0, 50},
                     {"Ladder6", "Ladder6unlockCoin", 25, 25},
                     {"Boat5/BoatCollider", nullptr, 0, 200}}}),
-    [](const testing::TestParamInfo<IslandCase>& info) {
-      return "Level" + std::to_string(info.param.index);
+    [](const testing::TestParamInfo<IslandCase>& instance) {
+      return "Level" + std::to_string(instance.param.index);
     });
 
 // The paid ladders of the terraced islands, each up to its own plateau; on lighthouse point

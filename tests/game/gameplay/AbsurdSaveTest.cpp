@@ -81,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AbsurdCase{"BackPackInsectAmount", -3, BackPackInsects, 0.0f},
                     AbsurdCase{"JourneyCoinsEarned", -5, Earned, 0.0f},
                     AbsurdCase{"IslandsSailed", -2, Sailed, 0.0f}),
-    [](const testing::TestParamInfo<AbsurdCase>& info) {
-      return std::string(info.param.key) + (info.param.stored < 0 ? "Negative" : "Huge") +
-             std::to_string(info.index);
+    [](const testing::TestParamInfo<AbsurdCase>& instance) {
+      return std::string(instance.param.key) + (instance.param.stored < 0 ? "Negative" : "Huge") +
+             std::to_string(instance.index);
     });
 
 // The journey's clock is a float key: a time no play can have taken reads as the nearest
@@ -213,7 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "string", BackPackFish, 0.0f},
         RawRowCase{"TextMarkedInt", "BackPackInsectAmount", "'12 jars'", "int", BackPackInsects,
                    0.0f}),
-    [](const testing::TestParamInfo<RawRowCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RawRowCase>& instance) {
+      return std::string(instance.param.name);
+    });
 
 // What is left in a pond or a grassland is bounded like the carried amounts: a count below 0
 // reads as an empty place, one past the most a carrier holds as that most, each told once

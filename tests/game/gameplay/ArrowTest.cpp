@@ -292,7 +292,9 @@ TEST_F(ArrowTest, InsectShopWaitsForTheNetAndItsRecord) {
     Frames(3);
     EXPECT_EQ(arrow_->InsectShopRevealed(), c.revealed);
     EXPECT_EQ(Shown("InsectShop"), c.revealed);
-    if (c.revealed) EXPECT_EQ(arrow_->CurrentGoal(), &Goal("InsectShop"));
+    if (c.revealed) {
+      EXPECT_EQ(arrow_->CurrentGoal(), &Goal("InsectShop"));
+    }
     EndRun(false);
   }
 }

@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, YieldTest,
                                          YieldCase{3, 30, {10, 20, 30}},
                                          YieldCase{5, 15, {5, 10, 15}},
                                          YieldCase{11, 7, {3, 5, 7}}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+                         [](const auto& instance) {
+                           return "Level" + std::to_string(instance.param.level);
+                         });
 
 TEST_F(CarrierTest, EveryCatchIsDoubleAtLevelTwentyOne) {
   OpenSave()->SetInt("FishPocketLevel", 21);

@@ -58,7 +58,9 @@ class CatchToCoinTest : public pctest::GameFixture {
   void Frame() { session_->Frame(kFrame); }
   void TearDown() override {
     // The catch, the sale and the coin's flight keep every rule of the game.
-    if (session_) EXPECT_EQ(session_->BrokenInvariant(), "");
+    if (session_) {
+      EXPECT_EQ(session_->BrokenInvariant(), "");
+    }
     GameFixture::TearDown();
   }
   // Frames until `done` holds; false if it did not within `limit` seconds.
@@ -180,7 +182,9 @@ TEST_F(CatchToCoinTest, OneFishFromThePondToACoinInPocketMode) {
     EXPECT_NEAR(saleTimes[i] - saleTimes[i - 1], 0.1, 0.021) << "sale " << i;
   }
   for (const auto& d : spy_->deliveries) {
-    if (d.name == MsgRegisterName::AddCoin) EXPECT_EQ(d.args.Int(3), price);
+    if (d.name == MsgRegisterName::AddCoin) {
+      EXPECT_EQ(d.args.Int(3), price);
+    }
   }
 
   // 7. The coin rests, jumps and flies for 2.8 s; the purse grows only when it lands.

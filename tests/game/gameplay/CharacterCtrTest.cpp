@@ -119,7 +119,7 @@ TEST_P(CharacterStartTest, PurseAndNetComeFromTheSaveAndTheTotalIsAnnounced) {
 INSTANTIATE_TEST_SUITE_P(Saves, CharacterStartTest,
                          testing::Values(StartCase{"Empty", {}, {}, 0, false},
                                          StartCase{"Saved", 120, true, 120, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(CharacterCtrTest, KeyATogglesCarryModeAndLeavesTheNetAlone) {
   Boot();

@@ -246,8 +246,8 @@ TEST_P(ChestQuitTest, CoinsOwedAtQuitAreCreditedBeforeThePurseIsSaved) {
   EXPECT_EQ(spy_->Count(MsgRegisterName::UnlockArea), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(QuitOrder, ChestQuitTest, testing::Bool(), [](const auto& info) {
-  return info.param ? "ChestFirst" : "PlayerFirst";
+INSTANTIATE_TEST_SUITE_P(QuitOrder, ChestQuitTest, testing::Bool(), [](const auto& instance) {
+  return instance.param ? "ChestFirst" : "PlayerFirst";
 });
 
 TEST_F(ChestTest, QuitSavesWhetherEachShownChestWasOpened) {
@@ -438,6 +438,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RestartCase{QuitWhen::ChestOpened, "ChestOpened", false, 30},
                     RestartCase{QuitWhen::CoinsInFlight, "CoinsInFlightArrowOnAGoal", false, 30,
                                 true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

@@ -219,68 +219,69 @@ INSTANTIATE_TEST_SUITE_P(
                                 save.SetInt("Coin", 50);
                                 save.SetInt("Boat2unlockCoin", 1);
                               },
-                              [](AudioCtrTest& t) {
-                                t.StandIn(kBoat2);
-                                t.RunFor(1.0);
+                              [](AudioCtrTest& fixture) {
+                                fixture.StandIn(kBoat2);
+                                fixture.RunFor(1.0);
                               }},
                     EventCase{"Purchase", "purchase", 1, true,
                               [](pc::SaveStore& save) { save.SetInt("Coin", 500); },
-                              [](AudioCtrTest& t) {
+                              [](AudioCtrTest& fixture) {
                                 Mgr::UIMgr::Instance().OpenPanel(PanelType::UpgradePanel);
-                                t.RunFor(0.1);
+                                fixture.RunFor(0.1);
                                 auto* panel = Mgr::UIMgr::Instance().Panel(PanelType::UpgradePanel);
                                 ASSERT_NE(panel, nullptr);
                                 auto* buy =
                                     Helper::TransformHelper::FindDeepTransform<pc::UIButton>(
                                         panel->GetTransform(), "FishButton");
                                 ASSERT_NE(buy, nullptr);
-                                t.Tap(&buy->Object());
+                                fixture.Tap(&buy->Object());
                               }},
                     EventCase{"Chest",
                               "chest",
                               0,
                               false,
                               {},
-                              [](AudioCtrTest& t) {
+                              [](AudioCtrTest& fixture) {
                                 auto chests =
-                                    t.World().FindComponents<Pebblecove::GameLogic::Chest>(true);
+                                    fixture.World().FindComponents<Pebblecove::GameLogic::Chest>(
+                                        true);
                                 ASSERT_FALSE(chests.empty());
-                                chests.front()->UnlockArea(&t.Character());
+                                chests.front()->UnlockArea(&fixture.Character());
                               }},
                     EventCase{"Climb", "climb", 0, false,
                               [](pc::SaveStore& save) { save.SetBool("Ladder1", true); },
-                              [](AudioCtrTest& t) {
-                                t.StandIn("Levels/Level0/Areas/Ladder1");
-                                t.RunFor(0.5);
+                              [](AudioCtrTest& fixture) {
+                                fixture.StandIn("Levels/Level0/Areas/Ladder1");
+                                fixture.RunFor(0.5);
                               }},
                     EventCase{"Sailing", "sail", 1, false,
                               [](pc::SaveStore& save) { save.SetBool("Boat2", true); },
-                              [](AudioCtrTest& t) {
-                                t.OfferedThePassage();
-                                t.Tap(kGo);
+                              [](AudioCtrTest& fixture) {
+                                fixture.OfferedThePassage();
+                                fixture.Tap(kGo);
                               }},
                     EventCase{"Button", "button", 1, false,
                               [](pc::SaveStore& save) { save.SetBool("Boat2", true); },
-                              [](AudioCtrTest& t) {
-                                t.OfferedThePassage();
-                                t.Tap(kStay);
+                              [](AudioCtrTest& fixture) {
+                                fixture.OfferedThePassage();
+                                fixture.Tap(kStay);
                               }},
                     EventCase{"FishCatch",
                               "splash",
                               1,
                               false,
                               {},
-                              [](AudioCtrTest& t) {
-                                t.StandIn("Levels/Level1/Areas/FishPond3");
-                                t.RunFor(4.0);
+                              [](AudioCtrTest& fixture) {
+                                fixture.StandIn("Levels/Level1/Areas/FishPond3");
+                                fixture.RunFor(4.0);
                               }},
                     EventCase{"InsectCatch", "chirp", 1, false,
                               [](pc::SaveStore& save) { save.SetBool("IsHasInsectNet", true); },
-                              [](AudioCtrTest& t) {
-                                t.StandIn("Levels/Level1/Areas/Grassland3");
-                                t.RunFor(4.0);
+                              [](AudioCtrTest& fixture) {
+                                fixture.StandIn("Levels/Level1/Areas/Grassland3");
+                                fixture.RunFor(4.0);
                               }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(AudioCtrTest, ASalesCoinLandingBuzzesLightly) {
   Start(1, [](pc::SaveStore& save) {

@@ -136,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"CoinFromNothing", [](auto&, CharacterCtr& c) { c.characterData->AddCoin(7); },
               "coins:", "purse 7"},
         Fault{"SaleCoinThatNeverFlies",
-              [](GameInvariantsTest& t, CharacterCtr&) { Mgr::CoinLedger::Of(t.W()).Sold(15); },
+              [](GameInvariantsTest& fixture, CharacterCtr&) {
+                Mgr::CoinLedger::Of(fixture.W()).Sold(15);
+              },
               "coins:", "sales 15"},
         Fault{"JarsThatDoNotMatchTheBackpack",
               [](auto&, CharacterCtr& c) { c.backPack->backPackData->SetFishAmount(3.0f); },
@@ -147,14 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
               [](auto&, CharacterCtr& c) { c.fishPocket->pocketData->SetLevel(0); },
               "bounds:", "fish pocket level is 0"},
         Fault{"PondHoldingMoreThanTheIslandGaveIt",
-              [](GameInvariantsTest& t, CharacterCtr&) {
-                auto* pond = t.Area<FishPondArea>("Levels/Level0/Areas/FishPond1");
+              [](GameInvariantsTest& fixture, CharacterCtr&) {
+                auto* pond = fixture.Area<FishPondArea>("Levels/Level0/Areas/FishPond1");
                 pond->fishCount += 1;
               },
               "bounds:", "Levels/Level0/Areas/FishPond1 remaining"},
         Fault{"ShopPriceBelowZero",
-              [](GameInvariantsTest& t, CharacterCtr&) {
-                t.Area<SellFishArea>("Levels/Level0/Areas/FishShop1/SellFishCollider")
+              [](GameInvariantsTest& fixture, CharacterCtr&) {
+                fixture.Area<SellFishArea>("Levels/Level0/Areas/FishShop1/SellFishCollider")
                     ->unLockFishAmount = -1;
               },
               "bounds:", "SellFishCollider remaining is -1"},
@@ -169,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "position:", "is off Levels/Level0"},
         Fault{"LockedShopWithoutItsLock",
-              [](GameInvariantsTest& t, CharacterCtr&) {
-                t.Area<SellFishArea>("Levels/Level0/Areas/FishShop1/SellFishCollider")
+              [](GameInvariantsTest& fixture, CharacterCtr&) {
+                fixture.Area<SellFishArea>("Levels/Level0/Areas/FishShop1/SellFishCollider")
                     ->lockCir->SetActive(false);
               },
               "lock state:", "is locked but its lock circle is hidden"},
@@ -185,32 +187,32 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "counters:", "shows 24 fish and 0 insects, but"},
         Fault{"PriceLabelThatSaysAnotherPrice",
-              [](GameInvariantsTest& t, CharacterCtr&) {
-                t.Area<SellFishArea>("Levels/Level0/Areas/FishShop1/SellFishCollider")
+              [](GameInvariantsTest& fixture, CharacterCtr&) {
+                fixture.Area<SellFishArea>("Levels/Level0/Areas/FishShop1/SellFishCollider")
                     ->textUnLock->SetText("3");
               },
               "lock state:", "but its label reads \"3\""},
         Fault{"ObjectsThatLeak",
-              [](GameInvariantsTest& t, CharacterCtr&) {
+              [](GameInvariantsTest& fixture, CharacterCtr&) {
                 for (int i = 0; i <= Mgr::GameInvariants::kMaxObjects; ++i) {
-                  t.W().CreateObject("Leak");
+                  fixture.W().CreateObject("Leak");
                 }
               },
               "live counts:", "scene objects, above the cap"},
         Fault{"CheckpointThatSavesAnotherPurse",
-              [](GameInvariantsTest& t, CharacterCtr&) {
-                t.W().CreateObject("Writer").AddComponent<WrongPurseWriter>();
-                t.W().RequestCheckpoint();
+              [](GameInvariantsTest& fixture, CharacterCtr&) {
+                fixture.W().CreateObject("Writer").AddComponent<WrongPurseWriter>();
+                fixture.W().RequestCheckpoint();
               },
               "checkpoint:", "\"Coin\" holds 424242, the game holds 0"},
         Fault{"FreePassageNeverGranted",
-              [](GameInvariantsTest& t, CharacterCtr&) {
+              [](GameInvariantsTest& fixture, CharacterCtr&) {
                 // Nothing to catch, sell or pay with, and no counter change to tell the boat
                 // (the second island's, in sight from the start).
-                t.EmptyStocks();
+                fixture.EmptyStocks();
               },
               "free passage:", "Boat2/BoatCollider is not free", 1}),
-    [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Fault>& instance) { return std::string(instance.param.name); });
 
 TEST_F(GameInvariantsTest, TheBoatFreedWhenNothingIsLeftKeepsEveryRule) {
   index_ = 1;

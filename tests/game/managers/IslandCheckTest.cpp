@@ -205,7 +205,9 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Templates, IslandCheckTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Case>& instance) {
+                           return instance.param.name;
+                         });
 
 // The real islands pass; the same islands with one ladder's label gone are refused for it
 // alone, so the real list is looked at whole, down to the fourth island.

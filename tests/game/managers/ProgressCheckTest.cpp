@@ -95,6 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
                h.ladders[0].shown = false;
              },
              true, true}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case>& instance) { return std::string(instance.param.name); });
 
 }  // namespace

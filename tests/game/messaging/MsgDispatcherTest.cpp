@@ -229,9 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {3, 2},
                     {"L3.first", "L2.first", "L1.first", "L0.first"}},
         RemovalCase{"removes everyone", 2, {0, 1, 2, 3}, {"L3.first", "L2.first"}}),
-    [](const testing::TestParamInfo<RemovalCase>& info) {
+    [](const testing::TestParamInfo<RemovalCase>& instance) {
       std::string name;
-      for (char ch : std::string(info.param.what))
+      for (char ch : std::string(instance.param.what))
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;
     });

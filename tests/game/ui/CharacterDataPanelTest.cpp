@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Counters, FreePassageTest,
                                          FreeCase{"CoinTextNotANumber", 0.0f, "0", "12abc", true,
                                                   false},
                                          FreeCase{"CoinTextEmpty", 0.0f, "0", "", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(CharacterDataPanelTest, EveryCounterChangeRunsTheCheckAndTheBoatsRemainingPriceCounts) {
   Boot();
@@ -512,7 +512,9 @@ TEST_F(CharacterDataPanelTest, TheCountersFitNarrowPhonesAndTallOnesWithMargins)
       // Wide enough for the icon and a four-digit total.
       EXPECT_GT(r.Size().x, size.x * 0.25f);
       for (const char* other : counters) {
-        if (other != name) EXPECT_TRUE(apart(r, rectOf(other))) << other;
+        if (other != name) {
+          EXPECT_TRUE(apart(r, rectOf(other))) << other;
+        }
       }
       for (const char* other : others) EXPECT_TRUE(apart(r, rectOf(other))) << other;
     }

@@ -105,7 +105,7 @@ TEST_P(OfferPanelTest, OpenedWithoutTheCharacterGoFreezesThePlayer) {
 INSTANTIATE_TEST_SUITE_P(Offers, OfferPanelTest,
                          testing::Values(OfferCase{"GoNextLevelPanel", PanelType::GoNextLevelPanel},
                                          OfferCase{"FreePanel", PanelType::FreePanel}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 class BlackPanelTest : public pctest::PanelWorldTest {
  protected:

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"StairJustEnough",
                 UnlockAreaRowTest::AreaOf<LadderArea>([](auto& a) { a.unlockCoin = 50; }),
                 Coins(50), 3, "Unlock Stair!", "50", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(UnlockAreaPanelTest, PressingTheUnlockButtonChangesNothing) {
   character_->characterData->SetCoin(50);

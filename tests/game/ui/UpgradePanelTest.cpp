@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PurchaseCase{"Coins450BuyTwoFishLevels", 450, {Fish, Fish, Fish}, 3, 1, 50},
                     PurchaseCase{"Coins450BuyTwoNetLevels", 450, {Net, Net, Net}, 1, 3, 50},
                     PurchaseCase{"Coins450BuyOneOfEach", 450, {Fish, Net, Fish, Net}, 2, 2, 50}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(UpgradePanelTest, TemplateButtonsBuyAndCloseThroughThePointer) {
   Start(450);

@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Islands, BoatFreePassageTest,
                          testing::Values(FreeCase{"PondStillHasFish", 3, false, false},
                                          FreeCase{"EverythingCaught", 0, false, true},
                                          FreeCase{"BoatAlreadyOpen", 0, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // A plateau's stock counts as out of reach while the only way up is a ladder the player cannot
 // climb: locked and too dear for the purse, or still hidden by the island.
@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PlateauCase{"StillHidden", false, false, 100, 150, true, true},
                     PlateauCase{"Open", true, true, 100, 0, true, false},
                     PlateauCase{"PondOnTheGround", true, false, 100, 0, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // The status panel's check can grant the passage while the island is being built, before the
 // boat starts and puts its price on the label: the label still says what the boat offers.
@@ -526,8 +526,9 @@ TEST_P(BoatDepartureTest, SailingTurnsTheBoatOffHidesTheArrowFadesAndEmptiesTheR
   EXPECT_TRUE(Open(PanelType::GoNextLevelPanel));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrow, BoatDepartureTest, testing::Bool(),
-                         [](const auto& info) { return info.param ? "WithArrow" : "NoArrow"; });
+INSTANTIATE_TEST_SUITE_P(Arrow, BoatDepartureTest, testing::Bool(), [](const auto& instance) {
+  return instance.param ? "WithArrow" : "NoArrow";
+});
 
 // --- trips between islands built by the level manager
 

@@ -111,6 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SavedPriceCase{"LadderNegative", kLadder, Int(-1), kScenePrice, true},
                     SavedPriceCase{"LadderAboveTheIslandPrice", kLadder, Int(kScenePrice + 1),
                                    kScenePrice, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

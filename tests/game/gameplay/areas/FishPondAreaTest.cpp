@@ -25,7 +25,7 @@ class FishPondAreaTest : public pctest::AreaWorldTest {
     return *MakeArea(name, pctest::PondJson(name, fishCount))->GetComponent<FishPondArea>();
   }
   // A character standing still in a full pond, everything started.
-  FishPondArea& Setup(int fishCount, pctest::CharacterOptions options = {}) {
+  FishPondArea& SetUpArea(int fishCount, pctest::CharacterOptions options = {}) {
     MakeWorld();
     spy_->Listen(MsgRegisterName::ShowFishAmount);
     MakeCharacter(options);
@@ -41,7 +41,7 @@ class FishPondAreaTest : public pctest::AreaWorldTest {
 
 // The effect shows while a fish is launched and hides when the first one lands.
 TEST_F(FishPondAreaTest, EffectShowsWithALaunchAndHidesAtTheFirstLanding) {
-  FishPondArea& pond = Setup(10);
+  FishPondArea& pond = SetUpArea(10);
   SetBackpackMode();
   Send(MsgRegisterName::OnFishing);
   EXPECT_FALSE(pond.effect->ActiveSelf());
@@ -57,7 +57,7 @@ TEST_F(FishPondAreaTest, EffectShowsWithALaunchAndHidesAtTheFirstLanding) {
 // A fish leaves from the pond and lands on the pocket's "Pos", fixed at launch: the
 // character walking off meanwhile does not move the landing point.
 TEST_F(FishPondAreaTest, FishFlyFromThePondToWherePosWasAtLaunch) {
-  FishPondArea& pond = Setup(10);
+  FishPondArea& pond = SetUpArea(10);
   pond.GetTransform().SetPosition({2.0f, 0.0f, -20.0f});
   SetBackpackMode();
   character_->fishPocket->GetTransform().SetLocalScale(pc::Vec3(1.0f));  // "Pos" off centre
@@ -97,7 +97,7 @@ class FishLandingTest : public FishPondAreaTest, public testing::WithParamInterf
 
 TEST_P(FishLandingTest, LandsOnTheCarrierOfTheCatch) {
   const LandingCase& c = GetParam();
-  Setup(10, {.backPackCatch = 1});  // one fish in the air either way
+  SetUpArea(10, {.backPackCatch = 1});  // one fish in the air either way
   ASSERT_EQ(character_->carryType, CarryType::NonCreel);
   if (c.atCatch != character_->carryType) character_->ChangedCarryType();
   Send(MsgRegisterName::OnFishing);
@@ -122,12 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         LandingCase{"Backpack", CarryType::NonCreel, CarryType::NonCreel, 0.0f, 1, 0.0f},
         LandingCase{"PocketThenBackpack", CarryType::Creel, CarryType::NonCreel, 1.0f, 0, 0.0f},
         LandingCase{"BackpackThenPocket", CarryType::NonCreel, CarryType::Creel, 0.0f, 1, 1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- messages and save
 
 TEST_F(FishPondAreaTest, StayingTellsTheCharacterEveryPhysicsStep) {
-  FishPondArea& pond = Setup(10);
+  FishPondArea& pond = SetUpArea(10);
   std::vector<pc::SceneObject*> calls;
   character_->OnFishPond.Add([&](pc::SceneObject* o) { calls.push_back(o); });
   const int before = driver_->stays;

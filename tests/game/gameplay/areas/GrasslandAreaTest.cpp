@@ -24,7 +24,8 @@ class GrasslandAreaTest : public pctest::AreaWorldTest {
     return *MakeArea(name, pctest::GrasslandJson(name, insectCount))->GetComponent<GrasslandArea>();
   }
   // A character, with the net unless told otherwise, standing still in the grassland.
-  GrasslandArea& Setup(int insectCount, bool hasNet = true, pctest::CharacterOptions options = {}) {
+  GrasslandArea& SetUpArea(int insectCount, bool hasNet = true,
+                           pctest::CharacterOptions options = {}) {
     MakeWorld();
     spy_->Listen(MsgRegisterName::AddInsect);
     MakeCharacter(options);
@@ -40,7 +41,7 @@ class GrasslandAreaTest : public pctest::AreaWorldTest {
 };
 
 TEST_F(GrasslandAreaTest, WithoutTheNetNothingHappens) {
-  GrasslandArea& grassland = Setup(10, /*hasNet=*/false);
+  GrasslandArea& grassland = SetUpArea(10, /*hasNet=*/false);
   int glassLand = 0;
   character_->OnGlassLand.Add([&](pc::SceneObject*) { ++glassLand; });
   RunSeconds(0.2);
@@ -68,7 +69,7 @@ TEST_F(GrasslandAreaTest, WithoutTheNetNothingHappens) {
 // Seen from above: an insect starts at the net's "Position" and lands on the pocket itself,
 // not on its "Pos" child.
 TEST_F(GrasslandAreaTest, InsectsFlyFromTheNetToThePocket) {
-  Setup(10);
+  SetUpArea(10);
   SetBackpackMode();
   character_->fishPocket->GetTransform().SetLocalScale(pc::Vec3(1.0f));  // "Pos" off centre
   Send(MsgRegisterName::OnInsecting);
@@ -91,7 +92,7 @@ TEST_F(GrasslandAreaTest, InsectsFlyFromTheNetToThePocket) {
 
 // In pocket mode the landing insect pulses the fish pocket, never the net.
 TEST_F(GrasslandAreaTest, PocketLandingPulsesThePocketNotTheNet) {
-  Setup(10);
+  SetUpArea(10);
   SetPocketMode();
   const pc::Vec3 netScale = character_->insectNet->GetTransform().LocalScale();
   Send(MsgRegisterName::OnInsecting);
@@ -118,7 +119,7 @@ class InsectLandingTest : public GrasslandAreaTest,
 
 TEST_P(InsectLandingTest, LandsOnTheCarrierOfTheCatch) {
   const InsectLandingCase& c = GetParam();
-  Setup(10, true, {.backPackCatch = 1});
+  SetUpArea(10, true, {.backPackCatch = 1});
   ASSERT_EQ(character_->carryType, CarryType::NonCreel);
   if (c.atCatch != character_->carryType) character_->ChangedCarryType();
   Send(MsgRegisterName::OnInsecting);
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, InsectLandingTest,
                                          InsectLandingCase{"BackpackThenPocket",
                                                            CarryType::NonCreel, CarryType::Creel,
                                                            0.0f, 1, 1.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(GrasslandAreaTest, PocketCatchIntoANetNeverShownMakesItsRecordFromTheSave) {
   struct Case {
@@ -153,7 +154,7 @@ TEST_F(GrasslandAreaTest, PocketCatchIntoANetNeverShownMakesItsRecordFromTheSave
   for (const Case c : {Case{false, 1, 1.0f}, Case{true, 21, 2.0f}}) {
     SCOPED_TRACE(c.savedLevel ? "saved level" : "no level");
     if (c.savedLevel) OpenSave()->SetInt("InsectNetLevel", 21);
-    GrasslandArea& grassland = Setup(10, true, {.netActive = false});
+    GrasslandArea& grassland = SetUpArea(10, true, {.netActive = false});
     ASSERT_FALSE(character_->insectNet->insectNetData);
     SetPocketMode();
     Send(MsgRegisterName::OnInsecting);
@@ -171,7 +172,7 @@ TEST_F(GrasslandAreaTest, PocketCatchIntoANetNeverShownMakesItsRecordFromTheSave
 // must not read the save over what it holds.
 TEST_F(GrasslandAreaTest, NetShownAfterAHiddenCatchKeepsTheCatch) {
   OpenSave()->SetInt("InsectAmount", 3);
-  Setup(10, true, {.netActive = false});
+  SetUpArea(10, true, {.netActive = false});
   SetPocketMode();
   Send(MsgRegisterName::OnInsecting);
   Send(MsgRegisterName::OnInsecting);

@@ -149,8 +149,9 @@ TEST_P(NetPurchaseTest, ThirdCoinBuysTheNetAndSavesItAtOnce) {
   EXPECT_EQ(spy_->Count(MsgRegisterName::UnlockArea), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrow, NetPurchaseTest, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Parked" : "NotParked"; });
+INSTANTIATE_TEST_SUITE_P(Arrow, NetPurchaseTest, testing::Bool(), [](const auto& instance) {
+  return instance.param ? "Parked" : "NotParked";
+});
 
 // Bought in an earlier run: the stand stays hidden and the character owns the net, also
 // when that run ended without its quit pass (the purchase was saved when it happened).
@@ -172,7 +173,8 @@ TEST_P(BoughtStandTest, StaysHiddenWithTheNetOwnedAfterARestart) {
   EXPECT_TRUE(spy_->deliveries.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(LastRun, BoughtStandTest, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Quit" : "NoQuitPass"; });
+INSTANTIATE_TEST_SUITE_P(LastRun, BoughtStandTest, testing::Bool(), [](const auto& instance) {
+  return instance.param ? "Quit" : "NoQuitPass";
+});
 
 }  // namespace

@@ -378,6 +378,6 @@ TEST_P(LadderPaidAtTheFootTest, ClimbsWhereTheVolumeReachesAndKeepsControlElsewh
 INSTANTIATE_TEST_SUITE_P(Feet, LadderPaidAtTheFootTest,
                          testing::Values(FootCase{"InTheClimbingVolume", 2.0f, true},
                                          FootCase{"BehindIt", 0.0f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

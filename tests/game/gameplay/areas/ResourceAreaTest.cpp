@@ -73,7 +73,7 @@ class ResourceAreaTest : public pctest::AreaWorldTest {
     return *MakeArea(name, Kind::Json(name, count))->template GetComponent<Area>();
   }
   // A character with the net, standing still in a started area.
-  Area& Setup(int count) {
+  Area& SetUpArea(int count) {
     MakeWorld();
     spy_->Listen(Kind::kReport);
     MakeCharacter();
@@ -168,7 +168,7 @@ TYPED_TEST(ResourceAreaTest, IslandBuildRegistersWhatIsLeftBeforeTheStart) {
 }
 
 TYPED_TEST(ResourceAreaTest, BackpackCatchTakesWhatIsLeftAndEmpties) {
-  auto& area = this->Setup(3);
+  auto& area = this->SetUpArea(3);
   this->SetBackpackMode();
   int fished = 0;
   this->character_->OnResourcesFished.Add([&] { ++fished; });
@@ -200,7 +200,7 @@ TYPED_TEST(ResourceAreaTest, BackpackCatchTakesWhatIsLeftAndEmpties) {
 // Pocket mode with 1 left and a carrier that yields 2 a catch: both fly, the area empties.
 TYPED_TEST(ResourceAreaTest, PocketCatchLargerThanWhatIsLeftEmpties) {
   this->OpenSave()->SetInt(TypeParam::kLevelKey, 21);
-  auto& area = this->Setup(1);
+  auto& area = this->SetUpArea(1);
   this->SetPocketMode();
   this->Send(TypeParam::kCatch);
   EXPECT_EQ(TypeParam::Carried(*this->character_), 2.0f);
@@ -209,7 +209,7 @@ TYPED_TEST(ResourceAreaTest, PocketCatchLargerThanWhatIsLeftEmpties) {
 }
 
 TYPED_TEST(ResourceAreaTest, CatchWhileTheJoystickIsPushedChangesNothing) {
-  auto& area = this->Setup(10);
+  auto& area = this->SetUpArea(10);
   this->joystick_->SetScriptDirection({0.0f, 1.0f});
   for (const CarryType mode : {CarryType::Creel, CarryType::NonCreel}) {
     this->character_->carryType = mode;
@@ -228,7 +228,7 @@ TYPED_TEST(ResourceAreaTest, CatchWhileTheJoystickIsPushedChangesNothing) {
 
 // Leaving tells the character and drops every area's catch handler, not just its own.
 TYPED_TEST(ResourceAreaTest, ExitStopsEveryAreaAndTellsTheCharacter) {
-  auto& area = this->Setup(10);
+  auto& area = this->SetUpArea(10);
   auto& other = this->Make(10, "Other");
   this->Frames(1);
   this->Drive(other).Enter();
@@ -245,7 +245,7 @@ TYPED_TEST(ResourceAreaTest, ExitStopsEveryAreaAndTellsTheCharacter) {
 }
 
 TYPED_TEST(ResourceAreaTest, QuitSavesTheCountAndTheTripForgetsIt) {
-  auto& area = this->Setup(10);
+  auto& area = this->SetUpArea(10);
   this->SetBackpackMode();
   this->Send(TypeParam::kCatch);
   ASSERT_EQ(TypeParam::Count(area), 5);
@@ -271,7 +271,7 @@ TYPED_TEST(ResourceAreaTest, ShownJustBeforeTheQuitItKeepsTheSavedCount) {
 }
 
 TYPED_TEST(ResourceAreaTest, DestroyedAreaNoLongerHearsTheTrip) {
-  auto& area = this->Setup(10);
+  auto& area = this->SetUpArea(10);
   const size_t handlers = Msg::MsgDispatcher::HandlerCount(MsgRegisterName::GoNextIsland);
   this->world_->Destroy(area.Object());
   this->Frames(1);

@@ -172,7 +172,9 @@ TEST_P(ShopOpeningTest, SecondVisitOpensAndTheNextTickSells) {
   EXPECT_FALSE(Shown("LockCir"));
   EXPECT_TRUE(Shown("UnlockCir"));
   EXPECT_TRUE(Shown("Boat"));
-  if (withChest) EXPECT_TRUE(Shown("Chest"));
+  if (withChest) {
+    EXPECT_TRUE(Shown("Chest"));
+  }
   EXPECT_EQ(spy_->Count(MsgRegisterName::AddCoin), 0);
   EXPECT_EQ(Pocket(), 1.0f);
 
@@ -184,8 +186,9 @@ TEST_P(ShopOpeningTest, SecondVisitOpensAndTheNextTickSells) {
   EXPECT_EQ(spy_->Count(MsgRegisterName::ShowFishAmount), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chest, ShopOpeningTest, testing::Bool(),
-                         [](const auto& info) { return info.param ? "WithChest" : "NoChest"; });
+INSTANTIATE_TEST_SUITE_P(Chest, ShopOpeningTest, testing::Bool(), [](const auto& instance) {
+  return instance.param ? "WithChest" : "NoChest";
+});
 
 // A price already at 0 when the first tick comes still takes one fish, then opens.
 TEST_F(ShopAreaTest, PriceAlreadyPaidStillTakesOneFishThenOpens) {
@@ -387,7 +390,9 @@ TEST_F(ShopAreaTest, SavedPriceIsTakenOnlyWhenTheShopCouldHaveLeftIt) {
                             : static_cast<ShopArea&>(Run<SellInsectArea>({.price = 5}));
       EXPECT_EQ(shop.Remaining(), c.expected);
       EXPECT_EQ(shop.areaLockState, AreaLockState::Locked);
-      if (fish) EXPECT_EQ(Label(), std::to_string(c.expected));
+      if (fish) {
+        EXPECT_EQ(Label(), std::to_string(c.expected));
+      }
       if (c.held == nullptr) {
         for (const pc::LogLine& line : log.Lines()) {
           EXPECT_EQ(line.text.find("\"" + key + "\""), std::string::npos) << line.text;
@@ -482,8 +487,9 @@ TEST_P(InsectShopOpeningTest, PaysOpensAndSells) {
   EXPECT_TRUE(Shown("Chest"));
   EXPECT_TRUE(Shown("Boat"));
   EXPECT_FALSE(Shown("LockCir"));
-  if (arrows)
+  if (arrows) {
     EXPECT_FALSE(character_->GetTransform().Find("ArrowParent/Arrows")->Object().ActiveSelf());
+  }
   EXPECT_EQ(spy_->Count(MsgRegisterName::AddCoin), 0);
 
   const std::vector<double> sales = TimesOf(MsgRegisterName::AddCoin, 0.25);
@@ -498,8 +504,9 @@ TEST_P(InsectShopOpeningTest, PaysOpensAndSells) {
   EXPECT_EQ(RootsNamed("Insect(Clone)"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrows, InsectShopOpeningTest, testing::Bool(),
-                         [](const auto& info) { return info.param ? "WithArrows" : "NoArrows"; });
+INSTANTIATE_TEST_SUITE_P(Arrows, InsectShopOpeningTest, testing::Bool(), [](const auto& instance) {
+  return instance.param ? "WithArrows" : "NoArrows";
+});
 
 TEST_F(ShopAreaTest, OpenInsectShopSellsBackpackJars) {
   OpenSave()->SetBool("Shop", true);
@@ -513,7 +520,9 @@ TEST_F(ShopAreaTest, OpenInsectShopSellsBackpackJars) {
   ExpectSpacedBy(sales, 0.1);
   EXPECT_EQ(spy_->Floats(MsgRegisterName::AddInsect), (std::vector<float>{1, 0}));
   for (const auto& d : spy_->deliveries) {
-    if (d.name == MsgRegisterName::AddCoin) EXPECT_EQ(d.args.Int(3), 10);
+    if (d.name == MsgRegisterName::AddCoin) {
+      EXPECT_EQ(d.args.Int(3), 10);
+    }
   }
   EXPECT_EQ(character_->backPack->JarCount(BackPack::kGlassInsect), 0);
 }
@@ -649,6 +658,6 @@ INSTANTIATE_TEST_SUITE_P(
     Approaches, ShopStallTest,
     testing::Values(StallApproach{"RoundTheStall", {{-3.2f, 5.5f}, {-3.2f, 1.0f}, {0.0f, 0.0f}}},
                     StallApproach{"StraightAtItsBack", {{0.0f, 0.0f}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

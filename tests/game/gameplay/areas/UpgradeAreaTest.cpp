@@ -104,7 +104,9 @@ TEST_P(UpgradeRestoreTest, ShowsItselfAndPopsTheBoatWhenTheKeyExists) {
   EXPECT_EQ(root_->ActiveSelf(), c.shown);
   EXPECT_EQ(boat_->ActiveSelf(), c.shown);
   EXPECT_EQ(area.areaLockState, c.shown ? AreaLockState::UnLock : AreaLockState::Locked);
-  if (c.shown) EXPECT_LT(boat_->GetTransform().LocalScale().x, kBoatScale);
+  if (c.shown) {
+    EXPECT_LT(boat_->GetTransform().LocalScale().x, kBoatScale);
+  }
   RunSeconds(0.6);
   EXPECT_NEAR(boat_->GetTransform().LocalScale().x, c.shown ? kBoatScale : 0.0f, 1e-4f);
   EndRun();
@@ -116,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, UpgradeRestoreTest,
                          testing::Values(RestoreCase{"NoKey", std::nullopt, false},
                                          RestoreCase{"HoldsFalse", false, true},
                                          RestoreCase{"HoldsTrue", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // A stall the island shows from the start is open as soon as it stands, and saved so: the
 // next run finds it as it was, open.
