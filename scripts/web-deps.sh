@@ -76,15 +76,16 @@ fetch_source() {
     dpkg-source -x --no-check ./*.dsc src >/dev/null)
 }
 
-# $1: the library's folder. True when it is built for this compiler.
-built() { [ -f "$1/.built" ] && [ "$(cat "$1/.built")" = "emcc $emcc_version" ]; }
+# The page is built for size: the libraries are most of its code, so they are too.
+common_flags="-Os"
+
+# $1: the library's folder. True when it is built for this compiler with these flags.
+built() { [ -f "$1/.built" ] && [ "$(cat "$1/.built")" = "emcc $emcc_version $common_flags" ]; }
 # Only the headers and the library stay: the sources are most of the cache's size.
 mark_built() {
   rm -rf "$1/source"
-  echo "emcc $emcc_version" >"$1/.built"
+  echo "emcc $emcc_version $common_flags" >"$1/.built"
 }
-
-common_flags="-O2"
 
 # Compiles every file named on standard input into object files under $1, $jobs at a time.
 compile_all() {
