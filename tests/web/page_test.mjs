@@ -40,6 +40,11 @@ test('the page draws the island and a touch drag walks the character', async () 
   try {
     await page.goto(url + '?skip-title');
     await waitForGame(page, 3);
+    // The code came as application/wasm and was compiled while it downloaded, and the page
+    // marked its first frame once.
+    assert.deepEqual(await page.evaluate(() => window.pebblecove.wasm),
+                     { type: 'application/wasm', streamed: true });
+    assert.equal(await page.evaluate(() => performance.getEntriesByName('pebblecove-first-frame').length), 1);
 
     const picture = colourVariety(decodePng(await page.screenshot()));
     assert.ok(picture.colours >= 24 && picture.commonestShare < 0.9,
