@@ -41,6 +41,26 @@ target_link_options(pebblecove PRIVATE
   # Downloaded once with the page and kept in its memory file system.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${web_font_subset}@${web_font}")
+# The page's script through the optimiser where scripts/web-deps.sh installed it (the prefix's
+# closure-compiler): emcc finds it by EM_CLOSURE_COMPILER, set for the link alone. The names
+# the page and the game's own JavaScript share are kept (web/page-externs.js).
+set(web_closure "${PEBBLECOVE_WEB_PREFIX}/closure-compiler")
+if(EXISTS "${web_closure}")
+  set_target_properties(pebblecove PROPERTIES
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;EM_CLOSURE_COMPILER=${web_closure}")
+  target_link_options(pebblecove PRIVATE --closure 1
+    "SHELL:--closure-args=--externs=${CMAKE_SOURCE_DIR}/web/page-externs.js")
+  set_property(TARGET pebblecove APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/page-externs.js")
+else()
+  message(STATUS "No closure compiler in ${PEBBLECOVE_WEB_PREFIX}: the page's script is not optimised "
+                 "(scripts/web-deps.sh installs it)")
+endif()
+# The data file kept compressed; the page unpacks it.
+find_program(PEBBLECOVE_GZIP gzip REQUIRED)
+add_custom_command(TARGET pebblecove POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page -DGZIP=${PEBBLECOVE_GZIP}
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebPageData.cmake
+  VERBATIM)
 # The page tells the player how much it downloads: the sum of its files, known once linked.
 add_custom_command(TARGET pebblecove POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page

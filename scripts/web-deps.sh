@@ -189,6 +189,20 @@ build_sqlite() {
   mark_built "$dir"
 }
 
+# The optimiser that shrinks the page's script (emcc --closure 1), from npm, of the age of
+# Debian's Emscripten: Debian's own closure-compiler is too old for the script emcc writes.
+closure_version="20220104.0.0"
+install_closure() {
+  local dir="$cache/closure-$closure_version"
+  [ -x "$dir/node_modules/.bin/google-closure-compiler" ] && return
+  log "installing google-closure-compiler $closure_version"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  npm install --prefix "$dir" --no-audit --no-fund --loglevel=error \
+    "google-closure-compiler@$closure_version" >&2
+}
+
+install_closure
 build_sdl2
 build_sdl2_mixer
 build_bullet
@@ -208,4 +222,5 @@ for dir in "$cache/libsdl2-$(installed_version libsdl2-dev)" \
   cp -rp "$dir/include/." "$prefix/include/"
   for entry in "$dir/lib/"*.a; do ln -sfn "$entry" "$prefix/lib/$(basename "$entry")"; done
 done
+ln -sfn "$cache/closure-$closure_version/node_modules/.bin/google-closure-compiler" "$prefix/closure-compiler"
 echo "$prefix"
