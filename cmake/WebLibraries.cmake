@@ -44,6 +44,8 @@ pebblecove_web_library(PkgConfig::STB INCLUDES "/stb")
 pebblecove_web_library(PkgConfig::GLESV2)
 pebblecove_web_library(Threads::Threads)
 
-# The JSON library reports errors by throwing; the game catches them.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The JSON library reports errors by throwing; the game catches them. WebAssembly's own
+# exceptions: the JavaScript-emulated ones wrap every call that may throw in a call out to the
+# page and back, which made the code a good part larger and slower.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)

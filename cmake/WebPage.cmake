@@ -1,6 +1,19 @@
 # The game as one web page in ${CMAKE_BINARY_DIR}/page: index.html (web/shell.html), index.js,
 # index.wasm and index.data (content/ and the labels' font, packed).
 set(web_font "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+# The labels' atlas bakes printable ASCII and Latin-1 only (engine/render/FontAtlas.cpp): the page
+# packs just those glyphs, without hinting, which the atlas's rasteriser never reads. The whole
+# font was most of the data file.
+find_program(PEBBLECOVE_PYFTSUBSET pyftsubset REQUIRED)
+set(web_font_subset "${CMAKE_BINARY_DIR}/font/DejaVuSans-Bold.ttf")
+add_custom_command(OUTPUT "${web_font_subset}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/font"
+  COMMAND "${PEBBLECOVE_PYFTSUBSET}" "${web_font}" "--output-file=${web_font_subset}"
+          "--unicodes=U+0020-007E,U+00A0-00FF" --no-hinting "--layout-features="
+  DEPENDS "${web_font}"
+  VERBATIM)
+add_custom_target(pebblecove_web_font DEPENDS "${web_font_subset}")
+add_dependencies(pebblecove pebblecove_web_font)
 set(web_shell "${CMAKE_SOURCE_DIR}/web/shell.html")
 # The page as an app (web/app): its manifest, icons and offline worker.
 set(web_app "${CMAKE_SOURCE_DIR}/web/app")
@@ -9,7 +22,7 @@ find_program(PEBBLECOVE_RSVG_CONVERT rsvg-convert REQUIRED)
 set_target_properties(pebblecove PROPERTIES
   OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/page"
-  LINK_DEPENDS "${web_shell};${CMAKE_SOURCE_DIR}/web/library-functions.json;${web_app_files}")
+  LINK_DEPENDS "${web_shell};${web_font_subset};${CMAKE_SOURCE_DIR}/web/library-functions.json;${web_app_files}")
 target_link_options(pebblecove PRIVATE
   # WebGL 2 is OpenGL ES 3.0, which the renderer draws with.
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -27,7 +40,27 @@ target_link_options(pebblecove PRIVATE
   "SHELL:--shell-file ${web_shell}"
   # Downloaded once with the page and kept in its memory file system.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-  "SHELL:--preload-file ${web_font}@${web_font}")
+  "SHELL:--preload-file ${web_font_subset}@${web_font}")
+# The page's script through the optimiser where scripts/web-deps.sh installed it (the prefix's
+# closure-compiler): emcc finds it by EM_CLOSURE_COMPILER, set for the link alone. The names
+# the page and the game's own JavaScript share are kept (web/page-externs.js).
+set(web_closure "${PEBBLECOVE_WEB_PREFIX}/closure-compiler")
+if(EXISTS "${web_closure}")
+  set_target_properties(pebblecove PROPERTIES
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;EM_CLOSURE_COMPILER=${web_closure}")
+  target_link_options(pebblecove PRIVATE --closure 1
+    "SHELL:--closure-args=--externs=${CMAKE_SOURCE_DIR}/web/page-externs.js")
+  set_property(TARGET pebblecove APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/page-externs.js")
+else()
+  message(STATUS "No closure compiler in ${PEBBLECOVE_WEB_PREFIX}: the page's script is not optimised "
+                 "(scripts/web-deps.sh installs it)")
+endif()
+# The data file kept compressed; the page unpacks it.
+find_program(PEBBLECOVE_GZIP gzip REQUIRED)
+add_custom_command(TARGET pebblecove POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page -DGZIP=${PEBBLECOVE_GZIP}
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebPageData.cmake
+  VERBATIM)
 # The page tells the player how much it downloads: the sum of its files, known once linked.
 add_custom_command(TARGET pebblecove POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page

@@ -28,6 +28,8 @@ packages=(
   emscripten dpkg-dev tcl xz-utils chromium nodejs
   # The page's app icons, drawn from their SVG (cmake/WebPageApp.cmake).
   librsvg2-bin
+  # The page's font, cut to the glyphs its labels use (cmake/WebPage.cmake).
+  fonttools
 )
 # npm comes with some Node builds and is a package of its own with Debian's.
 if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi

@@ -76,15 +76,16 @@ fetch_source() {
     dpkg-source -x --no-check ./*.dsc src >/dev/null)
 }
 
-# $1: the library's folder. True when it is built for this compiler.
-built() { [ -f "$1/.built" ] && [ "$(cat "$1/.built")" = "emcc $emcc_version" ]; }
+# The page is built for size: the libraries are most of its code, so they are too.
+common_flags="-Os"
+
+# $1: the library's folder. True when it is built for this compiler with these flags.
+built() { [ -f "$1/.built" ] && [ "$(cat "$1/.built")" = "emcc $emcc_version $common_flags" ]; }
 # Only the headers and the library stay: the sources are most of the cache's size.
 mark_built() {
   rm -rf "$1/source"
-  echo "emcc $emcc_version" >"$1/.built"
+  echo "emcc $emcc_version $common_flags" >"$1/.built"
 }
-
-common_flags="-O2"
 
 # Compiles every file named on standard input into object files under $1, $jobs at a time.
 compile_all() {
@@ -188,6 +189,20 @@ build_sqlite() {
   mark_built "$dir"
 }
 
+# The optimiser that shrinks the page's script (emcc --closure 1), from npm, of the age of
+# Debian's Emscripten: Debian's own closure-compiler is too old for the script emcc writes.
+closure_version="20220104.0.0"
+install_closure() {
+  local dir="$cache/closure-$closure_version"
+  [ -x "$dir/node_modules/.bin/google-closure-compiler" ] && return
+  log "installing google-closure-compiler $closure_version"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  npm install --prefix "$dir" --no-audit --no-fund --loglevel=error \
+    "google-closure-compiler@$closure_version" >&2
+}
+
+install_closure
 build_sdl2
 build_sdl2_mixer
 build_bullet
@@ -207,4 +222,5 @@ for dir in "$cache/libsdl2-$(installed_version libsdl2-dev)" \
   cp -rp "$dir/include/." "$prefix/include/"
   for entry in "$dir/lib/"*.a; do ln -sfn "$entry" "$prefix/lib/$(basename "$entry")"; done
 done
+ln -sfn "$cache/closure-$closure_version/node_modules/.bin/google-closure-compiler" "$prefix/closure-compiler"
 echo "$prefix"

@@ -5,7 +5,9 @@
 #   scripts/web.sh --port 9000      serve on another port (default 8080)
 #   scripts/web.sh --local          serve to this machine only (127.0.0.1)
 # The libraries are built once into ${PEBBLECOVE_WEB_CACHE:-$HOME/.cache/pebblecove-web}
-# (scripts/web-deps.sh). Installs what is missing first, as scripts/test.sh does.
+# (scripts/web-deps.sh), with the optimiser of the page's script from npm. The page is built for
+# size (the web preset: -Oz, link-time optimisation, wasm-opt through emcc). Installs what is
+# missing first, as scripts/test.sh does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -125,6 +125,8 @@ test('after one visit the page plays offline with its save, and a new build is o
     await page.goto(url + '?skip-title');
     await waitForGame(page, 3);
     assert.equal((await app(page)).build, first);
+    assert.deepEqual(await page.evaluate(() => window.pebblecove.wasm),
+                     { type: 'application/wasm', streamed: true }, 'the kept code was not compiled streaming');
     assert.equal((await state(page)).player.coin, saved.Coin.value, 'the save was lost offline');
     const reached = await page.evaluate(() => fetch('build.txt').then(() => true, () => false));
     assert.equal(reached, false, 'the page was not offline');

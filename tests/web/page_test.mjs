@@ -40,6 +40,11 @@ test('the page draws the island and a touch drag walks the character', async () 
   try {
     await page.goto(url + '?skip-title');
     await waitForGame(page, 3);
+    // The code came as application/wasm and was compiled while it downloaded, and the page
+    // marked its first frame once.
+    assert.deepEqual(await page.evaluate(() => window.pebblecove.wasm),
+                     { type: 'application/wasm', streamed: true });
+    assert.equal(await page.evaluate(() => performance.getEntriesByName('pebblecove-first-frame').length), 1);
 
     const picture = colourVariety(decodePng(await page.screenshot()));
     assert.ok(picture.colours >= 24 && picture.commonestShare < 0.9,
@@ -248,6 +253,48 @@ test('a browser without WebGL 2 is told so instead of a blank page', async () =>
               `the game was downloaded anyway: ${downloads}`);
   } finally {
     await context.close();
+  }
+});
+
+// What a server may get wrong about the code and the data: the page plays on what it can and
+// says so, or says why it cannot start.
+test('code not served as application/wasm still plays; a data file cut short is told', async () => {
+  const cases = [
+    { what: 'the code said to be application/octet-stream', file: /\/index\.wasm(\?|$)/,
+      change: (body, headers) => ({ body, headers: { ...headers, 'content-type': 'application/octet-stream' } }),
+      plays: true, wasm: { type: 'application/octet-stream', streamed: false }, warning: /not application\/wasm/ },
+    { what: 'the data file cut short', file: /\/index\.data(\?|$)/,
+      change: (body, headers) => ({ body: body.subarray(0, body.length >> 1), headers }),
+      plays: false, message: /could not be downloaded/ },
+  ];
+  for (const c of cases) {
+    const context = await phoneContext(browser);
+    await context.route(c.file, async (route) => {
+      const response = await route.fetch();
+      const headers = { ...response.headers() };
+      delete headers['content-length'];
+      const { body, headers: changed } = c.change(await response.body(), headers);
+      await route.fulfill({ status: 200, body, headers: changed });
+    });
+    const page = await context.newPage();
+    const warnings = [];
+    page.on('console', (message) => warnings.push(message.text()));
+    try {
+      await page.goto(url);
+      if (c.plays) {
+        await waitForGame(page, 3);
+        assert.deepEqual(await page.evaluate(() => window.pebblecove.wasm), c.wasm, c.what);
+        assert.ok(warnings.some((w) => c.warning.test(w)), `${c.what}: nothing said (${warnings})`);
+      } else {
+        await page.waitForFunction(() => window.pebblecove.phase !== 'loading', null, { timeout: 120000 });
+        const shown = await page.evaluate(() => [window.pebblecove.phase, window.pebblecove.message]);
+        assert.equal(shown[0], 'failed', c.what);
+        assert.match(shown[1], c.message, c.what);
+        assert.ok(await page.locator('#status').isVisible(), c.what);
+      }
+    } finally {
+      await context.close();
+    }
   }
 });
 

@@ -32,7 +32,11 @@ async function fetchChecked([file, digest]) {
     throw new Error(`${file} on the server is not build ${build}'s`);
   }
   const headers = new Headers();
-  headers.set('Content-Type', response.headers.get('Content-Type') || 'application/octet-stream');
+  // The game's code is compiled while it streams in only when it comes as application/wasm, which
+  // not every server says: the kept copy says it whatever the server did.
+  const type = file.endsWith('.wasm') ? 'application/wasm'
+                                      : response.headers.get('Content-Type') || 'application/octet-stream';
+  headers.set('Content-Type', type);
   return [file, new Response(body, { headers })];
 }
 
