@@ -45,7 +45,15 @@ install(FILES "${CMAKE_SOURCE_DIR}/dist/${PEBBLECOVE_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${CMAKE_BINARY_DIR}/dist/${PEBBLECOVE_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
-install(FILES "${CMAKE_BINARY_DIR}/dist/pebblecove.6" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+# Installed compressed, as man finds it and Debian keeps it; -n leaves the build's time out, so
+# the same source makes the same file.
+find_program(PEBBLECOVE_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/dist/pebblecove.6.gz"
+                   COMMAND "${PEBBLECOVE_GZIP}" -9nc "${CMAKE_BINARY_DIR}/dist/pebblecove.6"
+                           > "${CMAKE_BINARY_DIR}/dist/pebblecove.6.gz"
+                   DEPENDS "${CMAKE_BINARY_DIR}/dist/pebblecove.6" VERBATIM)
+add_custom_target(pebblecove_man ALL DEPENDS "${CMAKE_BINARY_DIR}/dist/pebblecove.6.gz")
+install(FILES "${CMAKE_BINARY_DIR}/dist/pebblecove.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 foreach(size 64 128 256)
   install(FILES "${CMAKE_SOURCE_DIR}/dist/icons/pebblecove-${size}.png"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"

@@ -105,12 +105,16 @@ def main():
             return 1
 
         usr = scratch / "root" / "usr"
-        program = usr / "bin" / "pebblecove"
+        deb = sys.argv[1] in ("--deb", "--deb-required")
+        # Debian keeps a game's programs in /usr/games; a plain install in bin.
+        program = usr / ("games" if deb else "bin") / "pebblecove"
         content = usr / "share" / "pebblecove"
         expected = [program, content / "Resources", usr / f"share/applications/{APP_ID}.desktop",
-                    usr / f"share/metainfo/{APP_ID}.metainfo.xml", usr / "share/man/man6/pebblecove.6",
+                    usr / f"share/metainfo/{APP_ID}.metainfo.xml", usr / "share/man/man6/pebblecove.6.gz",
                     usr / f"share/icons/hicolor/scalable/apps/{APP_ID}.svg"]
         expected += [usr / f"share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in (64, 128, 256)]
+        if deb:
+            expected += [usr / "share/doc/pebblecove/copyright", usr / "share/doc/pebblecove/changelog.gz"]
         for path in expected:
             check(path.exists(), f"not installed: {path.relative_to(scratch)}")
         check(os.access(program, os.X_OK), "the installed program is not executable")
@@ -150,7 +154,7 @@ def main():
 
         moved = scratch / "moved"
         shutil.move(str(scratch / "root"), str(moved))
-        again = run_game(moved / "usr/bin/pebblecove", scratch, "--headless", "--seconds", "1")
+        again = run_game(moved / program.relative_to(scratch / "root"), scratch, "--headless", "--seconds", "1")
         check(again.returncode == 0,
               f"the moved install: exit status {again.returncode}: {again.stderr.strip()[-400:]}")
 
@@ -180,7 +184,7 @@ def main():
             shutil.rmtree(moved_content, ignore_errors=True)
             shutil.copytree(pristine, moved_content)
             damage()
-            broken = run_game(moved / "usr/bin/pebblecove", scratch, "--headless", "--seconds", "1")
+            broken = run_game(moved / program.relative_to(scratch / "root"), scratch, "--headless", "--seconds", "1")
             lines = broken.stderr.strip().splitlines()
             check(broken.returncode == 2, f"content {name}: exit status {broken.returncode}, not 2")
             check(len(lines) == 1 and str(named) in lines[0],
