@@ -1,6 +1,8 @@
 #include "engine/render/QuadBatch.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 
@@ -178,6 +180,9 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
 void QuadBatch::Begin(const Mat4& matrix) {
   vertices_.clear();
   runs_.clear();
+  quadRun_.clear();
+  boxes_.clear();
+  std::fill(std::begin(lastRun_), std::end(lastRun_), -1);
   matrix_ = matrix;
   sceneDepth_ = 0;
 }
@@ -187,10 +192,51 @@ void QuadBatch::TestSceneDepth(GLuint depthTexture, Vec2 uvPerPixel) {
   uvPerPixel_ = uvPerPixel;
 }
 
+QuadBatch::ScreenBox QuadBatch::BoxOf(const Vertex (&corners)[4]) const {
+  ScreenBox box{Vec2(1e30f), Vec2(-1e30f)};
+  for (const Vertex& corner : corners) {
+    const Vec4 clip = matrix_ * Vec4(corner.position, 1.0f);
+    // Behind the eye its projection means nothing: take it as covering everything.
+    if (clip.w <= 1e-6f) return {Vec2(-1e30f), Vec2(1e30f)};
+    const Vec2 at = Vec2(clip) / clip.w;
+    box.low = glm::min(box.low, at);
+    box.high = glm::max(box.high, at);
+  }
+  return box;
+}
+
 void QuadBatch::AddQuad(Kind kind, const Vertex (&corners)[4]) {
-  if (runs_.empty() || runs_.back().kind != kind) runs_.push_back({kind, vertices_.size(), 0});
+  // Looking back past more quads than this costs more than the call it would save.
+  constexpr size_t kMostLookedPast = 512;
+  const ScreenBox box = BoxOf(corners);
+  const int kindIndex = static_cast<int>(kind);
+  int run = lastRun_[kindIndex];
+  if (run >= 0 && static_cast<size_t>(run) + 1 < runs_.size()) {
+    // Quads of the runs started after it would then be drawn under this one.
+    const size_t from = runs_[static_cast<size_t>(run) + 1].firstQuad;
+    if (boxes_.size() - from > kMostLookedPast) {
+      run = -1;
+    } else {
+      for (size_t q = from; q < boxes_.size(); ++q) {
+        if (quadRun_[q] <= static_cast<size_t>(run)) continue;
+        const ScreenBox& other = boxes_[q];
+        if (box.low.x < other.high.x && other.low.x < box.high.x && box.low.y < other.high.y &&
+            other.low.y < box.high.y) {
+          run = -1;
+          break;
+        }
+      }
+    }
+  }
+  if (run < 0) {
+    run = static_cast<int>(runs_.size());
+    runs_.push_back({kind, boxes_.size(), 0, 0});
+    lastRun_[kindIndex] = run;
+  }
+  ++runs_[static_cast<size_t>(run)].quads;
+  quadRun_.push_back(static_cast<size_t>(run));
+  boxes_.push_back(box);
   for (int index : {0, 1, 2, 0, 2, 3}) vertices_.push_back(corners[index]);
-  runs_.back().count += 6;
 }
 
 void QuadBatch::AddRect(Vec3 centre, Vec3 right, Vec3 up, Vec2 halfSize, const Color& color,
@@ -293,13 +339,29 @@ void QuadBatch::Flush() {
   glBindTexture(GL_TEXTURE_2D, iconTexture_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, fontTexture_);
+  // Each run's quads together, in the order they came.
+  size_t next = 0;
+  for (Run& run : runs_) {
+    run.first = next;
+    next += run.quads * 6;
+  }
+  laidOut_.resize(vertices_.size());
+  for (Run& run : runs_) run.quads = 0;
+  for (size_t q = 0; q < quadRun_.size(); ++q) {
+    Run& run = runs_[quadRun_[q]];
+    std::copy_n(vertices_.begin() + static_cast<std::ptrdiff_t>(q * 6), 6,
+                laidOut_.begin() + static_cast<std::ptrdiff_t>(run.first + run.quads * 6));
+    ++run.quads;
+  }
   glBindVertexArray(vertexArray_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-               vertices_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(laidOut_.size() * sizeof(Vertex)),
+               laidOut_.data(), GL_STREAM_DRAW);
   for (const Run& run : runs_) {
     ProgramFor(run.kind, sceneDepth).program.Use();
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first),
+                 static_cast<GLsizei>(run.quads * 6));
+    ++drawCalls_;
   }
   glBindVertexArray(0);
   if (sceneDepth) {
@@ -310,6 +372,9 @@ void QuadBatch::Flush() {
   }
   vertices_.clear();
   runs_.clear();
+  quadRun_.clear();
+  boxes_.clear();
+  std::fill(std::begin(lastRun_), std::end(lastRun_), -1);
 }
 
 }  // namespace pc

@@ -20,7 +20,10 @@ namespace pc {
 // Each kind of quad has its own small program, and a run of quads of one kind goes out as one
 // call: a software renderer runs every line of a shader for every pixel, whichever branch the
 // pixel takes, so a rectangle must not pay for a glyph's texture reads, nor a glyph for a
-// rectangle's corner distance.
+// rectangle's corner distance. A quad joins the last run of its kind even when quads of other
+// kinds came between, as long as it overlaps none of them on the screen: blending only orders
+// quads that share pixels, so the picture is the same and a panel of texts with rims, icons and
+// badges takes one call per kind rather than one per text.
 class QuadBatch {
  public:
   QuadBatch() = default;
@@ -52,6 +55,8 @@ class QuadBatch {
   // over a scene drawn below it.
   void TestSceneDepth(GLuint depthTexture, Vec2 uvPerPixel);
   void Flush();
+  // Every draw call the batch has made, for counting a frame's.
+  unsigned DrawCalls() const { return drawCalls_; }
 
  private:
   enum class Kind { Rect, Glyph, Rim, Icon };
@@ -66,12 +71,19 @@ class QuadBatch {
     // A rectangle: corner radius, edge softness.
     Vec2 shape{0.0f};
   };
-  // Quads of one kind that follow each other, drawn by one call.
+  // Quads of one kind drawn by one call, in the order the runs were started.
   struct Run {
     Kind kind = Kind::Rect;
-    size_t first = 0;
-    size_t count = 0;
+    size_t firstQuad = 0;  // the batch's quad count when the run was started
+    size_t quads = 0;
+    size_t first = 0;      // its first vertex once laid out for drawing
   };
+  // Where a quad lands on the screen, in normalised device coordinates.
+  struct ScreenBox {
+    Vec2 low{0.0f};
+    Vec2 high{0.0f};
+  };
+  ScreenBox BoxOf(const Vertex (&corners)[4]) const;
   // A program for each kind, with and without the test against the scene's depth.
   struct Program {
     ShaderProgram program;
@@ -94,7 +106,12 @@ class QuadBatch {
   IconAtlas icons_;
   Vec2 rimReachUv_{0.0f};
   Mat4 matrix_{1.0f};
-  std::vector<Vertex> vertices_;
+  std::vector<Vertex> vertices_;  // six a quad, in the order they came
+  std::vector<size_t> quadRun_;   // the run each quad went to
+  std::vector<ScreenBox> boxes_;
+  std::vector<Vertex> laidOut_;   // by run, as drawn
+  int lastRun_[kKinds] = {-1, -1, -1, -1};
+  unsigned drawCalls_ = 0;
 };
 
 }  // namespace pc

@@ -112,13 +112,19 @@ void main() {
 }
 )";
 
-// One triangle over the whole screen; the colour follows the height of the view ray.
+// The part of the screen where neither the island nor the sea can be (see SkyCorners), as a
+// fan of up to five corners in normalised device coordinates, at the far plane: drawn after
+// everything opaque with the depth test, the sky only fills what nothing else covers.
 const char* kSkyVertexShader = R"(#version 300 es
+uniform vec2 uCorners[5];
 out vec2 vNdc;
 void main() {
-  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = corner;
-  gl_Position = vec4(corner, 0.999, 1.0);
+  // Triangle k of the fan is corners 0, k + 1, k + 2.
+  int triangle = gl_VertexID / 3;
+  int corner = gl_VertexID - triangle * 3;
+  vec2 at = uCorners[corner == 0 ? 0 : triangle + corner];
+  vNdc = at;
+  gl_Position = vec4(at, 1.0, 1.0);
 }
 )";
 
@@ -166,14 +172,63 @@ MeshShape ShapeOf(MeshRenderer& renderer) {
   return MeshShape::Box;
 }
 
-// Whether any view ray rises above the horizon; looking down at the island, the sea and the
-// haze (the clear colour) cover the whole picture and the sky pass is skipped.
-bool SkyInView(const Camera& camera) {
-  for (const Vec2 corner :
-       {Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f)}) {
-    if (camera.ViewportPointToRay(corner).direction.y > 0.0f) return true;
+// Where the sky must be drawn, as corners of a convex polygon in normalised device coordinates
+// (returned: how many, 0 to 5). The sea is a square kSeaSize wide under the camera; every pixel
+// whose view ray meets its plane nearer than a view depth D meets the sea itself, so only the
+// pixels beyond (or above the horizon) can show anything else. For a ray through (x, y) scaled
+// to a view depth of one, r(x, y) = forward + x * right' + y * up', its height r.y is linear
+// on the screen, and "meets the sea within D" is r.y <= -h / D (h the eye's height above the
+// sea): the sky's part of the screen is a half-plane, the screen clipped to it.
+//
+// `seaCoversTheRest` says whether the sea (and what stands on it) surely covers the rest, so
+// that the frame needs no colour clear: false with the eye at or below the sea, or the sea
+// cut by the near plane at the screen's edge.
+int SkyCorners(const Mat4& viewProjection, Vec3 eye, float seaLevel, float seaReach,
+               float nearClip, float farClip, std::array<Vec2, 5>& corners,
+               bool& seaCoversTheRest) {
+  const Mat4 inverse = glm::inverse(viewProjection);
+  const auto rayThrough = [&](Vec2 ndc) {
+    const Vec4 nearPoint = inverse * Vec4(ndc, -1.0f, 1.0f);
+    const Vec4 farPoint = inverse * Vec4(ndc, 1.0f, 1.0f);
+    return Vec3(farPoint) / farPoint.w - Vec3(nearPoint) / nearPoint.w;
+  };
+  const Vec3 forward = glm::normalize(rayThrough(Vec2(0.0f)));
+  const auto unitDepth = [&](Vec2 ndc) {
+    const Vec3 ray = rayThrough(ndc);
+    return ray / glm::dot(ray, forward);
+  };
+  const float middle = unitDepth(Vec2(0.0f)).y;
+  const float perX = unitDepth(Vec2(1.0f, 0.0f)).y - middle;
+  const float perY = unitDepth(Vec2(0.0f, 1.0f)).y - middle;
+  const std::array<Vec2, 4> screen = {Vec2(-1.0f, -1.0f), Vec2(1.0f, -1.0f), Vec2(1.0f, 1.0f),
+                                      Vec2(-1.0f, 1.0f)};
+  const float height = eye.y - seaLevel;
+  float longest = 0.0f;
+  float steepest = 0.0f;
+  for (const Vec2 c : screen) {
+    const Vec3 ray = unitDepth(c);
+    longest = std::max(longest, glm::length(ray));
+    steepest = std::min(steepest, ray.y);
   }
-  return false;
+  // A point at view depth D lies at most D * longest from the eye, so within the sea's reach.
+  const float depth = std::min(seaReach / longest, 0.99f * farClip);
+  seaCoversTheRest = height > 0.0f && (steepest >= 0.0f || height / -steepest > 1.02f * nearClip);
+  if (height <= 0.0f) {
+    std::copy(screen.begin(), screen.end(), corners.begin());
+    return 4;
+  }
+  const float limit = -height / depth;
+  const auto side = [&](Vec2 c) { return middle + perX * c.x + perY * c.y - limit; };
+  int count = 0;
+  for (size_t k = 0; k < screen.size(); ++k) {
+    const Vec2 a = screen[k];
+    const Vec2 b = screen[(k + 1) % screen.size()];
+    const float sa = side(a);
+    const float sb = side(b);
+    if (sa > 0.0f) corners[count++] = a;
+    if ((sa > 0.0f) != (sb > 0.0f)) corners[count++] = a + (b - a) * (sa / (sa - sb));
+  }
+  return count >= 3 ? count : 0;
 }
 
 // World-space bounds of a unit primitive under `model`.
@@ -298,32 +353,51 @@ void Renderer::Draw(World& world) {
   const int screenHeight = static_cast<int>(screen.y);
   const Camera* camera = Camera::Main(world);
 
-  // The scene is drawn offscreen, at the render scale, and copied up onto the window, which has
-  // no depth buffer of its own. Only when the driver cannot draw offscreen (or without a
-  // camera, when there is no scene) is it drawn in place.
+  // Below the window's resolution the scene is drawn offscreen and scaled up onto the window;
+  // at the window's own it is drawn straight into the window (which has a depth buffer for
+  // it): a 1:1 copy would cost a second write of every pixel for the same picture. Without a
+  // camera (no scene), or when the driver cannot draw offscreen, it is drawn in place too.
   const float scale = scale_.Scale();
   const int sceneWidth = std::max(1, static_cast<int>(std::lround(screen.x * scale)));
   const int sceneHeight = std::max(1, static_cast<int>(std::lround(screen.y * scale)));
-  const bool offscreen = camera != nullptr && target_.Bind(sceneWidth, sceneHeight);
+  const bool scaled = sceneWidth != screenWidth || sceneHeight != screenHeight;
+  const bool offscreen = camera != nullptr && scaled && target_.Bind(sceneWidth, sceneHeight);
   if (offscreen) {
     glViewport(0, 0, sceneWidth, sceneHeight);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screenWidth, screenHeight);
   }
-  glClearColor(environment_.skyHorizon.r, environment_.skyHorizon.g, environment_.skyHorizon.b,
-               1.0f);
+  const unsigned callsBefore = quads_.DrawCalls();
+  frame_ = FrameReport{};
+  frame_.sceneOffscreen = offscreen;
+  Mat4 viewProjection{1.0f};
+  bool seaCovers = false;
+  if (camera != nullptr) {
+    viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
+    frame_.skyCorners = SkyCorners(viewProjection, camera->GetTransform().Position(),
+                                   environment_.seaLevel, 0.49f * kSeaSize, camera->nearClip,
+                                   camera->farClip, skyCorners_, seaCovers);
+  }
+  // Sky, sea and island together cover every pixel of the scene when the sea does: then only
+  // the depth is cleared. Otherwise the haze's colour stands behind everything.
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (seaCovers) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClearColor(environment_.skyHorizon.r, environment_.skyHorizon.g,
+                 environment_.skyHorizon.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  frame_.clearedColor = !seaCovers;
 
   if (camera != nullptr) {
-    const Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
-    if (SkyInView(*camera)) DrawSky(viewProjection);
     DrawScene(world, *camera, viewProjection,
               static_cast<float>(offscreen ? sceneHeight : screenHeight));
     UiDrawContext labels{quads_, font_, screen, camera};
     if (offscreen) {
       target_.ScaleUpOnto(screenWidth, screenHeight);
+      ++frame_.drawCalls;
       labels.sceneDepthTexture = target_.DepthTexture();
     }
     DrawWorldLabels(world, labels);
@@ -335,19 +409,29 @@ void Renderer::Draw(World& world) {
   UiDrawContext ui{quads_, font_, screen, camera};
   DrawCanvases(world, ui);
   DrawOverlay(screen);
+  frame_.drawCalls += static_cast<int>(quads_.DrawCalls() - callsBefore);
 }
 
-void Renderer::DrawSky(const Mat4& viewProjection) {
-  glDisable(GL_DEPTH_TEST);
+void Renderer::DrawSky() {
+  if (frame_.skyCorners == 0) return;
+  // Only where nothing was drawn: at the far plane, behind everything, writing no depth.
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
   skyProgram_.Use();
   glUniformMatrix4fv(skyProgram_.Uniform("uInverseViewProjection"), 1, GL_FALSE,
-                     glm::value_ptr(glm::inverse(viewProjection)));
+                     glm::value_ptr(skyInverse_));
   glUniform3fv(skyProgram_.Uniform("uTop"), 1, glm::value_ptr(environment_.skyTop));
   glUniform3fv(skyProgram_.Uniform("uHorizon"), 1, glm::value_ptr(environment_.skyHorizon));
+  glUniform2fv(skyProgram_.Uniform("uCorners"), static_cast<GLsizei>(skyCorners_.size()),
+               glm::value_ptr(skyCorners_[0]));
   glBindVertexArray(emptyVertexArray_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, 3 * (frame_.skyCorners - 2));
+  ++frame_.drawCalls;
   glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
 }
 
 void Renderer::DrawSea(const Mat4& model, const Color& color) {
@@ -358,6 +442,7 @@ void Renderer::DrawSea(const Mat4& model, const Color& color) {
   const GpuMesh& mesh = meshes_.Get(MeshShape::Plane);
   glBindVertexArray(mesh.vertexArray);
   glDrawArrays(GL_TRIANGLES, 0, mesh.vertexCount);
+  ++frame_.drawCalls;
 }
 
 void Renderer::DrawInstances(MeshShape shape, MeshDetail detail, size_t first, size_t count) {
@@ -373,6 +458,7 @@ void Renderer::DrawInstances(MeshShape shape, MeshDetail detail, size_t first, s
     glVertexAttribDivisor(2 + k, 1);
   }
   glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.vertexCount, static_cast<GLsizei>(count));
+  ++frame_.drawCalls;
 }
 
 void Renderer::DrawBatched(const std::vector<size_t>& order) {
@@ -519,6 +605,9 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   glUniform1f(seaProgram_.Uniform("uTime"),
               static_cast<float>(std::fmod(world.Time(), kSwellPeriod)));
   DrawSea(sea, env.sea);
+  // After everything opaque: the sky's pixels are only those nothing else took.
+  skyInverse_ = glm::inverse(viewProjection);
+  DrawSky();
 
   DrawShadows(frustum, viewProjection);
 

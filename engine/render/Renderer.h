@@ -67,6 +67,15 @@ class Renderer : public EngineSystem {
   void SetFrameBudget(double seconds) { scale_.SetBudget(seconds); }
   double FrameBudget() const { return scale_.Budget(); }
 
+  // What the last frame asked of the GPU, for tests and benchmarks.
+  struct FrameReport {
+    int drawCalls = 0;
+    bool sceneOffscreen = false;  // drawn into the scene target and copied up
+    bool clearedColor = false;    // false: sky, sea and island covered every pixel
+    int skyCorners = 0;           // of the polygon the sky filled; 0: no sky in view
+  };
+  const FrameReport& LastFrame() const { return frame_; }
+
  private:
   // One live shape of the frame.
   struct DrawItem {
@@ -106,7 +115,7 @@ class Renderer : public EngineSystem {
     GLint color = -1;
   };
 
-  void DrawSky(const Mat4& viewProjection);
+  void DrawSky();
   void DrawScene(World& world, const Camera& camera, const Mat4& viewProjection,
                  float scenePixelHeight);
   void CullHiddenInside(const Vec3& eye);
@@ -137,6 +146,9 @@ class Renderer : public EngineSystem {
   std::vector<ShadowPatch> patches_;
   RenderScaleControl scale_;
   std::string overlayText_;
+  FrameReport frame_;
+  std::array<Vec2, 5> skyCorners_{};
+  Mat4 skyInverse_{1.0f};
   bool initialised_ = false;
 };
 
