@@ -9,7 +9,7 @@
 // (or --no-counters) still measures the times and says that the counts are unavailable. Times
 // are taken in windows without the HUD, so the counting costs them nothing.
 //
-//   frame_cost [--sizes 540x960,1080x1920] [--islands 1,2,3,4,5] [--frames 31]
+//   frame_cost [--sizes 540x960,1080x1920] [--islands 1,2,3,4,5] [--frames 61]
 //              [--json FILE] [--screenshots DIR] [--no-counters] [--depth-probe]
 //
 // Run it under a virtual X server with SDL's x11 driver, pinned to two cores (bench/README.md).
@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "engine/app/GameSession.h"
+#include "engine/app/Platform.h"
 #include "engine/app/Window.h"
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
@@ -44,6 +45,7 @@
 #include "engine/save/SaveStore.h"
 #include "engine/scene/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/TextLabel3D.h"
 #include "game/GameComponents.h"
 #include "game/gameplay/areas/BoatArea.h"
 #include "game/gameplay/areas/FishPondArea.h"
@@ -93,7 +95,7 @@ constexpr int kSettleFrames = 120;
 constexpr int kCountFrames = 16;
 constexpr int kTimeWarmUp = 3;
 // How far short of an area the character stands: outside its trigger, so nothing starts.
-constexpr float kStandBack = 5.5f;
+constexpr float kStandBack = 5.0f;
 
 struct Size {
   int width = 0;
@@ -104,7 +106,7 @@ struct Size {
 struct Args {
   std::vector<Size> sizes = {{540, 960}, {1080, 1920}};
   std::vector<int> islands = {1, 2, 3, 4, 5};
-  int frames = 31;
+  int frames = 61;
   std::optional<fs::path> json;
   std::optional<fs::path> screenshots;
   bool counters = true;
@@ -285,7 +287,7 @@ std::optional<double> SegmentValue(const std::vector<double>& values, Segment se
   return Median(in);
 }
 
-// Puts the character `back` units short of `at` on the way from `start`, on the ground it
+// Puts the character kStandBack units short of `at` on the way from `start`, on the ground it
 // started on, and lets the game run until the follow camera has settled behind it.
 void PlaceCharacter(pc::GameSession& session, pc::Vec3 start, std::optional<pc::Vec3> at) {
   pc::World& world = session.GetWorld();
@@ -295,7 +297,8 @@ void PlaceCharacter(pc::GameSession& session, pc::Vec3 start, std::optional<pc::
     const float length = glm::length(toward);
     toward = length > 1e-3f ? toward / length : pc::Vec3(0.0f, 0.0f, -1.0f);
     const pc::Vec3 spot = *at + toward * std::min(kStandBack, length);
-    player->GetTransform().SetPosition(pc::Vec3(spot.x, start.y + 0.2f, spot.z));
+    // On the area's own ground: a pond on a plateau is looked at from the plateau's top.
+    player->GetTransform().SetPosition(pc::Vec3(spot.x, std::max(start.y, at->y) + 0.2f, spot.z));
   }
   for (int i = 0; i < kSettleFrames; ++i) session.Frame();
 }
@@ -419,6 +422,38 @@ int RunDepthProbe(const Args& args, const fs::path& scratch) {
   }
   copy.end = s->swaps;
   glDeleteVertexArrays(1, &vao);
+
+  // The game's own layers: the first island's start drawn whole, without its UI canvases, and
+  // without the 3D labels too; what each step takes away is that layer's share.
+  const char* layerNames[] = {"game frame, island 1 start", "  without the UI canvases",
+                              "  and without the 3D labels"};
+  std::vector<Segment> layers;
+  {
+    auto session = BootIsland(1, scratch / "save", error);
+    if (!session) {
+      std::cerr << "frame_cost: " << error << "\n";
+      return 1;
+    }
+    pc::World& world = session->GetWorld();
+    pc::Screen::Of(world).SetSize(pc::Vec2(size.width, size.height));
+    for (int layer = 0; layer < 3; ++layer) {
+      if (layer == 1) {
+        for (pc::Canvas* c : world.FindComponents<pc::Canvas>()) c->SetEnabled(false);
+      }
+      if (layer == 2) {
+        for (pc::TextLabel3D* l : world.FindComponents<pc::TextLabel3D>()) l->SetEnabled(false);
+      }
+      Segment seg{s->swaps, 0};
+      for (int f = 0; f < kCountFrames; ++f, ++s->swaps) {
+        s->renderer->Draw(world);
+        glFinish();
+        s->window->Swap();
+      }
+      seg.end = s->swaps;
+      layers.push_back(seg);
+    }
+    s->renderer.reset();
+  }
   program.reset();
   s->renderer.reset();
   s->floorPicture.reset();
@@ -442,6 +477,7 @@ int RunDepthProbe(const Args& args, const fs::path& scratch) {
   };
   for (size_t i = 0; i < segments.size(); ++i) print(orders[i].name, segments[i]);
   print("clear + 1:1 copy (the floor)", copy);
+  for (size_t i = 0; i < layers.size(); ++i) print(layerNames[i], layers[i]);
   return 0;
 }
 
@@ -505,12 +541,15 @@ int main(int argc, char** argv) {
                                                         std::to_string(getpid()));
   fs::create_directories(scratch);
   if (args.depthProbe) {
+    pc::PrepareGraphicsDriver();
     const int rc = RunDepthProbe(args, scratch);
     fs::remove_all(scratch);
     return rc;
   }
   if (args.screenshots) fs::create_directories(*args.screenshots);
 
+  // The software renderer's threads as the game sets them before its first window.
+  pc::PrepareGraphicsDriver();
   std::string error;
   std::vector<std::unique_ptr<Surface>> surfaces;
   for (const Size& size : args.sizes) {
@@ -645,7 +684,9 @@ int main(int argc, char** argv) {
   fs::remove_all(scratch);
 
   // The table.
-  std::cout << "frame cost on " << glName << ", SDL video driver " << videoDriver
+  const char* lpThreads = std::getenv("LP_NUM_THREADS");
+  std::cout << "frame cost on " << glName << " (LP_NUM_THREADS "
+            << (lpThreads != nullptr ? lpThreads : "unset") << "), SDL video driver " << videoDriver
             << ", render scale 1, game frame = Renderer::Draw + glFinish, floor = clear + 1:1 copy"
             << "\n";
   if (!counts) {
@@ -671,6 +712,7 @@ int main(int argc, char** argv) {
   nlohmann::json out;
   out["driver"] = glName;
   out["videoDriver"] = videoDriver;
+  out["softwareDrawingThreads"] = lpThreads != nullptr ? lpThreads : "";
   out["renderScale"] = 1.0;
   out["countsAvailable"] = counts;
   out["adaptedRenderScale"] = nlohmann::json::object();
