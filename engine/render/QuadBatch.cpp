@@ -10,13 +10,12 @@ namespace pc {
 namespace {
 
 const char* kVertexShader = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
+layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aHalfSize;
 layout(location = 5) in vec2 aShape;
-uniform mat4 uMatrix;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
@@ -28,7 +27,7 @@ void main() {
   vLocal = aLocal;
   vHalfSize = aHalfSize;
   vShape = aShape;
-  gl_Position = uMatrix * vec4(aPosition, 1.0);
+  gl_Position = aPosition;
 }
 )";
 
@@ -111,7 +110,6 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
                                    mains[kind];
       Program& p = ProgramFor(static_cast<Kind>(kind), sceneDepth);
       if (!p.program.Build(names[kind], kVertexShader, fragment.c_str(), error)) return false;
-      p.matrix = p.program.Uniform("uMatrix");
       p.depthLookup = p.program.Uniform("uDepthLookup");
       p.program.Use();
       glUniform1i(p.program.Uniform("uFont"), 0);
@@ -129,7 +127,7 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
     GLuint location;
     GLint size;
     size_t offset;
-  } attributes[] = {{0, 3, offsetof(Vertex, position)}, {1, 2, offsetof(Vertex, uv)},
+  } attributes[] = {{0, 4, offsetof(Vertex, position)}, {1, 2, offsetof(Vertex, uv)},
                     {2, 4, offsetof(Vertex, color)},    {3, 2, offsetof(Vertex, local)},
                     {4, 2, offsetof(Vertex, halfSize)}, {5, 2, offsetof(Vertex, shape)}};
   for (const auto& a : attributes) {
@@ -178,12 +176,13 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
 }
 
 void QuadBatch::Begin(const Mat4& matrix) {
+  matrix_ = matrix;
+  onTop_ = false;
   vertices_.clear();
   runs_.clear();
   quadRun_.clear();
   boxes_.clear();
   std::fill(std::begin(lastRun_), std::end(lastRun_), -1);
-  matrix_ = matrix;
   sceneDepth_ = 0;
 }
 
@@ -195,7 +194,7 @@ void QuadBatch::TestSceneDepth(GLuint depthTexture, Vec2 uvPerPixel) {
 QuadBatch::ScreenBox QuadBatch::BoxOf(const Vertex (&corners)[4]) const {
   ScreenBox box{Vec2(1e30f), Vec2(-1e30f)};
   for (const Vertex& corner : corners) {
-    const Vec4 clip = matrix_ * Vec4(corner.position, 1.0f);
+    const Vec4& clip = corner.position;
     // Behind the eye its projection means nothing: take it as covering everything.
     if (clip.w <= 1e-6f) return {Vec2(-1e30f), Vec2(1e30f)};
     const Vec2 at = Vec2(clip) / clip.w;
@@ -205,7 +204,18 @@ QuadBatch::ScreenBox QuadBatch::BoxOf(const Vertex (&corners)[4]) const {
   return box;
 }
 
-void QuadBatch::AddQuad(Kind kind, const Vertex (&corners)[4]) {
+void QuadBatch::Place(const Mat4& matrix, bool onTop) {
+  matrix_ = matrix;
+  onTop_ = onTop;
+}
+
+void QuadBatch::AddQuad(Kind kind, Vertex (&corners)[4]) {
+  // Placed on the screen here, so that quads placed by different matrices share a call.
+  for (Vertex& corner : corners) {
+    corner.position = matrix_ * corner.position;
+    // On the near plane: in front of every depth the scene left.
+    if (onTop_) corner.position.z = -corner.position.w;
+  }
   // Looking back past more quads than this costs more than the call it would save.
   constexpr size_t kMostLookedPast = 512;
   const ScreenBox box = BoxOf(corners);
@@ -247,7 +257,8 @@ void QuadBatch::AddRect(Vec3 centre, Vec3 right, Vec3 up, Vec2 halfSize, const C
   for (int k = 0; k < 4; ++k) {
     const Vec2 local = signs[k] * halfSize;
     corners[k] = {
-        centre + right * local.x + up * local.y, Vec2(0.0f), ToVec4(color), local, halfSize, shape};
+        Vec4(centre + right * local.x + up * local.y, 1.0f), Vec2(0.0f), ToVec4(color), local,
+        halfSize, shape};
   }
   AddQuad(Kind::Rect, corners);
 }
@@ -264,7 +275,7 @@ void QuadBatch::AddGlyphs(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec
                         {g.uvMin.x, g.uvMin.y}};
     Vertex corners[4];
     for (int k = 0; k < 4; ++k) {
-      corners[k] = {origin + (right * at[k].x + up * at[k].y) * scale,
+      corners[k] = {Vec4(origin + (right * at[k].x + up * at[k].y) * scale, 1.0f),
                     uv[k],
                     ToVec4(color),
                     Vec2(0.0f),
@@ -294,7 +305,8 @@ void QuadBatch::AddGlyphRims(const std::vector<GlyphQuad>& glyphs, Vec3 origin, 
         {uvLow.x, uvHigh.y}, {uvHigh.x, uvHigh.y}, {uvHigh.x, uvLow.y}, {uvLow.x, uvLow.y}};
     Vertex corners[4];
     for (int k = 0; k < 4; ++k) {
-      corners[k] = {origin + (right * at[k].x + up * at[k].y) * scale, uv[k], ToVec4(color)};
+      corners[k] = {Vec4(origin + (right * at[k].x + up * at[k].y) * scale, 1.0f), uv[k],
+                    ToVec4(color)};
     }
     AddQuad(Kind::Rim, corners);
   }
@@ -312,7 +324,8 @@ void QuadBatch::AddIcon(Icon icon, Vec3 centre, Vec3 right, Vec3 up, float halfS
       {uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}, {uvMin.x, uvMin.y}};
   Vertex corners[4];
   for (int k = 0; k < 4; ++k) {
-    corners[k] = {centre + (right * signs[k].x + up * signs[k].y) * halfSize, uv[k], ToVec4(tint)};
+    corners[k] = {Vec4(centre + (right * signs[k].x + up * signs[k].y) * halfSize, 1.0f), uv[k],
+                  ToVec4(tint)};
   }
   AddQuad(Kind::Icon, corners);
 }
@@ -320,7 +333,7 @@ void QuadBatch::AddIcon(Icon icon, Vec3 centre, Vec3 right, Vec3 up, float halfS
 void QuadBatch::Flush() {
   if (vertices_.empty()) return;
   const bool sceneDepth = sceneDepth_ != 0;
-  // Each program this batch uses takes the matrix once.
+  // Each program this batch uses takes the depth lookup once.
   bool ready[kKinds] = {};
   for (const Run& run : runs_) {
     const int kind = static_cast<int>(run.kind);
@@ -328,7 +341,6 @@ void QuadBatch::Flush() {
     ready[kind] = true;
     Program& p = ProgramFor(run.kind, sceneDepth);
     p.program.Use();
-    glUniformMatrix4fv(p.matrix, 1, GL_FALSE, glm::value_ptr(matrix_));
     if (sceneDepth) glUniform2f(p.depthLookup, uvPerPixel_.x, uvPerPixel_.y);
   }
   if (sceneDepth) {

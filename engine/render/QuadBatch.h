@@ -34,8 +34,12 @@ class QuadBatch {
   // Needs a current GL context. Uploads the font atlas when it is loaded, and the icons.
   bool Init(const FontAtlas& font, std::string& error);
 
-  // Starts a batch drawn with `matrix` (positions to clip space).
+  // Starts a batch whose quads are placed by `matrix` (positions to clip space).
   void Begin(const Mat4& matrix);
+  // The quads added from now on are placed by `matrix`, in the same batch: 3D labels and the
+  // UI go out in the same calls. `onTop` puts them on the near plane, in front of whatever
+  // depth the scene left (the UI over labels that test against it).
+  void Place(const Mat4& matrix, bool onTop);
   // `radius` rounds the corners (half the smaller size makes a pill or a disc); `softness`
   // fades the edge over that distance. All lengths in the units of the positions.
   void AddRect(Vec3 centre, Vec3 right, Vec3 up, Vec2 halfSize, const Color& color,
@@ -62,7 +66,7 @@ class QuadBatch {
   enum class Kind { Rect, Glyph, Rim, Icon };
   static constexpr int kKinds = 4;
   struct Vertex {
-    Vec3 position{0.0f};
+    Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};  // in clip space
     Vec2 uv{0.0f};
     Vec4 color{1.0f};
     // A rectangle: the offset from its centre and its half size.
@@ -87,10 +91,9 @@ class QuadBatch {
   // A program for each kind, with and without the test against the scene's depth.
   struct Program {
     ShaderProgram program;
-    GLint matrix = -1;
     GLint depthLookup = -1;
   };
-  void AddQuad(Kind kind, const Vertex (&corners)[4]);
+  void AddQuad(Kind kind, Vertex (&corners)[4]);
   Program& ProgramFor(Kind kind, bool sceneDepth) {
     return programs_[static_cast<int>(kind) + (sceneDepth ? kKinds : 0)];
   }
@@ -106,6 +109,7 @@ class QuadBatch {
   IconAtlas icons_;
   Vec2 rimReachUv_{0.0f};
   Mat4 matrix_{1.0f};
+  bool onTop_ = false;
   std::vector<Vertex> vertices_;  // six a quad, in the order they came
   std::vector<size_t> quadRun_;   // the run each quad went to
   std::vector<ScreenBox> boxes_;

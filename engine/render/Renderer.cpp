@@ -391,24 +391,40 @@ void Renderer::Draw(World& world) {
   }
   frame_.clearedColor = !seaCovers;
 
+  // Blob shadows, labels, the UI and the pause overlay are one batch of quads where they can
+  // be: one call for each kind of quad, not one for each layer. The shadows must go before
+  // glass (which blends over them) and into the offscreen picture, so with either they are
+  // drawn on their own.
+  shadowsPending_ = false;
   if (camera != nullptr) {
     DrawScene(world, *camera, viewProjection,
               static_cast<float>(offscreen ? sceneHeight : screenHeight));
-    UiDrawContext labels{quads_, font_, screen, camera};
-    if (offscreen) {
-      target_.ScaleUpOnto(screenWidth, screenHeight);
-      ++frame_.drawCalls;
-      labels.sceneDepthTexture = target_.DepthTexture();
-    }
-    DrawWorldLabels(world, labels);
   }
-  glDisable(GL_DEPTH_TEST);
+  if (!shadowsPending_) quads_.Begin(viewProjection);
+  UiDrawContext overlay{quads_, font_, screen, camera};
+  if (offscreen) {
+    target_.ScaleUpOnto(screenWidth, screenHeight);
+    ++frame_.drawCalls;
+    // The scene's picture covers the whole window whatever its resolution.
+    quads_.TestSceneDepth(target_.DepthTexture(), Vec2(1.0f) / screen);
+  }
+  if (camera != nullptr) DrawWorldLabels(world, overlay);
+  DrawCanvases(world, overlay);
+  DrawOverlay(screen);
+  // Labels test against the scene's depth (the window's own, or the offscreen texture's in the
+  // shader); the UI lies on the near plane and always passes.
+  if (camera != nullptr && !offscreen) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  UiDrawContext ui{quads_, font_, screen, camera};
-  DrawCanvases(world, ui);
-  DrawOverlay(screen);
+  quads_.Flush();
+  glDepthMask(GL_TRUE);
   frame_.drawCalls += static_cast<int>(quads_.DrawCalls() - callsBefore);
 }
 
@@ -717,11 +733,15 @@ void Renderer::DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewP
   patches_.resize(kept);
   if (patches_.empty()) return;
   quads_.Begin(viewProjection);
+  shadowsPending_ = true;
   for (const ShadowPatch& patch : patches_) {
     const float radius = std::min(patch.half.x, patch.half.y);
     quads_.AddRect(patch.centre, patch.across, patch.along, patch.half,
                    Color{0.05f, 0.1f, 0.15f, patch.alpha}, radius, radius * 0.8f);
   }
+  // Left for the batch of labels and UI when nothing comes between.
+  if (!frame_.sceneOffscreen && seeThrough_.empty()) return;
+  shadowsPending_ = false;
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -735,7 +755,7 @@ void Renderer::DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewP
 void Renderer::DrawOverlay(Vec2 screen) {
   if (overlayText_.empty()) return;
   const Mat4 pixels = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
-  quads_.Begin(pixels);
+  quads_.Place(pixels, /*onTop=*/true);
   quads_.AddRect(Vec3(screen * 0.5f, 0.0f), kRight, kUp, screen * 0.5f,
                  Color{0.0f, 0.05f, 0.1f, 0.45f});
   const float height = std::max(24.0f, screen.y * 0.05f);
@@ -747,7 +767,6 @@ void Renderer::DrawOverlay(Vec2 screen) {
                     centre.y - font_.Ascent(height) * 0.5f + font_.Descent(height) * 0.3f, 0.0f};
   quads_.AddGlyphs(font_.Layout(overlayText_, height), origin, kRight, kUp, 1.0f,
                    Color{0.12f, 0.22f, 0.35f, 1.0f});
-  quads_.Flush();
 }
 
 }  // namespace pc

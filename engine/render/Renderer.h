@@ -147,6 +147,7 @@ class Renderer : public EngineSystem {
   RenderScaleControl scale_;
   std::string overlayText_;
   FrameReport frame_;
+  bool shadowsPending_ = false;  // laid into quads_, not yet drawn
   std::array<Vec2, 5> skyCorners_{};
   Mat4 skyInverse_{1.0f};
   bool initialised_ = false;
