@@ -46,18 +46,34 @@ vec4 Haze(vec3 lit, vec3 world, float alpha) {
 // Drawn instanced, one call for every shape of a kind: each instance brings the top three rows
 // of its model matrix and its colour. The normal goes through the columns' cross products,
 // which are the inverse transpose up to a factor whose sign is the determinant's.
+//
+// Every shape's vertices lie in one texture (a position and a normal texel each), and each
+// instance brings where its mesh starts and how many vertices it has, so that one call draws
+// shapes of every kind, front to back. A call runs as many vertices per instance as its
+// largest mesh has; the rest of a smaller mesh's collapse onto one point outside the view,
+// which leaves nothing to draw. Shapes are sorted into a few calls by their meshes' sizes so
+// that a box never runs a sphere's vertices.
 const char* kShapeVertexHead = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aRow0;
 layout(location = 3) in vec4 aRow1;
 layout(location = 4) in vec4 aRow2;
 layout(location = 5) in vec4 aColor;
+layout(location = 6) in vec2 aMesh;  // first vertex, vertex count
+uniform highp sampler2D uShapes;
 uniform mat4 uViewProjection;
 out vec4 vColor;
 )";
 const char* kShapeVertexMain = R"(
+ivec2 Texel(int index) { return ivec2(index % SHAPE_TEXTURE_WIDTH, index / SHAPE_TEXTURE_WIDTH); }
 void main() {
+  if (gl_VertexID >= int(aMesh.y)) {
+    vColor = vec4(0.0);
+    gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+    return;
+  }
+  int texel = (int(aMesh.x) + gl_VertexID) * 2;
+  vec3 aPosition = texelFetch(uShapes, Texel(texel), 0).xyz;
+  vec3 aNormal = texelFetch(uShapes, Texel(texel + 1), 0).xyz;
   vec4 local = vec4(aPosition, 1.0);
   vec3 world = vec3(dot(aRow0, local), dot(aRow1, local), dot(aRow2, local));
   vec3 x = vec3(aRow0.x, aRow1.x, aRow2.x);
@@ -263,6 +279,18 @@ bool BoxInView(const std::array<Vec4, 6>& planes, Vec3 low, Vec3 high) {
   return true;
 }
 
+// The shapes' vertices are laid out in rows of this many texels.
+constexpr int kShapeTextureWidth = 1024;
+
+// Which call a mesh of this many vertices goes into: boxes and planes, the round shapes'
+// prisms and coarse shapes, the full spheres and capsules. Within a call every instance runs
+// the largest mesh's vertex count, so none runs more than about four times its own.
+int SizeClass(int vertexCount) {
+  if (vertexCount <= 36) return 0;
+  if (vertexCount <= 144) return 1;
+  return 2;
+}
+
 // A round shape drawn smaller than this (its bounding sphere, in pixels of the scene) takes the
 // coarse mesh: at that size its facets are below a pixel's worth of difference.
 constexpr float kCoarseBelowPixels = 16.0f;
@@ -325,12 +353,16 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
   if (emptyVertexArray_ != 0) glDeleteVertexArrays(1, &emptyVertexArray_);
   if (instanceBuffer_ != 0) glDeleteBuffers(1, &instanceBuffer_);
+  if (shapeArray_ != 0) glDeleteVertexArrays(1, &shapeArray_);
+  if (shapeTexture_ != 0) glDeleteTextures(1, &shapeTexture_);
 }
 
 bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   std::string fontError;
   if (!font_.Load(fontFile, fontError)) Log::Warning(fontError + "; texts are not drawn");
-  const std::string shapeVertex = std::string(kShapeVertexHead) + kLookGlsl + kShapeVertexMain;
+  const std::string shapeVertex = std::string(kShapeVertexHead) + "#define SHAPE_TEXTURE_WIDTH " +
+                                  std::to_string(kShapeTextureWidth) + "\n" + kLookGlsl +
+                                  kShapeVertexMain;
   const std::string seaVertex = std::string(kSeaVertexHead) + kLookGlsl + kSeaVertexMain;
   const std::string seaFragment = std::string(kSeaFragmentHead) + kLookGlsl + kSeaFragmentMain;
   if (!sceneProgram_.Build("scene", shapeVertex.c_str(), kShapeFragmentShader, error)) return false;
@@ -342,6 +374,9 @@ bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   if (!target_.Init(error)) return false;
   glGenVertexArrays(1, &emptyVertexArray_);
   glGenBuffers(1, &instanceBuffer_);
+  MakeShapeTexture();
+  sceneProgram_.Use();
+  glUniform1i(sceneProgram_.Uniform("uShapes"), 0);
   initialised_ = true;
   return true;
 }
@@ -461,34 +496,67 @@ void Renderer::DrawSea(const Mat4& model, const Color& color) {
   ++frame_.drawCalls;
 }
 
-void Renderer::DrawInstances(MeshShape shape, MeshDetail detail, size_t first, size_t count) {
-  const GpuMesh& mesh = meshes_.Get(shape, detail);
-  glBindVertexArray(mesh.vertexArray);
+void Renderer::DrawInstances(size_t first, size_t count, int vertices) {
+  glBindVertexArray(shapeArray_);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshInstance));
-  for (GLuint k = 0; k < 4; ++k) {
+  for (GLuint k = 0; k < 5; ++k) {
     const size_t offset = first * sizeof(MeshInstance) + k * sizeof(Vec4);
-    glEnableVertexAttribArray(2 + k);
-    glVertexAttribPointer(2 + k, 4, GL_FLOAT, GL_FALSE, kStride,
+    glVertexAttribPointer(2 + k, k < 4 ? 4 : 2, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<const void*>(offset));
-    glVertexAttribDivisor(2 + k, 1);
   }
-  glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.vertexCount, static_cast<GLsizei>(count));
+  glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, static_cast<GLsizei>(count));
   ++frame_.drawCalls;
 }
 
-void Renderer::DrawBatched(const std::vector<size_t>& order) {
-  // Runs of one mesh in `order` go out as one call each.
+void Renderer::DrawBatched(const std::vector<size_t>& order, bool bySize) {
+  // Runs of one size class in `order` go out as one call each (or all of it as one).
   for (size_t start = 0; start < order.size();) {
-    const DrawItem& head = items_[order[start]];
-    size_t end = start + 1;
-    while (end < order.size() && items_[order[end]].shape == head.shape &&
-           items_[order[end]].detail == head.detail) {
+    const int sizeClass = SizeClass(items_[order[start]].vertexCount);
+    size_t end = start;
+    int vertices = 0;
+    while (end < order.size() &&
+           (!bySize || SizeClass(items_[order[end]].vertexCount) == sizeClass)) {
+      vertices = std::max(vertices, items_[order[end]].vertexCount);
       ++end;
     }
-    DrawInstances(head.shape, head.detail, head.instance, end - start);
+    DrawInstances(items_[order[start]].instance, end - start, vertices);
     start = end;
   }
+}
+
+void Renderer::MakeShapeTexture() {
+  // Both details of every shape, one after the other; an instance names its own.
+  std::vector<Vec4> texels;
+  for (size_t slot = 0; slot < shapeMeshes_.size(); ++slot) {
+    const auto shape = static_cast<MeshShape>(slot / 2);
+    const bool coarse = slot % 2 == 1;
+    const MeshData data = GenerateMesh(shape, coarse ? kCoarseRoundSegments : kRoundSegments);
+    shapeMeshes_[slot] = {static_cast<int>(texels.size() / 2),
+                          static_cast<int>(data.vertices.size())};
+    for (const MeshVertex& v : data.vertices) {
+      texels.emplace_back(v.position, 1.0f);
+      texels.emplace_back(v.normal, 0.0f);
+    }
+  }
+  const size_t rows = (texels.size() + kShapeTextureWidth - 1) / kShapeTextureWidth;
+  texels.resize(rows * kShapeTextureWidth, Vec4(0.0f));
+  glGenTextures(1, &shapeTexture_);
+  glBindTexture(GL_TEXTURE_2D, shapeTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kShapeTextureWidth, static_cast<GLsizei>(rows), 0,
+               GL_RGBA, GL_FLOAT, texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  // Only the instances' attributes: the vertices come from the texture.
+  glGenVertexArrays(1, &shapeArray_);
+  glBindVertexArray(shapeArray_);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  for (GLuint k = 0; k < 5; ++k) {
+    glEnableVertexAttribArray(2 + k);
+    glVertexAttribDivisor(2 + k, 1);
+  }
+  glBindVertexArray(0);
 }
 
 void Renderer::CullHiddenInside(const Vec3& eye) {
@@ -577,6 +645,10 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
       item.detail = MeshDetail::Coarse;
     }
     if (const SceneObject* parent = r->Object().Parent()) item.parent = parent;
+    const ShapeMesh& mesh =
+        shapeMeshes_[static_cast<size_t>(item.shape) * 2 + (item.detail == MeshDetail::Coarse)];
+    item.firstVertex = mesh.first;
+    item.vertexCount = mesh.count;
     items_.push_back(item);
     // What lies wholly outside the view is not sent: a software renderer pays for every draw.
     if (!item.drawn || !BoxInView(frustum, item.low, item.high)) continue;
@@ -584,13 +656,15 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   }
   CullHiddenInside(eye);
 
-  // By mesh, then near to far, then the sea under everything: hidden pixels fail the depth
-  // test before they are shaded, which is most of a software renderer's work.
+  // By the size of the mesh (one call each), then near to far, then the sea under
+  // everything: hidden pixels fail the depth test before they are shaded, which is most of a
+  // software renderer's work.
   std::sort(opaque_.begin(), opaque_.end(), [&](size_t a, size_t b) {
     const DrawItem& x = items_[a];
     const DrawItem& y = items_[b];
-    if (x.shape != y.shape) return x.shape < y.shape;
-    if (x.detail != y.detail) return x.detail < y.detail;
+    const int xClass = SizeClass(x.vertexCount);
+    const int yClass = SizeClass(y.vertexCount);
+    if (xClass != yClass) return xClass < yClass;
     return x.distance < y.distance;
   });
   // Far to near, so that nearer glass blends over farther.
@@ -603,7 +677,10 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
       // The top three rows of the model matrix and the colour.
       const Mat4 rows = glm::transpose(items_[i].model);
       const Color& c = items_[i].renderer->color;
-      instances_.push_back(MeshInstance{{rows[0], rows[1], rows[2]}, Vec4(c.r, c.g, c.b, c.a)});
+      instances_.push_back(MeshInstance{{rows[0], rows[1], rows[2]},
+                                        Vec4(c.r, c.g, c.b, c.a),
+                                        Vec2(static_cast<float>(items_[i].firstVertex),
+                                             static_cast<float>(items_[i].vertexCount))});
     }
   }
   if (!instances_.empty()) {
@@ -613,7 +690,9 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   }
 
   sceneProgram_.Use();
-  DrawBatched(opaque_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shapeTexture_);
+  DrawBatched(opaque_, /*bySize=*/true);
   const Mat4 sea = glm::scale(glm::translate(Mat4(1.0f), Vec3(eye.x, env.seaLevel, eye.z)),
                               Vec3(kSeaSize, 1.0f, kSeaSize));
   seaProgram_.Use();
@@ -632,7 +711,10 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawBatched(seeThrough_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shapeTexture_);
+    // Far to near whatever their sizes, so that glass blends over the glass behind it.
+    DrawBatched(seeThrough_, /*bySize=*/false);
     glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);

@@ -90,11 +90,19 @@ class Renderer : public EngineSystem {
     bool drawn = true;    // false for a zero scale
     bool hidden = false;  // wholly inside a closed opaque sibling
     size_t instance = 0;  // its place in the instance buffer
+    int firstVertex = 0;  // of its mesh in the shape texture
+    int vertexCount = 0;
   };
   // What one instance of a shape brings: the top three rows of its model matrix, its colour.
   struct MeshInstance {
     Vec4 rows[3];
     Vec4 color;
+    Vec2 mesh;  // first vertex, vertex count
+  };
+  // Where a shape at one detail lies in the shape texture, in vertices.
+  struct ShapeMesh {
+    int first = 0;
+    int count = 0;
   };
   struct Surface {
     Vec3 low;
@@ -119,8 +127,10 @@ class Renderer : public EngineSystem {
   void DrawScene(World& world, const Camera& camera, const Mat4& viewProjection,
                  float scenePixelHeight);
   void CullHiddenInside(const Vec3& eye);
-  void DrawBatched(const std::vector<size_t>& order);
-  void DrawInstances(MeshShape shape, MeshDetail detail, size_t first, size_t count);
+  // `order` in as few calls as its meshes' sizes allow, or in one when not `bySize`.
+  void DrawBatched(const std::vector<size_t>& order, bool bySize);
+  void DrawInstances(size_t first, size_t count, int vertices);
+  void MakeShapeTexture();
   void DrawSea(const Mat4& model, const Color& color);
   void DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewProjection);
   void DrawOverlay(Vec2 screen);
@@ -135,6 +145,10 @@ class Renderer : public EngineSystem {
   ShaderProgram skyProgram_;
   GLuint emptyVertexArray_ = 0;
   GLuint instanceBuffer_ = 0;
+  GLuint shapeTexture_ = 0;
+  GLuint shapeArray_ = 0;
+  // Both details of every shape, by shape * 2 + (coarse ? 1 : 0).
+  std::array<ShapeMesh, (static_cast<size_t>(MeshShape::Plane) + 1) * 2> shapeMeshes_{};
   SceneTarget target_;
   // Kept from frame to frame so that a running game draws without allocating.
   std::vector<DrawItem> items_;
