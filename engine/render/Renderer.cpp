@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <numbers>
@@ -341,6 +342,75 @@ bool WhollyInside(MeshShape innerShape, const Mat4& inner, MeshShape outer) {
   return true;
 }
 
+// Twice the signed area of triangle a, b, c seen from above: positive when it turns the way
+// the meshes wind around +Y.
+float TurnAboutUp(Vec2 a, Vec2 b, Vec2 c) {
+  const Vec2 u = b - a;
+  const Vec2 v = c - a;
+  return u.y * v.x - u.x * v.y;
+}
+
+// The sea's square (`outer`, four corners) less a convex hole inside it, as triangles facing
+// up, written into `out` (room for hole.size() + 4 triangles); how many vertices, or 0 when the
+// hole does not lie wholly inside. Each edge of the hole makes a triangle with the square's
+// corner farthest out from it; between two edges the hole's corner fans out to the square's
+// corners that lie between those two.
+size_t SeaAroundHole(const std::array<Vec2, 4>& outer, const Vec2* hole, size_t holeCount,
+                     float height, MeshVertex* out) {
+  if (holeCount < 3) return 0;
+  // Both polygons turn the same way as the triangles they make.
+  const float holeTurn = TurnAboutUp(hole[0], hole[1], hole[2]);
+  const float outerTurn = TurnAboutUp(outer[0], outer[1], outer[2]);
+  if (holeTurn == 0.0f) return 0;
+  const auto holeAt = [&](size_t k) {
+    k %= holeCount;
+    return holeTurn > 0.0f ? hole[k] : hole[holeCount - 1 - k];
+  };
+  const auto outerAt = [&](size_t k) {
+    k %= 4;
+    return outerTurn > 0.0f ? outer[k] : outer[3 - k];
+  };
+  for (size_t k = 0; k < holeCount; ++k) {
+    for (size_t e = 0; e < 4; ++e) {
+      if (TurnAboutUp(outerAt(e), outerAt(e + 1), holeAt(k)) <= 0.0f) return 0;
+    }
+  }
+  // The square's corner farthest outside the hole's edge k.
+  const auto farthest = [&](size_t k) {
+    size_t best = 0;
+    float bestOut = 0.0f;
+    for (size_t e = 0; e < 4; ++e) {
+      const float outside = -TurnAboutUp(holeAt(k), holeAt(k + 1), outerAt(e));
+      if (e == 0 || outside > bestOut) {
+        best = e;
+        bestOut = outside;
+      }
+    }
+    return best;
+  };
+  size_t written = 0;
+  const auto emit = [&](Vec2 a, Vec2 b, Vec2 c) {
+    for (const Vec2 p : {a, b, c}) out[written++] = MeshVertex{Vec3(p.x, height, p.y), kUp};
+  };
+  size_t corner = farthest(0);
+  for (size_t k = 0; k < holeCount; ++k) {
+    emit(holeAt(k + 1), holeAt(k), outerAt(corner));
+    const size_t next = farthest(k + 1);
+    for (size_t step = 0; corner != next && step < 4; ++step) {
+      emit(holeAt(k + 1), outerAt(corner), outerAt(corner + 1));
+      corner = (corner + 1) % 4;
+    }
+  }
+  // Winding as the sea's plane winds (counter-clockwise around +Y, see Mesh.h).
+  for (size_t v = 0; v < written; v += 3) {
+    const Vec2 a{out[v].position.x, out[v].position.z};
+    const Vec2 b{out[v + 1].position.x, out[v + 1].position.z};
+    const Vec2 c{out[v + 2].position.x, out[v + 2].position.z};
+    if (TurnAboutUp(a, b, c) < 0.0f) std::swap(out[v + 1], out[v + 2]);
+  }
+  return written;
+}
+
 bool Contains(Vec3 outerLow, Vec3 outerHigh, Vec3 low, Vec3 high) {
   return glm::all(glm::lessThanEqual(outerLow, low)) &&
          glm::all(glm::lessThanEqual(high, outerHigh));
@@ -354,6 +424,8 @@ Renderer::~Renderer() {
   if (emptyVertexArray_ != 0) glDeleteVertexArrays(1, &emptyVertexArray_);
   if (instanceBuffer_ != 0) glDeleteBuffers(1, &instanceBuffer_);
   if (shapeArray_ != 0) glDeleteVertexArrays(1, &shapeArray_);
+  if (seaArray_ != 0) glDeleteVertexArrays(1, &seaArray_);
+  if (seaBuffer_ != 0) glDeleteBuffers(1, &seaBuffer_);
   if (shapeTexture_ != 0) glDeleteTextures(1, &shapeTexture_);
 }
 
@@ -375,6 +447,18 @@ bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   glGenVertexArrays(1, &emptyVertexArray_);
   glGenBuffers(1, &instanceBuffer_);
   MakeShapeTexture();
+  glGenVertexArrays(1, &seaArray_);
+  glGenBuffers(1, &seaBuffer_);
+  glBindVertexArray(seaArray_);
+  glBindBuffer(GL_ARRAY_BUFFER, seaBuffer_);
+  constexpr auto kSeaStride = static_cast<GLsizei>(sizeof(MeshVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kSeaStride,
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kSeaStride,
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glBindVertexArray(0);
   sceneProgram_.Use();
   glUniform1i(sceneProgram_.Uniform("uShapes"), 0);
   initialised_ = true;
@@ -487,13 +571,84 @@ void Renderer::DrawSky() {
 
 void Renderer::DrawSea(const Mat4& model, const Color& color) {
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-  glUniformMatrix4fv(seaSlots_.model, 1, GL_FALSE, glm::value_ptr(model));
-  glUniformMatrix3fv(seaSlots_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
   glUniform4f(seaSlots_.color, color.r, color.g, color.b, color.a);
-  const GpuMesh& mesh = meshes_.Get(MeshShape::Plane);
-  glBindVertexArray(mesh.vertexArray);
-  glDrawArrays(GL_TRIANGLES, 0, mesh.vertexCount);
+  if (frame_.seaHoleCorners > 0) {
+    // Its corners are laid out in the world already.
+    const Mat4 identity{1.0f};
+    const glm::mat3 same{1.0f};
+    glUniformMatrix4fv(seaSlots_.model, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix3fv(seaSlots_.normalMatrix, 1, GL_FALSE, glm::value_ptr(same));
+    glBindVertexArray(seaArray_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(seaVertexCount_));
+  } else {
+    glUniformMatrix4fv(seaSlots_.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(seaSlots_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    const GpuMesh& mesh = meshes_.Get(MeshShape::Plane);
+    glBindVertexArray(mesh.vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, mesh.vertexCount);
+  }
   ++frame_.drawCalls;
+}
+
+void Renderer::CutSeaUnderIsland(const Vec3& eye) {
+  // The sea inside a closed, upright opaque shape that stands through it (the island's
+  // ground) can never be seen from above that shape's top, so it is not drawn at all: the
+  // ground's own pixels then are the only ones there. The widest such shape is cut out,
+  // shrunk a little so that its walls always cover the seam.
+  const float seaLevel = environment_.seaLevel;
+  const DrawItem* widest = nullptr;
+  float widestArea = 0.0f;
+  for (size_t i : opaque_) {
+    const DrawItem& item = items_[i];
+    if (item.shape != MeshShape::Box && item.shape != MeshShape::Cylinder) continue;
+    if (!(item.low.y < seaLevel && item.high.y > seaLevel) || eye.y <= item.high.y) continue;
+    const Vec3 x{item.model[0]};
+    const Vec3 y{item.model[1]};
+    const Vec3 z{item.model[2]};
+    const float tilt = 1e-4f * glm::length(y);
+    if (std::abs(x.y) > tilt || std::abs(z.y) > tilt || std::abs(y.x) > tilt ||
+        std::abs(y.z) > tilt || y.y <= 0.0f) {
+      continue;
+    }
+    const float area = (item.high.x - item.low.x) * (item.high.z - item.low.z);
+    if (area > widestArea) {
+      widest = &item;
+      widestArea = area;
+    }
+  }
+  frame_.seaHoleCorners = 0;
+  seaVertexCount_ = 0;
+  if (widest == nullptr) return;
+  constexpr float kShrink = 0.99f;
+  size_t corners = 0;
+  if (widest->shape == MeshShape::Box) {
+    for (const Vec2 c : {Vec2(-0.5f, -0.5f), Vec2(0.5f, -0.5f), Vec2(0.5f, 0.5f), Vec2(-0.5f, 0.5f)}) {
+      seaHole_[corners++] = c * kShrink;
+    }
+  } else {
+    // The corners of the mesh drawn (every coarse corner is one of the full mesh's).
+    const int segments =
+        widest->detail == MeshDetail::Coarse ? kCoarseRoundSegments : kRoundSegments;
+    for (int k = 0; k < segments; ++k) {
+      const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) /
+                          static_cast<float>(segments);
+      seaHole_[corners++] = Vec2(std::cos(angle), std::sin(angle)) * (0.5f * kShrink);
+    }
+  }
+  const Mat4& m = widest->model;
+  for (size_t k = 0; k < corners; ++k) {
+    const Vec3 p = Vec3(m * Vec4(seaHole_[k].x, 0.0f, seaHole_[k].y, 1.0f));
+    seaHole_[k] = Vec2(p.x, p.z);
+  }
+  const float half = 0.5f * kSeaSize;
+  const std::array<Vec2, 4> square = {Vec2(eye.x - half, eye.z - half), Vec2(eye.x + half, eye.z - half),
+                                      Vec2(eye.x + half, eye.z + half), Vec2(eye.x - half, eye.z + half)};
+  seaVertexCount_ = SeaAroundHole(square, seaHole_.data(), corners, seaLevel, seaVertices_.data());
+  if (seaVertexCount_ == 0) return;
+  frame_.seaHoleCorners = static_cast<int>(corners);
+  glBindBuffer(GL_ARRAY_BUFFER, seaBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(seaVertexCount_ * sizeof(MeshVertex)),
+               seaVertices_.data(), GL_STREAM_DRAW);
 }
 
 void Renderer::DrawInstances(size_t first, size_t count, int vertices) {
@@ -695,6 +850,7 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   DrawBatched(opaque_, /*bySize=*/true);
   const Mat4 sea = glm::scale(glm::translate(Mat4(1.0f), Vec3(eye.x, env.seaLevel, eye.z)),
                               Vec3(kSeaSize, 1.0f, kSeaSize));
+  CutSeaUnderIsland(eye);
   seaProgram_.Use();
   glUniform1f(seaProgram_.Uniform("uSwell"), kSeaSwell);
   glUniform1f(seaProgram_.Uniform("uTime"),

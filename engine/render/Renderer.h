@@ -73,6 +73,7 @@ class Renderer : public EngineSystem {
     bool sceneOffscreen = false;  // drawn into the scene target and copied up
     bool clearedColor = false;    // false: sky, sea and island covered every pixel
     int skyCorners = 0;           // of the polygon the sky filled; 0: no sky in view
+    int seaHoleCorners = 0;       // of the island's ground cut out of the sea; 0: none
   };
   const FrameReport& LastFrame() const { return frame_; }
 
@@ -131,6 +132,7 @@ class Renderer : public EngineSystem {
   void DrawBatched(const std::vector<size_t>& order, bool bySize);
   void DrawInstances(size_t first, size_t count, int vertices);
   void MakeShapeTexture();
+  void CutSeaUnderIsland(const Vec3& eye);
   void DrawSea(const Mat4& model, const Color& color);
   void DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewProjection);
   void DrawOverlay(Vec2 screen);
@@ -147,6 +149,12 @@ class Renderer : public EngineSystem {
   GLuint instanceBuffer_ = 0;
   GLuint shapeTexture_ = 0;
   GLuint shapeArray_ = 0;
+  GLuint seaArray_ = 0;
+  GLuint seaBuffer_ = 0;
+  // The sea around the hole the island's ground leaves in it, laid out each frame.
+  std::array<Vec2, kRoundSegments> seaHole_{};
+  std::array<MeshVertex, (kRoundSegments + 4) * 3> seaVertices_{};
+  size_t seaVertexCount_ = 0;
   // Both details of every shape, by shape * 2 + (coarse ? 1 : 0).
   std::array<ShapeMesh, (static_cast<size_t>(MeshShape::Plane) + 1) * 2> shapeMeshes_{};
   SceneTarget target_;
