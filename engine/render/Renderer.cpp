@@ -590,7 +590,7 @@ void Renderer::DrawSea(const Mat4& model, const Color& color) {
   ++frame_.drawCalls;
 }
 
-void Renderer::CutSeaUnderIsland(const Vec3& eye) {
+void Renderer::CutSeaUnderIsland(const Vec3& eye, float nearClip) {
   // The sea inside a closed, upright opaque shape that stands through it (the island's
   // ground) can never be seen from above that shape's top, so it is not drawn at all: the
   // ground's own pixels then are the only ones there. The widest such shape is cut out,
@@ -601,7 +601,12 @@ void Renderer::CutSeaUnderIsland(const Vec3& eye) {
   for (size_t i : opaque_) {
     const DrawItem& item = items_[i];
     if (item.shape != MeshShape::Box && item.shape != MeshShape::Cylinder) continue;
-    if (!(item.low.y < seaLevel && item.high.y > seaLevel) || eye.y <= item.high.y) continue;
+    // Well above its top, so that the near plane never cuts away the top over the hole: a
+    // view ray through the screen falls at most about 1.5 per unit of view depth.
+    if (!(item.low.y < seaLevel && item.high.y > seaLevel) ||
+        eye.y <= item.high.y + 4.0f * nearClip) {
+      continue;
+    }
     const Vec3 x{item.model[0]};
     const Vec3 y{item.model[1]};
     const Vec3 z{item.model[2]};
@@ -850,7 +855,7 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   DrawBatched(opaque_, /*bySize=*/true);
   const Mat4 sea = glm::scale(glm::translate(Mat4(1.0f), Vec3(eye.x, env.seaLevel, eye.z)),
                               Vec3(kSeaSize, 1.0f, kSeaSize));
-  CutSeaUnderIsland(eye);
+  CutSeaUnderIsland(eye, camera.nearClip);
   seaProgram_.Use();
   glUniform1f(seaProgram_.Uniform("uSwell"), kSeaSwell);
   glUniform1f(seaProgram_.Uniform("uTime"),

@@ -132,7 +132,7 @@ class Renderer : public EngineSystem {
   void DrawBatched(const std::vector<size_t>& order, bool bySize);
   void DrawInstances(size_t first, size_t count, int vertices);
   void MakeShapeTexture();
-  void CutSeaUnderIsland(const Vec3& eye);
+  void CutSeaUnderIsland(const Vec3& eye, float nearClip);
   void DrawSea(const Mat4& model, const Color& color);
   void DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewProjection);
   void DrawOverlay(Vec2 screen);

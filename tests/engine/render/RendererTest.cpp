@@ -495,6 +495,7 @@ TEST_P(RendererTest, TheSeaIsCutOnlyWhereAnUprightGroundStandsThroughIt) {
     pc::Vec3 scale;
     float tilt;  // degrees
     int corners;
+    bool seaBeyond = true;  // the sea shows beyond the ground
   };
   const Case cases[] = {
       {"a round ground through the sea", "cylinder", {0, -0.5f, 30}, {30, 1, 30}, 0.0f, 12},
@@ -502,6 +503,8 @@ TEST_P(RendererTest, TheSeaIsCutOnlyWhereAnUprightGroundStandsThroughIt) {
       {"a ground above the sea", "cylinder", {0, 1.0f, 30}, {30, 1, 30}, 0.0f, 0},
       {"a tilted ground", "cylinder", {0, -0.5f, 30}, {30, 1, 30}, 10.0f, 0},
       {"a sphere", "sphere", {0, -0.5f, 30}, {30, 1, 30}, 0.0f, 0},
+      {"a ground whose top is just under the eye", "cylinder", {0, 5.4f, 30}, {30, 12, 30}, 0.0f,
+       0, false},
   };
   pc::Transform& eye = world_.Find("Eye")->GetTransform();
   eye.SetPosition({0.0f, 12.0f, 0.0f});
@@ -518,6 +521,7 @@ TEST_P(RendererTest, TheSeaIsCutOnlyWhereAnUprightGroundStandsThroughIt) {
     EXPECT_EQ(renderer_->LastFrame().seaHoleCorners, c.corners);
     // In front of the ground and beyond it.
     for (const float z : {12.0f, 60.0f}) {
+      if (z > 45.0f && !c.seaBeyond) continue;
       const pc::Vec3 at = pc::Camera::Main(world_)->WorldToViewport({0.0f, -0.6f, z});
       const glm::ivec3 sea = PixelAt(at.x, at.y);
       EXPECT_GT(sea.b, sea.r + 40) << "the sea at z " << z;
