@@ -4,14 +4,18 @@
 
 namespace pc {
 
-namespace {
-
-void Release(GpuMesh& mesh) {
-  if (mesh.buffer != 0) glDeleteBuffers(1, &mesh.buffer);
-  if (mesh.vertexArray != 0) glDeleteVertexArrays(1, &mesh.vertexArray);
+MeshCache::~MeshCache() {
+  for (GpuMesh& mesh : meshes_) {
+    if (mesh.buffer != 0) glDeleteBuffers(1, &mesh.buffer);
+    if (mesh.vertexArray != 0) glDeleteVertexArrays(1, &mesh.vertexArray);
+  }
 }
 
-void Upload(const MeshData& data, GpuMesh& mesh) {
+const GpuMesh& MeshCache::Get(MeshShape shape, MeshDetail detail) {
+  const bool coarse = detail == MeshDetail::Coarse;
+  GpuMesh& mesh = meshes_[static_cast<size_t>(shape) * 2 + (coarse ? 1 : 0)];
+  if (mesh.vertexArray != 0) return mesh;
+  const MeshData data = GenerateMesh(shape, coarse ? kCoarseRoundSegments : kRoundSegments);
   glGenVertexArrays(1, &mesh.vertexArray);
   glGenBuffers(1, &mesh.buffer);
   glBindVertexArray(mesh.vertexArray);
@@ -27,28 +31,6 @@ void Upload(const MeshData& data, GpuMesh& mesh) {
                         reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
   glBindVertexArray(0);
   mesh.vertexCount = static_cast<GLsizei>(data.vertices.size());
-}
-
-}  // namespace
-
-MeshCache::~MeshCache() {
-  for (GpuMesh& mesh : meshes_) Release(mesh);
-  for (Ring& ring : rings_) Release(ring.mesh);
-}
-
-const GpuMesh& MeshCache::Get(MeshShape shape, MeshDetail detail, float innerRadius) {
-  const bool coarse = detail == MeshDetail::Coarse;
-  const int segments = coarse ? kCoarseRoundSegments : kRoundSegments;
-  if (shape == MeshShape::Ring && innerRadius != 0.0f) {
-    for (Ring& ring : rings_) {
-      if (ring.innerRadius == innerRadius && ring.detail == detail) return ring.mesh;
-    }
-    Ring& ring = rings_.emplace_back(Ring{innerRadius, detail, {}});
-    Upload(GenerateRing(innerRadius, segments), ring.mesh);
-    return ring.mesh;
-  }
-  GpuMesh& mesh = meshes_[static_cast<size_t>(shape) * 2 + (coarse ? 1 : 0)];
-  if (mesh.vertexArray == 0) Upload(GenerateMesh(shape, segments), mesh);
   return mesh;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/render/QuadBatch.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 
@@ -8,13 +10,12 @@ namespace pc {
 namespace {
 
 const char* kVertexShader = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
+layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aHalfSize;
 layout(location = 5) in vec2 aShape;
-uniform mat4 uMatrix;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
@@ -26,7 +27,7 @@ void main() {
   vLocal = aLocal;
   vHalfSize = aHalfSize;
   vShape = aShape;
-  gl_Position = uMatrix * vec4(aPosition, 1.0);
+  gl_Position = aPosition;
 }
 )";
 
@@ -109,7 +110,6 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
                                    mains[kind];
       Program& p = ProgramFor(static_cast<Kind>(kind), sceneDepth);
       if (!p.program.Build(names[kind], kVertexShader, fragment.c_str(), error)) return false;
-      p.matrix = p.program.Uniform("uMatrix");
       p.depthLookup = p.program.Uniform("uDepthLookup");
       p.program.Use();
       glUniform1i(p.program.Uniform("uFont"), 0);
@@ -127,7 +127,7 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
     GLuint location;
     GLint size;
     size_t offset;
-  } attributes[] = {{0, 3, offsetof(Vertex, position)}, {1, 2, offsetof(Vertex, uv)},
+  } attributes[] = {{0, 4, offsetof(Vertex, position)}, {1, 2, offsetof(Vertex, uv)},
                     {2, 4, offsetof(Vertex, color)},    {3, 2, offsetof(Vertex, local)},
                     {4, 2, offsetof(Vertex, halfSize)}, {5, 2, offsetof(Vertex, shape)}};
   for (const auto& a : attributes) {
@@ -176,9 +176,13 @@ bool QuadBatch::Init(const FontAtlas& font, std::string& error) {
 }
 
 void QuadBatch::Begin(const Mat4& matrix) {
+  matrix_ = matrix;
+  onTop_ = false;
   vertices_.clear();
   runs_.clear();
-  matrix_ = matrix;
+  quadRun_.clear();
+  boxes_.clear();
+  std::fill(std::begin(lastRun_), std::end(lastRun_), -1);
   sceneDepth_ = 0;
 }
 
@@ -187,10 +191,62 @@ void QuadBatch::TestSceneDepth(GLuint depthTexture, Vec2 uvPerPixel) {
   uvPerPixel_ = uvPerPixel;
 }
 
-void QuadBatch::AddQuad(Kind kind, const Vertex (&corners)[4]) {
-  if (runs_.empty() || runs_.back().kind != kind) runs_.push_back({kind, vertices_.size(), 0});
+QuadBatch::ScreenBox QuadBatch::BoxOf(const Vertex (&corners)[4]) const {
+  ScreenBox box{Vec2(1e30f), Vec2(-1e30f)};
+  for (const Vertex& corner : corners) {
+    const Vec4& clip = corner.position;
+    // Behind the eye its projection means nothing: take it as covering everything.
+    if (clip.w <= 1e-6f) return {Vec2(-1e30f), Vec2(1e30f)};
+    const Vec2 at = Vec2(clip) / clip.w;
+    box.low = glm::min(box.low, at);
+    box.high = glm::max(box.high, at);
+  }
+  return box;
+}
+
+void QuadBatch::Place(const Mat4& matrix, bool onTop) {
+  matrix_ = matrix;
+  onTop_ = onTop;
+}
+
+void QuadBatch::AddQuad(Kind kind, Vertex (&corners)[4]) {
+  // Placed on the screen here, so that quads placed by different matrices share a call.
+  for (Vertex& corner : corners) {
+    corner.position = matrix_ * corner.position;
+    // On the near plane: in front of every depth the scene left.
+    if (onTop_) corner.position.z = -corner.position.w;
+  }
+  // Looking back past more quads than this costs more than the call it would save.
+  constexpr size_t kMostLookedPast = 512;
+  const ScreenBox box = BoxOf(corners);
+  const int kindIndex = static_cast<int>(kind);
+  int run = lastRun_[kindIndex];
+  if (run >= 0 && static_cast<size_t>(run) + 1 < runs_.size()) {
+    // Quads of the runs started after it would then be drawn under this one.
+    const size_t from = runs_[static_cast<size_t>(run) + 1].firstQuad;
+    if (boxes_.size() - from > kMostLookedPast) {
+      run = -1;
+    } else {
+      for (size_t q = from; q < boxes_.size(); ++q) {
+        if (quadRun_[q] <= static_cast<size_t>(run)) continue;
+        const ScreenBox& other = boxes_[q];
+        if (box.low.x < other.high.x && other.low.x < box.high.x && box.low.y < other.high.y &&
+            other.low.y < box.high.y) {
+          run = -1;
+          break;
+        }
+      }
+    }
+  }
+  if (run < 0) {
+    run = static_cast<int>(runs_.size());
+    runs_.push_back({kind, boxes_.size(), 0, 0});
+    lastRun_[kindIndex] = run;
+  }
+  ++runs_[static_cast<size_t>(run)].quads;
+  quadRun_.push_back(static_cast<size_t>(run));
+  boxes_.push_back(box);
   for (int index : {0, 1, 2, 0, 2, 3}) vertices_.push_back(corners[index]);
-  runs_.back().count += 6;
 }
 
 void QuadBatch::AddRect(Vec3 centre, Vec3 right, Vec3 up, Vec2 halfSize, const Color& color,
@@ -201,7 +257,8 @@ void QuadBatch::AddRect(Vec3 centre, Vec3 right, Vec3 up, Vec2 halfSize, const C
   for (int k = 0; k < 4; ++k) {
     const Vec2 local = signs[k] * halfSize;
     corners[k] = {
-        centre + right * local.x + up * local.y, Vec2(0.0f), ToVec4(color), local, halfSize, shape};
+        Vec4(centre + right * local.x + up * local.y, 1.0f), Vec2(0.0f), ToVec4(color), local,
+        halfSize, shape};
   }
   AddQuad(Kind::Rect, corners);
 }
@@ -218,7 +275,7 @@ void QuadBatch::AddGlyphs(const std::vector<GlyphQuad>& glyphs, Vec3 origin, Vec
                         {g.uvMin.x, g.uvMin.y}};
     Vertex corners[4];
     for (int k = 0; k < 4; ++k) {
-      corners[k] = {origin + (right * at[k].x + up * at[k].y) * scale,
+      corners[k] = {Vec4(origin + (right * at[k].x + up * at[k].y) * scale, 1.0f),
                     uv[k],
                     ToVec4(color),
                     Vec2(0.0f),
@@ -248,7 +305,8 @@ void QuadBatch::AddGlyphRims(const std::vector<GlyphQuad>& glyphs, Vec3 origin, 
         {uvLow.x, uvHigh.y}, {uvHigh.x, uvHigh.y}, {uvHigh.x, uvLow.y}, {uvLow.x, uvLow.y}};
     Vertex corners[4];
     for (int k = 0; k < 4; ++k) {
-      corners[k] = {origin + (right * at[k].x + up * at[k].y) * scale, uv[k], ToVec4(color)};
+      corners[k] = {Vec4(origin + (right * at[k].x + up * at[k].y) * scale, 1.0f), uv[k],
+                    ToVec4(color)};
     }
     AddQuad(Kind::Rim, corners);
   }
@@ -266,7 +324,8 @@ void QuadBatch::AddIcon(Icon icon, Vec3 centre, Vec3 right, Vec3 up, float halfS
       {uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}, {uvMin.x, uvMin.y}};
   Vertex corners[4];
   for (int k = 0; k < 4; ++k) {
-    corners[k] = {centre + (right * signs[k].x + up * signs[k].y) * halfSize, uv[k], ToVec4(tint)};
+    corners[k] = {Vec4(centre + (right * signs[k].x + up * signs[k].y) * halfSize, 1.0f), uv[k],
+                  ToVec4(tint)};
   }
   AddQuad(Kind::Icon, corners);
 }
@@ -274,7 +333,7 @@ void QuadBatch::AddIcon(Icon icon, Vec3 centre, Vec3 right, Vec3 up, float halfS
 void QuadBatch::Flush() {
   if (vertices_.empty()) return;
   const bool sceneDepth = sceneDepth_ != 0;
-  // Each program this batch uses takes the matrix once.
+  // Each program this batch uses takes the depth lookup once.
   bool ready[kKinds] = {};
   for (const Run& run : runs_) {
     const int kind = static_cast<int>(run.kind);
@@ -282,7 +341,6 @@ void QuadBatch::Flush() {
     ready[kind] = true;
     Program& p = ProgramFor(run.kind, sceneDepth);
     p.program.Use();
-    glUniformMatrix4fv(p.matrix, 1, GL_FALSE, glm::value_ptr(matrix_));
     if (sceneDepth) glUniform2f(p.depthLookup, uvPerPixel_.x, uvPerPixel_.y);
   }
   if (sceneDepth) {
@@ -293,13 +351,29 @@ void QuadBatch::Flush() {
   glBindTexture(GL_TEXTURE_2D, iconTexture_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, fontTexture_);
+  // Each run's quads together, in the order they came.
+  size_t next = 0;
+  for (Run& run : runs_) {
+    run.first = next;
+    next += run.quads * 6;
+  }
+  laidOut_.resize(vertices_.size());
+  for (Run& run : runs_) run.quads = 0;
+  for (size_t q = 0; q < quadRun_.size(); ++q) {
+    Run& run = runs_[quadRun_[q]];
+    std::copy_n(vertices_.begin() + static_cast<std::ptrdiff_t>(q * 6), 6,
+                laidOut_.begin() + static_cast<std::ptrdiff_t>(run.first + run.quads * 6));
+    ++run.quads;
+  }
   glBindVertexArray(vertexArray_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-               vertices_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(laidOut_.size() * sizeof(Vertex)),
+               laidOut_.data(), GL_STREAM_DRAW);
   for (const Run& run : runs_) {
     ProgramFor(run.kind, sceneDepth).program.Use();
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first),
+                 static_cast<GLsizei>(run.quads * 6));
+    ++drawCalls_;
   }
   glBindVertexArray(0);
   if (sceneDepth) {
@@ -310,6 +384,9 @@ void QuadBatch::Flush() {
   }
   vertices_.clear();
   runs_.clear();
+  quadRun_.clear();
+  boxes_.clear();
+  std::fill(std::begin(lastRun_), std::end(lastRun_), -1);
 }
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <numbers>
@@ -46,18 +47,38 @@ vec4 Haze(vec3 lit, vec3 world, float alpha) {
 // Drawn instanced, one call for every shape of a kind: each instance brings the top three rows
 // of its model matrix and its colour. The normal goes through the columns' cross products,
 // which are the inverse transpose up to a factor whose sign is the determinant's.
+//
+// Every shape's vertices lie in one texture (a position and a normal texel each), and each
+// instance brings where its mesh starts and how many vertices it has, so that one call draws
+// shapes of every kind, front to back. A call runs as many vertices per instance as its
+// largest mesh has; the rest of a smaller mesh's collapse onto one point outside the view,
+// which leaves nothing to draw. Shapes are sorted into a few calls by their meshes' sizes so
+// that a box never runs a sphere's vertices.
 const char* kShapeVertexHead = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aRow0;
 layout(location = 3) in vec4 aRow1;
 layout(location = 4) in vec4 aRow2;
 layout(location = 5) in vec4 aColor;
+layout(location = 6) in vec3 aMesh;  // first vertex, vertex count, a ring's inner radius
+uniform highp sampler2D uShapes;
 uniform mat4 uViewProjection;
 out vec4 vColor;
 )";
 const char* kShapeVertexMain = R"(
+ivec2 Texel(int index) { return ivec2(index % SHAPE_TEXTURE_WIDTH, index / SHAPE_TEXTURE_WIDTH); }
 void main() {
+  if (gl_VertexID >= int(aMesh.y)) {
+    vColor = vec4(0.0);
+    gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+    return;
+  }
+  int texel = (int(aMesh.x) + gl_VertexID) * 2;
+  // A ring's inner vertices (w = 0) lie on its rim in the texture and are drawn in at the
+  // instance's inner radius: one mesh for every ring.
+  vec4 stored = texelFetch(uShapes, Texel(texel), 0);
+  float reach = mix(aMesh.z, 1.0, stored.w);
+  vec3 aPosition = vec3(stored.x * reach, stored.y, stored.z * reach);
+  vec3 aNormal = texelFetch(uShapes, Texel(texel + 1), 0).xyz;
   vec4 local = vec4(aPosition, 1.0);
   vec3 world = vec3(dot(aRow0, local), dot(aRow1, local), dot(aRow2, local));
   vec3 x = vec3(aRow0.x, aRow1.x, aRow2.x);
@@ -112,13 +133,19 @@ void main() {
 }
 )";
 
-// One triangle over the whole screen; the colour follows the height of the view ray.
+// The part of the screen where neither the island nor the sea can be (see SkyCorners), as a
+// fan of up to five corners in normalised device coordinates, at the far plane: drawn after
+// everything opaque with the depth test, the sky only fills what nothing else covers.
 const char* kSkyVertexShader = R"(#version 300 es
+uniform vec2 uCorners[5];
 out vec2 vNdc;
 void main() {
-  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = corner;
-  gl_Position = vec4(corner, 0.999, 1.0);
+  // Triangle k of the fan is corners 0, k + 1, k + 2.
+  int triangle = gl_VertexID / 3;
+  int corner = gl_VertexID - triangle * 3;
+  vec2 at = uCorners[corner == 0 ? 0 : triangle + corner];
+  vNdc = at;
+  gl_Position = vec4(at, 1.0, 1.0);
 }
 )";
 
@@ -165,14 +192,63 @@ MeshChoice ShapeOf(MeshRenderer& renderer) {
   return choice;
 }
 
-// Whether any view ray rises above the horizon; looking down at the island, the sea and the
-// haze (the clear colour) cover the whole picture and the sky pass is skipped.
-bool SkyInView(const Camera& camera) {
-  for (const Vec2 corner :
-       {Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f)}) {
-    if (camera.ViewportPointToRay(corner).direction.y > 0.0f) return true;
+// Where the sky must be drawn, as corners of a convex polygon in normalised device coordinates
+// (returned: how many, 0 to 5). The sea is a square kSeaSize wide under the camera; every pixel
+// whose view ray meets its plane nearer than a view depth D meets the sea itself, so only the
+// pixels beyond (or above the horizon) can show anything else. For a ray through (x, y) scaled
+// to a view depth of one, r(x, y) = forward + x * right' + y * up', its height r.y is linear
+// on the screen, and "meets the sea within D" is r.y <= -h / D (h the eye's height above the
+// sea): the sky's part of the screen is a half-plane, the screen clipped to it.
+//
+// `seaCoversTheRest` says whether the sea (and what stands on it) surely covers the rest, so
+// that the frame needs no colour clear: false with the eye at or below the sea, or the sea
+// cut by the near plane at the screen's edge.
+int SkyCorners(const Mat4& viewProjection, Vec3 eye, float seaLevel, float seaReach,
+               float nearClip, float farClip, std::array<Vec2, 5>& corners,
+               bool& seaCoversTheRest) {
+  const Mat4 inverse = glm::inverse(viewProjection);
+  const auto rayThrough = [&](Vec2 ndc) {
+    const Vec4 nearPoint = inverse * Vec4(ndc, -1.0f, 1.0f);
+    const Vec4 farPoint = inverse * Vec4(ndc, 1.0f, 1.0f);
+    return Vec3(farPoint) / farPoint.w - Vec3(nearPoint) / nearPoint.w;
+  };
+  const Vec3 forward = glm::normalize(rayThrough(Vec2(0.0f)));
+  const auto unitDepth = [&](Vec2 ndc) {
+    const Vec3 ray = rayThrough(ndc);
+    return ray / glm::dot(ray, forward);
+  };
+  const float middle = unitDepth(Vec2(0.0f)).y;
+  const float perX = unitDepth(Vec2(1.0f, 0.0f)).y - middle;
+  const float perY = unitDepth(Vec2(0.0f, 1.0f)).y - middle;
+  const std::array<Vec2, 4> screen = {Vec2(-1.0f, -1.0f), Vec2(1.0f, -1.0f), Vec2(1.0f, 1.0f),
+                                      Vec2(-1.0f, 1.0f)};
+  const float height = eye.y - seaLevel;
+  float longest = 0.0f;
+  float steepest = 0.0f;
+  for (const Vec2 c : screen) {
+    const Vec3 ray = unitDepth(c);
+    longest = std::max(longest, glm::length(ray));
+    steepest = std::min(steepest, ray.y);
   }
-  return false;
+  // A point at view depth D lies at most D * longest from the eye, so within the sea's reach.
+  const float depth = std::min(seaReach / longest, 0.99f * farClip);
+  seaCoversTheRest = height > 0.0f && (steepest >= 0.0f || height / -steepest > 1.02f * nearClip);
+  if (height <= 0.0f) {
+    std::copy(screen.begin(), screen.end(), corners.begin());
+    return 4;
+  }
+  const float limit = -height / depth;
+  const auto side = [&](Vec2 c) { return middle + perX * c.x + perY * c.y - limit; };
+  int count = 0;
+  for (size_t k = 0; k < screen.size(); ++k) {
+    const Vec2 a = screen[k];
+    const Vec2 b = screen[(k + 1) % screen.size()];
+    const float sa = side(a);
+    const float sb = side(b);
+    if (sa > 0.0f) corners[count++] = a;
+    if ((sa > 0.0f) != (sb > 0.0f)) corners[count++] = a + (b - a) * (sa / (sa - sb));
+  }
+  return count >= 3 ? count : 0;
 }
 
 // World-space bounds of a unit primitive under `model`.
@@ -205,6 +281,18 @@ bool BoxInView(const std::array<Vec4, 6>& planes, Vec3 low, Vec3 high) {
     if (glm::dot(Vec3(p), farthest) + p.w < 0.0f) return false;
   }
   return true;
+}
+
+// The shapes' vertices are laid out in rows of this many texels.
+constexpr int kShapeTextureWidth = 1024;
+
+// Which call a mesh of this many vertices goes into: boxes and planes, the round shapes'
+// prisms and coarse shapes, the full spheres and capsules. Within a call every instance runs
+// the largest mesh's vertex count, so none runs more than about four times its own.
+int SizeClass(int vertexCount) {
+  if (vertexCount <= 36) return 0;
+  if (vertexCount <= 144) return 1;
+  return 2;
 }
 
 // A round shape drawn smaller than this (its bounding sphere, in pixels of the scene) takes the
@@ -258,6 +346,75 @@ bool WhollyInside(MeshShape innerShape, const Mat4& inner, MeshShape outer) {
   return true;
 }
 
+// Twice the signed area of triangle a, b, c seen from above: positive when it turns the way
+// the meshes wind around +Y.
+float TurnAboutUp(Vec2 a, Vec2 b, Vec2 c) {
+  const Vec2 u = b - a;
+  const Vec2 v = c - a;
+  return u.y * v.x - u.x * v.y;
+}
+
+// The sea's square (`outer`, four corners) less a convex hole inside it, as triangles facing
+// up, written into `out` (room for hole.size() + 4 triangles); how many vertices, or 0 when the
+// hole does not lie wholly inside. Each edge of the hole makes a triangle with the square's
+// corner farthest out from it; between two edges the hole's corner fans out to the square's
+// corners that lie between those two.
+size_t SeaAroundHole(const std::array<Vec2, 4>& outer, const Vec2* hole, size_t holeCount,
+                     float height, MeshVertex* out) {
+  if (holeCount < 3) return 0;
+  // Both polygons turn the same way as the triangles they make.
+  const float holeTurn = TurnAboutUp(hole[0], hole[1], hole[2]);
+  const float outerTurn = TurnAboutUp(outer[0], outer[1], outer[2]);
+  if (holeTurn == 0.0f) return 0;
+  const auto holeAt = [&](size_t k) {
+    k %= holeCount;
+    return holeTurn > 0.0f ? hole[k] : hole[holeCount - 1 - k];
+  };
+  const auto outerAt = [&](size_t k) {
+    k %= 4;
+    return outerTurn > 0.0f ? outer[k] : outer[3 - k];
+  };
+  for (size_t k = 0; k < holeCount; ++k) {
+    for (size_t e = 0; e < 4; ++e) {
+      if (TurnAboutUp(outerAt(e), outerAt(e + 1), holeAt(k)) <= 0.0f) return 0;
+    }
+  }
+  // The square's corner farthest outside the hole's edge k.
+  const auto farthest = [&](size_t k) {
+    size_t best = 0;
+    float bestOut = 0.0f;
+    for (size_t e = 0; e < 4; ++e) {
+      const float outside = -TurnAboutUp(holeAt(k), holeAt(k + 1), outerAt(e));
+      if (e == 0 || outside > bestOut) {
+        best = e;
+        bestOut = outside;
+      }
+    }
+    return best;
+  };
+  size_t written = 0;
+  const auto emit = [&](Vec2 a, Vec2 b, Vec2 c) {
+    for (const Vec2 p : {a, b, c}) out[written++] = MeshVertex{Vec3(p.x, height, p.y), kUp};
+  };
+  size_t corner = farthest(0);
+  for (size_t k = 0; k < holeCount; ++k) {
+    emit(holeAt(k + 1), holeAt(k), outerAt(corner));
+    const size_t next = farthest(k + 1);
+    for (size_t step = 0; corner != next && step < 4; ++step) {
+      emit(holeAt(k + 1), outerAt(corner), outerAt(corner + 1));
+      corner = (corner + 1) % 4;
+    }
+  }
+  // Winding as the sea's plane winds (counter-clockwise around +Y, see Mesh.h).
+  for (size_t v = 0; v < written; v += 3) {
+    const Vec2 a{out[v].position.x, out[v].position.z};
+    const Vec2 b{out[v + 1].position.x, out[v + 1].position.z};
+    const Vec2 c{out[v + 2].position.x, out[v + 2].position.z};
+    if (TurnAboutUp(a, b, c) < 0.0f) std::swap(out[v + 1], out[v + 2]);
+  }
+  return written;
+}
+
 bool Contains(Vec3 outerLow, Vec3 outerHigh, Vec3 low, Vec3 high) {
   return glm::all(glm::lessThanEqual(outerLow, low)) &&
          glm::all(glm::lessThanEqual(high, outerHigh));
@@ -270,12 +427,18 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
   if (emptyVertexArray_ != 0) glDeleteVertexArrays(1, &emptyVertexArray_);
   if (instanceBuffer_ != 0) glDeleteBuffers(1, &instanceBuffer_);
+  if (shapeArray_ != 0) glDeleteVertexArrays(1, &shapeArray_);
+  if (seaArray_ != 0) glDeleteVertexArrays(1, &seaArray_);
+  if (seaBuffer_ != 0) glDeleteBuffers(1, &seaBuffer_);
+  if (shapeTexture_ != 0) glDeleteTextures(1, &shapeTexture_);
 }
 
 bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   std::string fontError;
   if (!font_.Load(fontFile, fontError)) Log::Warning(fontError + "; texts are not drawn");
-  const std::string shapeVertex = std::string(kShapeVertexHead) + kLookGlsl + kShapeVertexMain;
+  const std::string shapeVertex = std::string(kShapeVertexHead) + "#define SHAPE_TEXTURE_WIDTH " +
+                                  std::to_string(kShapeTextureWidth) + "\n" + kLookGlsl +
+                                  kShapeVertexMain;
   const std::string seaVertex = std::string(kSeaVertexHead) + kLookGlsl + kSeaVertexMain;
   const std::string seaFragment = std::string(kSeaFragmentHead) + kLookGlsl + kSeaFragmentMain;
   if (!sceneProgram_.Build("scene", shapeVertex.c_str(), kShapeFragmentShader, error)) return false;
@@ -287,6 +450,21 @@ bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   if (!target_.Init(error)) return false;
   glGenVertexArrays(1, &emptyVertexArray_);
   glGenBuffers(1, &instanceBuffer_);
+  MakeShapeTexture();
+  glGenVertexArrays(1, &seaArray_);
+  glGenBuffers(1, &seaBuffer_);
+  glBindVertexArray(seaArray_);
+  glBindBuffer(GL_ARRAY_BUFFER, seaBuffer_);
+  constexpr auto kSeaStride = static_cast<GLsizei>(sizeof(MeshVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kSeaStride,
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kSeaStride,
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glBindVertexArray(0);
+  sceneProgram_.Use();
+  glUniform1i(sceneProgram_.Uniform("uShapes"), 0);
   initialised_ = true;
   return true;
 }
@@ -298,96 +476,262 @@ void Renderer::Draw(World& world) {
   const int screenHeight = static_cast<int>(screen.y);
   const Camera* camera = Camera::Main(world);
 
-  // The scene is drawn offscreen, at the render scale, and copied up onto the window, which has
-  // no depth buffer of its own. Only when the driver cannot draw offscreen (or without a
-  // camera, when there is no scene) is it drawn in place.
+  // Below the window's resolution the scene is drawn offscreen and scaled up onto the window;
+  // at the window's own it is drawn straight into the window (which has a depth buffer for
+  // it): a 1:1 copy would cost a second write of every pixel for the same picture. Without a
+  // camera (no scene), or when the driver cannot draw offscreen, it is drawn in place too.
   const float scale = scale_.Scale();
   const int sceneWidth = std::max(1, static_cast<int>(std::lround(screen.x * scale)));
   const int sceneHeight = std::max(1, static_cast<int>(std::lround(screen.y * scale)));
-  const bool offscreen = camera != nullptr && target_.Bind(sceneWidth, sceneHeight);
+  const bool scaled = sceneWidth != screenWidth || sceneHeight != screenHeight;
+  const bool offscreen = camera != nullptr && scaled && target_.Bind(sceneWidth, sceneHeight);
   if (offscreen) {
     glViewport(0, 0, sceneWidth, sceneHeight);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screenWidth, screenHeight);
   }
-  glClearColor(environment_.skyHorizon.r, environment_.skyHorizon.g, environment_.skyHorizon.b,
-               1.0f);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
+  const unsigned callsBefore = quads_.DrawCalls();
+  frame_ = FrameReport{};
+  frame_.sceneOffscreen = offscreen;
+  Mat4 viewProjection{1.0f};
+  bool seaCovers = false;
   if (camera != nullptr) {
-    const Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
-    if (SkyInView(*camera)) DrawSky(viewProjection);
+    viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
+    frame_.skyCorners = SkyCorners(viewProjection, camera->GetTransform().Position(),
+                                   environment_.seaLevel, 0.49f * kSeaSize, camera->nearClip,
+                                   camera->farClip, skyCorners_, seaCovers);
+  }
+  // Sky, sea and island together cover every pixel of the scene when the sea does: then only
+  // the depth is cleared. Otherwise the haze's colour stands behind everything.
+  glDepthMask(GL_TRUE);
+  if (seaCovers) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClearColor(environment_.skyHorizon.r, environment_.skyHorizon.g,
+                 environment_.skyHorizon.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  frame_.clearedColor = !seaCovers;
+
+  // Blob shadows, labels, the UI and the pause overlay are one batch of quads where they can
+  // be: one call for each kind of quad, not one for each layer. The shadows must go before
+  // glass (which blends over them) and into the offscreen picture, so with either they are
+  // drawn on their own.
+  shadowsPending_ = false;
+  if (camera != nullptr) {
     DrawScene(world, *camera, viewProjection,
               static_cast<float>(offscreen ? sceneHeight : screenHeight));
-    UiDrawContext labels{quads_, font_, screen, camera};
-    if (offscreen) {
-      target_.ScaleUpOnto(screenWidth, screenHeight);
-      labels.sceneDepthTexture = target_.DepthTexture();
-    }
-    DrawWorldLabels(world, labels);
   }
-  glDisable(GL_DEPTH_TEST);
+  if (!shadowsPending_) quads_.Begin(viewProjection);
+  UiDrawContext overlay{quads_, font_, screen, camera};
+  if (offscreen) {
+    target_.ScaleUpOnto(screenWidth, screenHeight);
+    ++frame_.drawCalls;
+    // The scene's picture covers the whole window whatever its resolution.
+    quads_.TestSceneDepth(target_.DepthTexture(), Vec2(1.0f) / screen);
+  }
+  if (camera != nullptr) DrawWorldLabels(world, overlay);
+  DrawCanvases(world, overlay);
+  DrawOverlay(screen);
+  // Labels test against the scene's depth (the window's own, or the offscreen texture's in the
+  // shader); the UI lies on the near plane and always passes.
+  if (camera != nullptr && !offscreen) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  UiDrawContext ui{quads_, font_, screen, camera};
-  DrawCanvases(world, ui);
-  DrawOverlay(screen);
+  quads_.Flush();
+  glDepthMask(GL_TRUE);
+  frame_.drawCalls += static_cast<int>(quads_.DrawCalls() - callsBefore);
 }
 
-void Renderer::DrawSky(const Mat4& viewProjection) {
-  glDisable(GL_DEPTH_TEST);
+void Renderer::DrawSky() {
+  if (frame_.skyCorners == 0) return;
+  // Only where nothing was drawn: at the far plane, behind everything, writing no depth.
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
   skyProgram_.Use();
   glUniformMatrix4fv(skyProgram_.Uniform("uInverseViewProjection"), 1, GL_FALSE,
-                     glm::value_ptr(glm::inverse(viewProjection)));
+                     glm::value_ptr(skyInverse_));
   glUniform3fv(skyProgram_.Uniform("uTop"), 1, glm::value_ptr(environment_.skyTop));
   glUniform3fv(skyProgram_.Uniform("uHorizon"), 1, glm::value_ptr(environment_.skyHorizon));
+  glUniform2fv(skyProgram_.Uniform("uCorners"), static_cast<GLsizei>(skyCorners_.size()),
+               glm::value_ptr(skyCorners_[0]));
   glBindVertexArray(emptyVertexArray_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, 3 * (frame_.skyCorners - 2));
+  ++frame_.drawCalls;
   glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
 }
 
 void Renderer::DrawSea(const Mat4& model, const Color& color) {
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-  glUniformMatrix4fv(seaSlots_.model, 1, GL_FALSE, glm::value_ptr(model));
-  glUniformMatrix3fv(seaSlots_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
   glUniform4f(seaSlots_.color, color.r, color.g, color.b, color.a);
-  const GpuMesh& mesh = meshes_.Get(MeshShape::Plane);
-  glBindVertexArray(mesh.vertexArray);
-  glDrawArrays(GL_TRIANGLES, 0, mesh.vertexCount);
+  if (frame_.seaHoleCorners > 0) {
+    // Its corners are laid out in the world already.
+    const Mat4 identity{1.0f};
+    const glm::mat3 same{1.0f};
+    glUniformMatrix4fv(seaSlots_.model, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix3fv(seaSlots_.normalMatrix, 1, GL_FALSE, glm::value_ptr(same));
+    glBindVertexArray(seaArray_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(seaVertexCount_));
+  } else {
+    glUniformMatrix4fv(seaSlots_.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(seaSlots_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    const GpuMesh& mesh = meshes_.Get(MeshShape::Plane);
+    glBindVertexArray(mesh.vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, mesh.vertexCount);
+  }
+  ++frame_.drawCalls;
 }
 
-void Renderer::DrawInstances(const DrawItem& head, size_t first, size_t count) {
-  const GpuMesh& mesh = meshes_.Get(head.shape, head.detail, head.innerRadius);
-  glBindVertexArray(mesh.vertexArray);
+void Renderer::CutSeaUnderIsland(const Vec3& eye, float nearClip) {
+  // The sea inside a closed, upright opaque shape that stands through it (the island's
+  // ground) can never be seen from above that shape's top, so it is not drawn at all: the
+  // ground's own pixels then are the only ones there. The widest such shape is cut out,
+  // shrunk a little so that its walls always cover the seam.
+  const float seaLevel = environment_.seaLevel;
+  const DrawItem* widest = nullptr;
+  float widestArea = 0.0f;
+  for (size_t i : opaque_) {
+    const DrawItem& item = items_[i];
+    if (item.shape != MeshShape::Box && item.shape != MeshShape::Cylinder) continue;
+    // Well above its top, so that the near plane never cuts away the top over the hole: a
+    // view ray through the screen falls at most about 1.5 per unit of view depth.
+    if (!(item.low.y < seaLevel && item.high.y > seaLevel) ||
+        eye.y <= item.high.y + 4.0f * nearClip) {
+      continue;
+    }
+    const Vec3 x{item.model[0]};
+    const Vec3 y{item.model[1]};
+    const Vec3 z{item.model[2]};
+    const float tilt = 1e-4f * glm::length(y);
+    if (std::abs(x.y) > tilt || std::abs(z.y) > tilt || std::abs(y.x) > tilt ||
+        std::abs(y.z) > tilt || y.y <= 0.0f) {
+      continue;
+    }
+    const float area = (item.high.x - item.low.x) * (item.high.z - item.low.z);
+    if (area > widestArea) {
+      widest = &item;
+      widestArea = area;
+    }
+  }
+  frame_.seaHoleCorners = 0;
+  seaVertexCount_ = 0;
+  if (widest == nullptr) return;
+  constexpr float kShrink = 0.99f;
+  size_t corners = 0;
+  if (widest->shape == MeshShape::Box) {
+    for (const Vec2 c : {Vec2(-0.5f, -0.5f), Vec2(0.5f, -0.5f), Vec2(0.5f, 0.5f), Vec2(-0.5f, 0.5f)}) {
+      seaHole_[corners++] = c * kShrink;
+    }
+  } else {
+    // The corners of the mesh drawn (every coarse corner is one of the full mesh's).
+    const int segments =
+        widest->detail == MeshDetail::Coarse ? kCoarseRoundSegments : kRoundSegments;
+    for (int k = 0; k < segments; ++k) {
+      const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) /
+                          static_cast<float>(segments);
+      seaHole_[corners++] = Vec2(std::cos(angle), std::sin(angle)) * (0.5f * kShrink);
+    }
+  }
+  const Mat4& m = widest->model;
+  for (size_t k = 0; k < corners; ++k) {
+    const Vec3 p = Vec3(m * Vec4(seaHole_[k].x, 0.0f, seaHole_[k].y, 1.0f));
+    seaHole_[k] = Vec2(p.x, p.z);
+  }
+  const float half = 0.5f * kSeaSize;
+  const std::array<Vec2, 4> square = {Vec2(eye.x - half, eye.z - half), Vec2(eye.x + half, eye.z - half),
+                                      Vec2(eye.x + half, eye.z + half), Vec2(eye.x - half, eye.z + half)};
+  seaVertexCount_ = SeaAroundHole(square, seaHole_.data(), corners, seaLevel, seaVertices_.data());
+  if (seaVertexCount_ == 0) return;
+  frame_.seaHoleCorners = static_cast<int>(corners);
+  glBindBuffer(GL_ARRAY_BUFFER, seaBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(seaVertexCount_ * sizeof(MeshVertex)),
+               seaVertices_.data(), GL_STREAM_DRAW);
+}
+
+void Renderer::DrawInstances(size_t first, size_t count, int vertices) {
+  glBindVertexArray(shapeArray_);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshInstance));
-  for (GLuint k = 0; k < 4; ++k) {
+  for (GLuint k = 0; k < 5; ++k) {
     const size_t offset = first * sizeof(MeshInstance) + k * sizeof(Vec4);
-    glEnableVertexAttribArray(2 + k);
-    glVertexAttribPointer(2 + k, 4, GL_FLOAT, GL_FALSE, kStride,
+    glVertexAttribPointer(2 + k, k < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<const void*>(offset));
-    glVertexAttribDivisor(2 + k, 1);
   }
-  glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.vertexCount, static_cast<GLsizei>(count));
+  glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, static_cast<GLsizei>(count));
+  ++frame_.drawCalls;
 }
 
-void Renderer::DrawBatched(const std::vector<size_t>& order) {
-  // Runs of one mesh in `order` go out as one call each.
+void Renderer::DrawBatched(const std::vector<size_t>& order, bool bySize) {
+  // Runs of one size class in `order` go out as one call each (or all of it as one).
   for (size_t start = 0; start < order.size();) {
-    const DrawItem& head = items_[order[start]];
-    size_t end = start + 1;
-    while (end < order.size() && items_[order[end]].shape == head.shape &&
-           items_[order[end]].detail == head.detail &&
-           items_[order[end]].innerRadius == head.innerRadius) {
+    const int sizeClass = SizeClass(items_[order[start]].vertexCount);
+    size_t end = start;
+    int vertices = 0;
+    while (end < order.size() &&
+           (!bySize || SizeClass(items_[order[end]].vertexCount) == sizeClass)) {
+      vertices = std::max(vertices, items_[order[end]].vertexCount);
       ++end;
     }
-    DrawInstances(head, head.instance, end - start);
+    DrawInstances(items_[order[start]].instance, end - start, vertices);
     start = end;
   }
+}
+
+void Renderer::MakeShapeTexture() {
+  // Both details of every shape, one after the other; an instance names its own.
+  std::vector<Vec4> texels;
+  for (size_t slot = 0; slot < shapeMeshes_.size(); ++slot) {
+    const auto shape = static_cast<MeshShape>(slot / 2);
+    const bool coarse = slot % 2 == 1;
+    const int segments = coarse ? kCoarseRoundSegments : kRoundSegments;
+    // Every ring is drawn from one made with its hole half way out: the hole's vertices are
+    // stored on the rim, marked, and each instance draws them in to its own inner radius.
+    constexpr float kStoredHole = 0.5f;
+    const bool ring = shape == MeshShape::Ring;
+    const MeshData data = ring ? GenerateRing(kStoredHole, segments) : GenerateMesh(shape, segments);
+    shapeMeshes_[slot] = {static_cast<int>(texels.size() / 2),
+                          static_cast<int>(data.vertices.size())};
+    for (const MeshVertex& v : data.vertices) {
+      const float out = glm::length(Vec2(v.position.x, v.position.z));
+      if (ring && out < 0.5f * (1.0f + kStoredHole) * 0.5f) {
+        texels.emplace_back(v.position.x / kStoredHole, v.position.y, v.position.z / kStoredHole,
+                            0.0f);
+      } else {
+        texels.emplace_back(v.position, 1.0f);
+      }
+      texels.emplace_back(v.normal, 0.0f);
+    }
+  }
+  const size_t rows = (texels.size() + kShapeTextureWidth - 1) / kShapeTextureWidth;
+  texels.resize(rows * kShapeTextureWidth, Vec4(0.0f));
+  glGenTextures(1, &shapeTexture_);
+  glBindTexture(GL_TEXTURE_2D, shapeTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kShapeTextureWidth, static_cast<GLsizei>(rows), 0,
+               GL_RGBA, GL_FLOAT, texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  // Only the instances' attributes: the vertices come from the texture.
+  glGenVertexArrays(1, &shapeArray_);
+  glBindVertexArray(shapeArray_);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  for (GLuint k = 0; k < 5; ++k) {
+    glEnableVertexAttribArray(2 + k);
+    glVertexAttribDivisor(2 + k, 1);
+  }
+  glBindVertexArray(0);
 }
 
 void Renderer::CullHiddenInside(const Vec3& eye) {
@@ -478,6 +822,10 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
       item.detail = MeshDetail::Coarse;
     }
     if (const SceneObject* parent = r->Object().Parent()) item.parent = parent;
+    const ShapeMesh& mesh =
+        shapeMeshes_[static_cast<size_t>(item.shape) * 2 + (item.detail == MeshDetail::Coarse)];
+    item.firstVertex = mesh.first;
+    item.vertexCount = mesh.count;
     items_.push_back(item);
     // What lies wholly outside the view is not sent: a software renderer pays for every draw.
     if (!item.drawn || !BoxInView(frustum, item.low, item.high)) continue;
@@ -485,14 +833,15 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   }
   CullHiddenInside(eye);
 
-  // By mesh, then near to far, then the sea under everything: hidden pixels fail the depth
-  // test before they are shaded, which is most of a software renderer's work.
+  // By the size of the mesh (one call each), then near to far, then the sea under
+  // everything: hidden pixels fail the depth test before they are shaded, which is most of a
+  // software renderer's work.
   std::sort(opaque_.begin(), opaque_.end(), [&](size_t a, size_t b) {
     const DrawItem& x = items_[a];
     const DrawItem& y = items_[b];
-    if (x.shape != y.shape) return x.shape < y.shape;
-    if (x.detail != y.detail) return x.detail < y.detail;
-    if (x.innerRadius != y.innerRadius) return x.innerRadius < y.innerRadius;
+    const int xClass = SizeClass(x.vertexCount);
+    const int yClass = SizeClass(y.vertexCount);
+    if (xClass != yClass) return xClass < yClass;
     return x.distance < y.distance;
   });
   // Far to near, so that nearer glass blends over farther.
@@ -505,7 +854,11 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
       // The top three rows of the model matrix and the colour.
       const Mat4 rows = glm::transpose(items_[i].model);
       const Color& c = items_[i].renderer->color;
-      instances_.push_back(MeshInstance{{rows[0], rows[1], rows[2]}, Vec4(c.r, c.g, c.b, c.a)});
+      instances_.push_back(MeshInstance{{rows[0], rows[1], rows[2]},
+                                        Vec4(c.r, c.g, c.b, c.a),
+                                        Vec3(static_cast<float>(items_[i].firstVertex),
+                                             static_cast<float>(items_[i].vertexCount),
+                                             items_[i].innerRadius)});
     }
   }
   if (!instances_.empty()) {
@@ -515,14 +868,20 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   }
 
   sceneProgram_.Use();
-  DrawBatched(opaque_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shapeTexture_);
+  DrawBatched(opaque_, /*bySize=*/true);
   const Mat4 sea = glm::scale(glm::translate(Mat4(1.0f), Vec3(eye.x, env.seaLevel, eye.z)),
                               Vec3(kSeaSize, 1.0f, kSeaSize));
+  CutSeaUnderIsland(eye, camera.nearClip);
   seaProgram_.Use();
   glUniform1f(seaProgram_.Uniform("uSwell"), kSeaSwell);
   glUniform1f(seaProgram_.Uniform("uTime"),
               static_cast<float>(std::fmod(world.Time(), kSwellPeriod)));
   DrawSea(sea, env.sea);
+  // After everything opaque: the sky's pixels are only those nothing else took.
+  skyInverse_ = glm::inverse(viewProjection);
+  DrawSky();
 
   DrawShadows(frustum, viewProjection);
 
@@ -531,7 +890,10 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawBatched(seeThrough_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shapeTexture_);
+    // Far to near whatever their sizes, so that glass blends over the glass behind it.
+    DrawBatched(seeThrough_, /*bySize=*/false);
     glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);
@@ -633,11 +995,15 @@ void Renderer::DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewP
   patches_.resize(kept);
   if (patches_.empty()) return;
   quads_.Begin(viewProjection);
+  shadowsPending_ = true;
   for (const ShadowPatch& patch : patches_) {
     const float radius = std::min(patch.half.x, patch.half.y);
     quads_.AddRect(patch.centre, patch.across, patch.along, patch.half,
                    Color{0.05f, 0.1f, 0.15f, patch.alpha}, radius, radius * 0.8f);
   }
+  // Left for the batch of labels and UI when nothing comes between.
+  if (!frame_.sceneOffscreen && seeThrough_.empty()) return;
+  shadowsPending_ = false;
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -651,7 +1017,7 @@ void Renderer::DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewP
 void Renderer::DrawOverlay(Vec2 screen) {
   if (overlayText_.empty()) return;
   const Mat4 pixels = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
-  quads_.Begin(pixels);
+  quads_.Place(pixels, /*onTop=*/true);
   quads_.AddRect(Vec3(screen * 0.5f, 0.0f), kRight, kUp, screen * 0.5f,
                  Color{0.0f, 0.05f, 0.1f, 0.45f});
   const float height = std::max(24.0f, screen.y * 0.05f);
@@ -663,7 +1029,6 @@ void Renderer::DrawOverlay(Vec2 screen) {
                     centre.y - font_.Ascent(height) * 0.5f + font_.Descent(height) * 0.3f, 0.0f};
   quads_.AddGlyphs(font_.Layout(overlayText_, height), origin, kRight, kUp, 1.0f,
                    Color{0.12f, 0.22f, 0.35f, 1.0f});
-  quads_.Flush();
 }
 
 }  // namespace pc

@@ -67,6 +67,16 @@ class Renderer : public EngineSystem {
   void SetFrameBudget(double seconds) { scale_.SetBudget(seconds); }
   double FrameBudget() const { return scale_.Budget(); }
 
+  // What the last frame asked of the GPU, for tests and benchmarks.
+  struct FrameReport {
+    int drawCalls = 0;
+    bool sceneOffscreen = false;  // drawn into the scene target and copied up
+    bool clearedColor = false;    // false: sky, sea and island covered every pixel
+    int skyCorners = 0;           // of the polygon the sky filled; 0: no sky in view
+    int seaHoleCorners = 0;       // of the island's ground cut out of the sea; 0: none
+  };
+  const FrameReport& LastFrame() const { return frame_; }
+
  private:
   // One live shape of the frame.
   struct DrawItem {
@@ -82,11 +92,19 @@ class Renderer : public EngineSystem {
     bool drawn = true;    // false for a zero scale
     bool hidden = false;  // wholly inside a closed opaque sibling
     size_t instance = 0;  // its place in the instance buffer
+    int firstVertex = 0;  // of its mesh in the shape texture
+    int vertexCount = 0;
   };
   // What one instance of a shape brings: the top three rows of its model matrix, its colour.
   struct MeshInstance {
     Vec4 rows[3];
     Vec4 color;
+    Vec3 mesh;  // first vertex, vertex count, a ring's inner radius
+  };
+  // Where a shape at one detail lies in the shape texture, in vertices.
+  struct ShapeMesh {
+    int first = 0;
+    int count = 0;
   };
   struct Surface {
     Vec3 low;
@@ -107,12 +125,15 @@ class Renderer : public EngineSystem {
     GLint color = -1;
   };
 
-  void DrawSky(const Mat4& viewProjection);
+  void DrawSky();
   void DrawScene(World& world, const Camera& camera, const Mat4& viewProjection,
                  float scenePixelHeight);
   void CullHiddenInside(const Vec3& eye);
-  void DrawBatched(const std::vector<size_t>& order);
-  void DrawInstances(const DrawItem& head, size_t first, size_t count);
+  // `order` in as few calls as its meshes' sizes allow, or in one when not `bySize`.
+  void DrawBatched(const std::vector<size_t>& order, bool bySize);
+  void DrawInstances(size_t first, size_t count, int vertices);
+  void MakeShapeTexture();
+  void CutSeaUnderIsland(const Vec3& eye, float nearClip);
   void DrawSea(const Mat4& model, const Color& color);
   void DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewProjection);
   void DrawOverlay(Vec2 screen);
@@ -127,6 +148,16 @@ class Renderer : public EngineSystem {
   ShaderProgram skyProgram_;
   GLuint emptyVertexArray_ = 0;
   GLuint instanceBuffer_ = 0;
+  GLuint shapeTexture_ = 0;
+  GLuint shapeArray_ = 0;
+  GLuint seaArray_ = 0;
+  GLuint seaBuffer_ = 0;
+  // The sea around the hole the island's ground leaves in it, laid out each frame.
+  std::array<Vec2, kRoundSegments> seaHole_{};
+  std::array<MeshVertex, (kRoundSegments + 4) * 3> seaVertices_{};
+  size_t seaVertexCount_ = 0;
+  // Both details of every shape, by shape * 2 + (coarse ? 1 : 0).
+  std::array<ShapeMesh, (static_cast<size_t>(MeshShape::Ring) + 1) * 2> shapeMeshes_{};
   SceneTarget target_;
   // Kept from frame to frame so that a running game draws without allocating.
   std::vector<DrawItem> items_;
@@ -138,6 +169,10 @@ class Renderer : public EngineSystem {
   std::vector<ShadowPatch> patches_;
   RenderScaleControl scale_;
   std::string overlayText_;
+  FrameReport frame_;
+  bool shadowsPending_ = false;  // laid into quads_, not yet drawn
+  std::array<Vec2, 5> skyCorners_{};
+  Mat4 skyInverse_{1.0f};
   bool initialised_ = false;
 };
 

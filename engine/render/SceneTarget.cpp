@@ -11,8 +11,9 @@ namespace {
 // here is chosen so that a software renderer can copy it row by row with a few wide integer
 // operations instead of running a shader per pixel: an exact screen rectangle, a full-precision
 // shader that only samples (a lower-precision one converts every texel), the picture's texels
-// in the window's own byte order where the driver has that format, and no depth buffer on the
-// window (see Window). Drawn that way the copy takes half the time it did.
+// in the window's own byte order where the driver has that format. That path also wants a
+// window without a depth buffer, which the window now has (at the window's own resolution the
+// scene is drawn straight into it, with no copy at all), so below it the copy is shaded.
 const char* kScaleUpVertexShader = R"(#version 300 es
 out vec2 vUv;
 void main() {

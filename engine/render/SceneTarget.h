@@ -9,10 +9,10 @@
 
 namespace pc {
 
-// The offscreen picture the 3D scene is drawn into, at the window's resolution or below it: a
-// colour texture, scaled up onto the window, and a depth texture, which the full-resolution
-// labels test themselves against so that the world still hides them. The window itself has no
-// depth buffer.
+// The offscreen picture the 3D scene is drawn into below the window's resolution: a colour
+// texture, scaled up onto the window, and a depth texture, which the full-resolution labels
+// test themselves against so that the world still hides them. At the window's own resolution
+// the scene is drawn into the window and this is not used.
 class SceneTarget {
  public:
   SceneTarget() = default;

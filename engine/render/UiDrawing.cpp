@@ -124,8 +124,7 @@ void DrawWorldLabels(World& world, UiDrawContext& context) {
   const Vec3 right = view.Right();
   const Vec3 up = view.Up();
   const std::vector<ShieldRect> shields = CollectLabelShields(world, camera, context.screenSize);
-  context.batch.Begin(camera.ProjectionMatrix() * camera.ViewMatrix());
-  bool any = false;
+  context.batch.Place(camera.ProjectionMatrix() * camera.ViewMatrix(), /*onTop=*/false);
   for (const TextLabel3D* label : world.FindComponents<TextLabel3D>()) {
     if (!label->IsActiveAndEnabled() || label->text.empty() || label->fontSize <= 0.0f) continue;
     const float pixelHeight = FontAtlas::kBakedPixelHeight;
@@ -145,29 +144,15 @@ void DrawWorldLabels(World& world, UiDrawContext& context) {
     const Vec3 origin = position + right * layout.textOrigin.x + up * layout.textOrigin.y;
     DrawLines(context.batch, context.font, label->text, pixelHeight, origin, right, up,
               worldPerPixel, 1, color, /*rim=*/true);
-    any = true;
   }
-  if (!any) return;
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  if (context.sceneDepthTexture != 0) {
-    glDisable(GL_DEPTH_TEST);
-    // The scene's picture covers the whole window whatever its resolution.
-    context.batch.TestSceneDepth(context.sceneDepthTexture, Vec2(1.0f) / context.screenSize);
-  }
-  context.batch.Flush();
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
 }
 
 void DrawCanvases(World& world, UiDrawContext& context) {
   const std::vector<PlacedGraphic> graphics = WalkCanvases(world, CanvasWalk::Drawing);
   if (graphics.empty()) return;
-  context.batch.Begin(
-      glm::ortho(0.0f, context.screenSize.x, 0.0f, context.screenSize.y, -1.0f, 1.0f));
+  context.batch.Place(
+      glm::ortho(0.0f, context.screenSize.x, 0.0f, context.screenSize.y, -1.0f, 1.0f),
+      /*onTop=*/true);
   for (const PlacedGraphic& placed : graphics) {
     if (const auto* image = dynamic_cast<const UIImage*>(placed.graphic)) {
       DrawImage(context.batch, *image, placed.placement);
@@ -175,7 +160,6 @@ void DrawCanvases(World& world, UiDrawContext& context) {
       if (context.font.Loaded()) DrawText(context.batch, context.font, *text, placed.placement);
     }
   }
-  context.batch.Flush();
 }
 
 }  // namespace pc

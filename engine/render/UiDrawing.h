@@ -20,9 +20,6 @@ struct UiDrawContext {
   Vec2 screenSize{1.0f};
   // The main camera, or nullptr (then no 3D labels are drawn).
   const Camera* camera = nullptr;
-  // When the scene was drawn offscreen below the window's resolution: its depth texture, which
-  // labels test themselves against. 0: the framebuffer's own depth buffer holds the scene.
-  unsigned sceneDepthTexture = 0;
 };
 
 // How a label lies in the camera's view plane, in world units from its position along the
@@ -40,9 +37,11 @@ LabelLayout LayOutLabel(const TextLabel3D& label, const FontAtlas& font);
 float WorldLabelFade(const TextLabel3D& label, const FontAtlas& font, const Camera& camera,
                      const std::vector<ShieldRect>& shields);
 
-// 3D labels facing the camera, drawn after the scene and hidden by it.
+// 3D labels facing the camera, added to the context's batch (begun by the caller, who flushes
+// it with the scene's depth test, see UiDrawContext) so that the world hides them.
 void DrawWorldLabels(World& world, UiDrawContext& context);
-// Every active canvas in its scaler layout, back to front, over the scene.
+// Every active canvas in its scaler layout, back to front, added to the same batch on top of
+// everything: labels and the UI go out in one call for each kind of quad.
 void DrawCanvases(World& world, UiDrawContext& context);
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/app/Window.h"
@@ -430,6 +431,166 @@ TEST_P(RendererTest, TheUiStaysSharpAtAnyRenderScale) {
   while (outside > 0 && Reddish(at(outside))) --outside;
   EXPECT_LE(full - outside, 2) << "an edge blurred over several pixels";
   EXPECT_FLOAT_EQ(renderer_->RenderScale(), GetParam());
+}
+
+// At the window's own resolution the scene goes straight into the window (no offscreen picture
+// copied up); below it, offscreen. Either way the picture is the scene's.
+TEST_P(RendererTest, OnlyAScaledSceneIsDrawnOffscreenAndCopied) {
+  AddBox("Box", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
+  world_.Frame(1.0f / 60.0f);
+  EXPECT_TRUE(Reddish(PixelAt(0.5f, 0.5f)));
+  EXPECT_EQ(renderer_->LastFrame().sceneOffscreen, GetParam() < 1.0f);
+}
+
+// Shapes of every kind, glass, labels with icons and texts with rims: the calls a frame makes
+// do not grow with how many there are.
+TEST_P(RendererTest, AFrameMakesTheSameFewCallsForOneOrManyOfEachThing) {
+  pc::InstallUi(world_);
+  pc::SceneObject& canvas = world_.CreateObject("Canvas");
+  canvas.AddComponent<pc::Canvas>();
+  // Shapes may overlap (they are sorted by depth); labels and UI items stand apart in a grid.
+  const auto addEach = [&](int index) {
+    const float x = -2.0f + 1.0f * static_cast<float>(index % 5);
+    const float z = 12.0f + 1.0f * static_cast<float>(index / 5);
+    int kind = 0;
+    for (const char* mesh : {"box", "sphere", "cylinder", "cone", "capsule", "plane", "ring"}) {
+      pc::MeshRenderer& r = AddBox("Shape", {x, -0.5f + 0.6f * static_cast<float>(kind++), z},
+                                   {0.8f, 0.5f, 0.2f, 1.0f});
+      r.GetTransform().SetLocalScale(pc::Vec3(0.5f));
+      r.mesh = mesh;
+      // Rings of every hole share one mesh.
+      r.innerRadius = 0.1f * static_cast<float>(index % 9);
+    }
+    AddBox("Glass", {x, 3.2f, z}, {0.6f, 0.8f, 1.0f, 0.5f})
+        .GetTransform()
+        .SetLocalScale(pc::Vec3(0.4f));
+    pc::SceneObject& sign = world_.CreateObject("Sign");
+    sign.GetTransform().SetPosition(
+        {-2.4f + 1.6f * static_cast<float>(index % 4), 0.2f + 0.9f * static_cast<float>(index / 4),
+         10.0f});
+    auto& label = sign.AddComponent<pc::TextLabel3D>();
+    label.fontSize = 0.3f;
+    label.icon = pc::Icon::Coin;
+    label.SetText(std::to_string(index));
+    pc::SceneObject& item = world_.CreateObject("Item", &canvas);
+    auto& rect = item.AddComponent<pc::UIRect>();
+    rect.sizeDelta = {100.0f, 40.0f};
+    rect.anchoredPosition = {-400.0f + 110.0f * static_cast<float>(index % 8),
+                             -600.0f + 50.0f * static_cast<float>(index / 8)};
+    item.AddComponent<pc::UIImage>().color = {0.2f, 0.3f, 0.5f, 1.0f};
+    auto& text = item.AddComponent<pc::UIText>();
+    text.outline = true;
+    text.fontSize = 30.0f;
+    text.SetText(std::to_string(index));
+    pc::SceneObject& badge = world_.CreateObject("Badge", &item);
+    badge.AddComponent<pc::UIRect>().sizeDelta = {20.0f, 20.0f};
+    badge.AddComponent<pc::UIImage>().sprite = "IconFish";
+  };
+  addEach(0);
+  world_.Frame(1.0f / 60.0f);
+  renderer_->Draw(world_);
+  const int one = renderer_->LastFrame().drawCalls;
+  for (int i = 1; i < 24; ++i) addEach(i);
+  world_.Frame(1.0f / 60.0f);
+  renderer_->Draw(world_);
+  const int many = renderer_->LastFrame().drawCalls;
+  EXPECT_EQ(many, one) << "24 of each thing take the calls one of each takes";
+  // Sky, three sizes of shape, sea, glass, and the quads: labels' icons, rims and letters, then
+  // the UI's panels, rims, letters and icons over them (a panel under a text keeps its texts'
+  // calls after its own). A scene drawn below the window's resolution adds its copy.
+  EXPECT_LE(many, GetParam() < 1.0f ? 13 : 12);
+  EXPECT_GE(many, 6) << "sky, shapes, sea, glass and quads are counted";
+}
+
+// The sky fills only what nothing else covers, after everything opaque; looking down at the
+// sea it is not drawn at all, and with the sea covering the rest the frame clears no colour.
+TEST_P(RendererTest, TheSkyFillsOnlyWhatTheSeaAndTheWorldLeave) {
+  struct Case {
+    const char* name;
+    float height;
+    float pitch;  // degrees about the camera's right axis
+    bool sky;
+    bool colourCleared;
+  };
+  pc::Transform& eye = world_.Find("Eye")->GetTransform();
+  pc::MeshRenderer& box = AddBox("High", {0, 0, 0}, {0.9f, 0.1f, 0.1f, 1.0f});
+  for (const float pitch : {-60.0f, 60.0f}) {
+    eye.SetEulerAngles({pitch, 0.0f, 0.0f});
+    if (eye.Forward().y > 0.0f) continue;
+    // `pitch` looks down: the cases below are given for that sign.
+    const Case cases[] = {
+        {"level, above the sea", 2.0f, 0.0f, true, false},
+        {"looking down at the sea", 20.0f, pitch, false, false},
+        {"under the sea", -3.0f, 0.0f, true, true},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      eye.SetPosition({0.0f, c.height, 0.0f});
+      eye.SetEulerAngles({c.pitch, 0.0f, 0.0f});
+      // A box up in the sky's part of the view, in front of everything.
+      box.GetTransform().SetPosition(eye.Position() + eye.Forward() * 8.0f + eye.Up() * 2.0f);
+      world_.Frame(1.0f / 60.0f);
+      EXPECT_TRUE(Reddish(PixelAt(0.5f, 0.72f))) << "the sky never covers what stands in it";
+      EXPECT_EQ(renderer_->LastFrame().skyCorners > 0, c.sky);
+      EXPECT_EQ(renderer_->LastFrame().clearedColor, c.colourCleared);
+      const glm::ivec3 top = PixelAt(0.1f, 0.98f);
+      const glm::ivec3 bottom = PixelAt(0.1f, 0.02f);
+      EXPECT_GT(top.b, top.r + 40) << "sky or sea at the top";
+      EXPECT_GT(bottom.b, bottom.r + 25) << "sea or haze at the bottom";
+      if (c.sky && !c.colourCleared) {
+        EXPECT_GT(top.b, bottom.b - 60) << "the sky's blue above the sea";
+        EXPECT_NE(top, bottom) << "sky above, sea below";
+      }
+    }
+    return;
+  }
+  FAIL() << "no pitch looks down";
+}
+
+// The sea is not drawn inside the island's ground, which stands through it, and still shows all
+// around it; a ground that does not stand upright through the sea cuts nothing.
+TEST_P(RendererTest, TheSeaIsCutOnlyWhereAnUprightGroundStandsThroughIt) {
+  struct Case {
+    const char* name;
+    const char* mesh;
+    pc::Vec3 centre;
+    pc::Vec3 scale;
+    float tilt;  // degrees
+    int corners;
+    bool seaBeyond = true;  // the sea shows beyond the ground
+  };
+  const Case cases[] = {
+      {"a round ground through the sea", "cylinder", {0, -0.5f, 30}, {30, 1, 30}, 0.0f, 12},
+      {"a square ground through the sea", "box", {0, -0.5f, 30}, {30, 1, 30}, 0.0f, 4},
+      {"a ground above the sea", "cylinder", {0, 1.0f, 30}, {30, 1, 30}, 0.0f, 0},
+      {"a tilted ground", "cylinder", {0, -0.5f, 30}, {30, 1, 30}, 10.0f, 0},
+      {"a sphere", "sphere", {0, -0.5f, 30}, {30, 1, 30}, 0.0f, 0},
+      {"a ground whose top is just under the eye", "cylinder", {0, 5.4f, 30}, {30, 12, 30}, 0.0f,
+       0, false},
+  };
+  pc::Transform& eye = world_.Find("Eye")->GetTransform();
+  eye.SetPosition({0.0f, 12.0f, 0.0f});
+  eye.LookAt({0.0f, 0.0f, 30.0f});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::MeshRenderer& ground = AddBox("Ground", c.centre, {0.9f, 0.2f, 0.1f, 1.0f});
+    ground.mesh = c.mesh;
+    ground.GetTransform().SetLocalScale(c.scale);
+    ground.GetTransform().SetEulerAngles({0.0f, 0.0f, c.tilt});
+    world_.Frame(1.0f / 60.0f);
+    const pc::Vec3 middle = pc::Camera::Main(world_)->WorldToViewport({0.0f, 0.0f, 30.0f});
+    EXPECT_TRUE(Reddish(PixelAt(middle.x, middle.y))) << "the ground shows";
+    EXPECT_EQ(renderer_->LastFrame().seaHoleCorners, c.corners);
+    // In front of the ground and beyond it.
+    for (const float z : {12.0f, 60.0f}) {
+      if (z > 45.0f && !c.seaBeyond) continue;
+      const pc::Vec3 at = pc::Camera::Main(world_)->WorldToViewport({0.0f, -0.6f, z});
+      const glm::ivec3 sea = PixelAt(at.x, at.y);
+      EXPECT_GT(sea.b, sea.r + 40) << "the sea at z " << z;
+    }
+    world_.Destroy(ground.Object());
+    world_.Frame(1.0f / 60.0f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, RendererTest, testing::Values(1.0f, 0.5f),
