@@ -594,29 +594,94 @@ void Renderer::DrawSea(const Mat4& model, const Color& color) {
   ++frame_.drawCalls;
 }
 
+namespace {
+
+int SegmentsOf(MeshDetail detail) {
+  return detail == MeshDetail::Coarse ? kCoarseRoundSegments : kRoundSegments;
+}
+
+}  // namespace
+
+bool Renderer::HoleWithin(const DrawItem& ring, const DrawItem& cover) {
+  // Both are upright prisms, so seen from above each is its polygon: the hole's corners must
+  // all lie within the cover's polygon, which is convex.
+  const Mat4 toCover = glm::inverse(cover.model);
+  const int ringSegments = SegmentsOf(ring.detail);
+  const int coverSegments = SegmentsOf(cover.detail);
+  const float apothem = 0.5f * std::cos(std::numbers::pi_v<float> / static_cast<float>(coverSegments));
+  for (int k = 0; k < ringSegments; ++k) {
+    const float angle =
+        2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(ringSegments);
+    const Vec4 corner{0.5f * ring.innerRadius * std::cos(angle), 0.0f,
+                      0.5f * ring.innerRadius * std::sin(angle), 1.0f};
+    const Vec3 local{toCover * (ring.model * corner)};
+    for (int e = 0; e < coverSegments; ++e) {
+      const float normal = std::numbers::pi_v<float> * (2.0f * static_cast<float>(e) + 1.0f) /
+                           static_cast<float>(coverSegments);
+      if (local.x * std::cos(normal) + local.z * std::sin(normal) > apothem + 1e-5f) return false;
+    }
+  }
+  return true;
+}
+
 void Renderer::CutSeaUnderIsland(const Vec3& eye, float nearClip) {
   // The sea inside a closed, upright opaque shape that stands through it (the island's
   // ground) can never be seen from above that shape's top, so it is not drawn at all: the
   // ground's own pixels then are the only ones there. The widest such shape is cut out,
   // shrunk a little so that its walls always cover the seam.
   const float seaLevel = environment_.seaLevel;
-  const DrawItem* widest = nullptr;
-  float widestArea = 0.0f;
-  for (size_t i : opaque_) {
-    const DrawItem& item = items_[i];
-    if (item.shape != MeshShape::Box && item.shape != MeshShape::Cylinder) continue;
-    // Well above its top, so that the near plane never cuts away the top over the hole: a
-    // view ray through the screen falls at most about 1.5 per unit of view depth.
-    if (!(item.low.y < seaLevel && item.high.y > seaLevel) ||
-        eye.y <= item.high.y + 4.0f * nearClip) {
-      continue;
-    }
+  const auto upright = [](const DrawItem& item) {
     const Vec3 x{item.model[0]};
     const Vec3 y{item.model[1]};
     const Vec3 z{item.model[2]};
     const float tilt = 1e-4f * glm::length(y);
-    if (std::abs(x.y) > tilt || std::abs(z.y) > tilt || std::abs(y.x) > tilt ||
-        std::abs(y.z) > tilt || y.y <= 0.0f) {
+    return std::abs(x.y) <= tilt && std::abs(z.y) <= tilt && std::abs(y.x) <= tilt &&
+           std::abs(y.z) <= tilt && y.y > 0.0f;
+  };
+  // A ring is closed seen from above when its hole lies within a closed round shape whose
+  // sides reach past the ring's top: the shallows under the foam, the foam under the beach,
+  // the beach's hole under a meadow. Found in passes, from the solid cylinders out.
+  rounds_.clear();
+  for (size_t i : opaque_) {
+    const DrawItem& item = items_[i];
+    if ((item.shape == MeshShape::Cylinder || item.shape == MeshShape::Ring) && upright(item)) {
+      rounds_.push_back({i, item.shape == MeshShape::Cylinder});
+    }
+  }
+  for (bool more = true; more;) {
+    more = false;
+    for (RoundShape& ring : rounds_) {
+      if (ring.closed) continue;
+      const DrawItem& open = items_[ring.item];
+      for (const RoundShape& cover : rounds_) {
+        const DrawItem& over = items_[cover.item];
+        if (!cover.closed || &cover == &ring ||
+            !(over.low.y < open.high.y && over.high.y >= open.high.y)) {
+          continue;
+        }
+        if (HoleWithin(open, over)) {
+          ring.closed = true;
+          more = true;
+          break;
+        }
+      }
+    }
+  }
+  const DrawItem* widest = nullptr;
+  float widestArea = 0.0f;
+  for (size_t i : opaque_) {
+    const DrawItem& item = items_[i];
+    if (item.shape == MeshShape::Ring) {
+      const auto found = std::find_if(rounds_.begin(), rounds_.end(),
+                                      [&](const RoundShape& r) { return r.item == i; });
+      if (found == rounds_.end() || !found->closed) continue;
+    } else if (item.shape != MeshShape::Box && item.shape != MeshShape::Cylinder) {
+      continue;
+    }
+    // Well above its top, so that the near plane never cuts away the top over the hole: a
+    // view ray through the screen falls at most about 1.5 per unit of view depth.
+    if (!(item.low.y < seaLevel && item.high.y > seaLevel) ||
+        eye.y <= item.high.y + 4.0f * nearClip || !upright(item)) {
       continue;
     }
     const float area = (item.high.x - item.low.x) * (item.high.z - item.low.z);
@@ -626,6 +691,7 @@ void Renderer::CutSeaUnderIsland(const Vec3& eye, float nearClip) {
     }
   }
   frame_.seaHoleCorners = 0;
+  frame_.seaHoleWidth = 0.0f;
   seaVertexCount_ = 0;
   if (widest == nullptr) return;
   constexpr float kShrink = 0.99f;
@@ -655,6 +721,13 @@ void Renderer::CutSeaUnderIsland(const Vec3& eye, float nearClip) {
   seaVertexCount_ = SeaAroundHole(square, seaHole_.data(), corners, seaLevel, seaVertices_.data());
   if (seaVertexCount_ == 0) return;
   frame_.seaHoleCorners = static_cast<int>(corners);
+  float west = seaHole_[0].x;
+  float east = west;
+  for (size_t k = 1; k < corners; ++k) {
+    west = std::min(west, seaHole_[k].x);
+    east = std::max(east, seaHole_[k].x);
+  }
+  frame_.seaHoleWidth = east - west;
   glBindBuffer(GL_ARRAY_BUFFER, seaBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(seaVertexCount_ * sizeof(MeshVertex)),
                seaVertices_.data(), GL_STREAM_DRAW);

@@ -74,6 +74,7 @@ class Renderer : public EngineSystem {
     bool clearedColor = false;    // false: sky, sea and island covered every pixel
     int skyCorners = 0;           // of the polygon the sky filled; 0: no sky in view
     int seaHoleCorners = 0;       // of the island's ground cut out of the sea; 0: none
+    float seaHoleWidth = 0.0f;    // the cut's extent along x, world units
   };
   const FrameReport& LastFrame() const { return frame_; }
 
@@ -162,6 +163,14 @@ class Renderer : public EngineSystem {
   // Kept from frame to frame so that a running game draws without allocating.
   std::vector<DrawItem> items_;
   std::vector<size_t> opaque_;
+  // An upright cylinder or ring of the frame, as the sea's hole sees it from above.
+  struct RoundShape {
+    size_t item = 0;
+    bool closed = false;  // nothing under its top shows from above
+  };
+  // Whether the hole of `ring` lies within `cover`'s outline, seen from above.
+  static bool HoleWithin(const DrawItem& ring, const DrawItem& cover);
+  std::vector<RoundShape> rounds_;
   std::vector<size_t> seeThrough_;
   std::vector<MeshInstance> instances_;
   std::vector<Surface> surfaces_;

@@ -593,6 +593,59 @@ TEST_P(RendererTest, TheSeaIsCutOnlyWhereAnUprightGroundStandsThroughIt) {
   }
 }
 
+// Shallows laid as a ring about a ground that stands through the sea: the ring counts as closed
+// from above only when the ground covers its hole and reaches past its top, and then the sea is
+// cut to the ring's outline. Wherever the sea would show, it still does.
+TEST_P(RendererTest, TheSeaIsCutUnderARingOnlyWhenItsHoleIsCovered) {
+  struct Case {
+    const char* name;
+    float inner;         // the ring's hole, a fraction of its radius of 20
+    float groundY;       // the middle of the ground, 1 high, radius 15
+    int corners;
+    float cutWidth;      // of the sea's hole, along x: the ring's 40 or the ground's 30, less 1 %
+    bool seaInTheGap;    // between the ground's edge and the ring's hole
+  };
+  const Case cases[] = {
+      {"the ground covers the hole", 0.7f, -0.5f, 12, 39.6f, false},
+      {"the hole is wider than the ground", 0.9f, -0.5f, 12, 29.7f, true},
+      {"the ground stands above the ring's top", 0.7f, 0.6f, 0, 0.0f, false},
+  };
+  pc::Transform& eye = world_.Find("Eye")->GetTransform();
+  eye.SetPosition({0.0f, 12.0f, 0.0f});
+  eye.LookAt({0.0f, 0.0f, 30.0f});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::MeshRenderer& ring = AddBox("Shallows", {0.0f, -0.62f, 30.0f}, {0.2f, 0.8f, 0.2f, 1.0f});
+    ring.mesh = "ring";
+    ring.innerRadius = c.inner;
+    ring.GetTransform().SetLocalScale({40.0f, 0.1f, 40.0f});
+    pc::MeshRenderer& ground = AddBox("Ground", {0.0f, c.groundY, 30.0f}, {0.9f, 0.2f, 0.1f, 1.0f});
+    ground.mesh = "cylinder";
+    ground.GetTransform().SetLocalScale({30.0f, 1.0f, 30.0f});
+    world_.Frame(1.0f / 60.0f);
+    EXPECT_EQ(renderer_->LastFrame().seaHoleCorners, c.corners);
+    EXPECT_NEAR(renderer_->LastFrame().seaHoleWidth, c.cutWidth, 0.05f);
+    const auto pixel = [&](float z, float y) {
+      const pc::Vec3 at = pc::Camera::Main(world_)->WorldToViewport({0.0f, y, z});
+      return PixelAt(at.x, at.y);
+    };
+    EXPECT_TRUE(Reddish(pixel(30.0f, c.groundY + 0.5f))) << "the ground shows";
+    // The ring's band, short of the camera: its hole ends 14 (or 18) from the middle, its rim 20.
+    const glm::ivec3 band = pixel(30.0f - 19.0f, -0.57f);
+    EXPECT_GT(band.g, band.r + 40) << "the ring shows";
+    EXPECT_GT(band.g, band.b + 40) << "the ring shows";
+    if (c.seaInTheGap) {
+      const glm::ivec3 gap = pixel(30.0f - 16.5f, -0.6f);
+      EXPECT_GT(gap.b, gap.r + 40) << "the sea shows between the ground and the ring";
+    }
+    const glm::ivec3 beyond = pixel(75.0f, -0.6f);
+    EXPECT_GT(beyond.b, beyond.r + 40) << "the sea beyond";
+    world_.Destroy(ring.Object());
+    world_.Destroy(ground.Object());
+    world_.Frame(1.0f / 60.0f);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, RendererTest, testing::Values(1.0f, 0.5f),
                          [](const auto& instance) {
                            return instance.param == 1.0f ? "Full" : "Half";
