@@ -4,7 +4,7 @@
 # headless browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play test web
 cmake --preset debug
 cmake --build --preset debug -j "$(nproc)"
 cmake --preset release
