@@ -42,8 +42,9 @@ set_packages() {
     play)
       # The compiler and the build: CMakeLists.txt finds every library below through CMake's
       # config files or pkg-config. dpkg-dev also gives cpack's dpkg-shlibdeps
-      # (scripts/package.sh) and dpkg-source (scripts/web-deps.sh).
-      echo build-essential cmake ninja-build pkg-config dpkg-dev
+      # (scripts/package.sh) and dpkg-source (scripts/web-deps.sh); cpack finds the
+      # programs to ask dpkg-shlibdeps about with file.
+      echo build-essential cmake ninja-build pkg-config dpkg-dev file
       echo libsdl2-dev libsdl2-mixer-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev
       echo libglm-dev libstb-dev libcli11-dev libgles-dev libegl-dev
       # Mesa's drivers: the window draws on any GPU, or without one (llvmpipe).
