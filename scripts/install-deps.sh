@@ -53,8 +53,9 @@ set_packages() {
       echo fonts-dejavu-core
       ;;
     test)
-      # The suites and the benchmarks (the debug preset builds both).
-      echo libgtest-dev libgmock-dev libbenchmark-dev
+      # The suites and the benchmarks (the debug preset builds both). git: the test of the
+      # source revision --version prints makes a checkout of its own.
+      echo libgtest-dev libgmock-dev libbenchmark-dev git
       # Only bench/bus_bench: the signal libraries the message bus is measured against.
       echo libboost-dev libsigc++-3.0-dev
       # The windowed tests and the offscreen GL tests run under Xvfb; xprop reads the
