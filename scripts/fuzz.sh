@@ -22,7 +22,7 @@ fi
 workers=${PEBBLECOVE_FUZZ_WORKERS:-1}
 targets=${PEBBLECOVE_FUZZ_TARGETS:-"template save script"}
 
-scripts/install-deps.sh
+scripts/install-deps.sh fuzz
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$(nproc)" --target fuzz_template fuzz_save fuzz_script
 

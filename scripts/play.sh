@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset and starts the game in a window.
+# Installs what playing needs (the play set of scripts/install-deps.sh), builds the optimised
+# game alone (the play preset: no tests, no benchmarks) and starts it in a window. Flags go to
+# the game: scripts/play.sh --help lists them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset release
-cmake --build --preset release -j "$(nproc)"
-exec build/release/pebblecove "$@"
+scripts/install-deps.sh play
+cmake --preset play
+cmake --build --preset play -j "$(nproc)"
+exec build/play/pebblecove "$@"

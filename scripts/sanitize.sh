@@ -4,7 +4,7 @@
 # or test the optimised build); the fuzz targets replay their seeds and past crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test fuzz
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$(nproc)"
 ctest --preset sanitize -j "$(nproc)"

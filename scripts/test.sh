@@ -5,7 +5,7 @@
 # then builds the web page and plays it in a headless browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play test web
 scripts/package.sh
 cmake --preset ci
 cmake --build --preset ci -j "$(nproc)"

@@ -49,7 +49,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-scripts/install-deps.sh
+scripts/install-deps.sh web
 jobs="${PEBBLECOVE_WEB_JOBS:-$(nproc)}"
 prefix="$(PEBBLECOVE_WEB_JOBS="$jobs" scripts/web-deps.sh | tail -n 1)"
 cmake --preset web -DPEBBLECOVE_WEB_PREFIX="$prefix" >/dev/null
