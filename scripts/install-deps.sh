@@ -67,6 +67,8 @@ set_packages() {
       # The validators of the installed game's menu entry, software centre metadata and
       # man page.
       echo desktop-file-utils appstream groff-base
+      # Debian's checks of the package (tests/tools/lintian_test.sh).
+      echo lintian
       ;;
     web)
       # Emscripten, and what builds the page's libraries from Debian's source packages
