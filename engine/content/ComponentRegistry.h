@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,15 +17,38 @@
 
 namespace pc {
 
+// A field's reader is a plain function, handed back the member it binds from `member`: a
+// wrapped closure per field would carry its own type record, and there are hundreds of fields.
 struct FieldInfo {
+  using Reader = bool (*)(const FieldInfo& field, Component* component, const nlohmann::json& j,
+                          BindContext& ctx);
+
   std::string name;
+  Reader reader = nullptr;
+  // The member pointer (or the getter and setter) the reader binds, as bytes.
+  alignas(std::max_align_t) unsigned char member[4 * sizeof(void*)] = {};
+
   // Reads the JSON value into the component's field; with a null component, only checks.
-  std::function<bool(Component*, const nlohmann::json&, BindContext&)> read;
+  bool read(Component* component, const nlohmann::json& j, BindContext& ctx) const {
+    return reader(*this, component, j, ctx);
+  }
+
+  template <class M>
+  void Keep(const M& m) {
+    static_assert(sizeof(M) <= sizeof(member) && std::is_trivially_copyable_v<M>);
+    std::memcpy(member, &m, sizeof(M));
+  }
+  template <class M>
+  M Kept() const {
+    M m;
+    std::memcpy(&m, member, sizeof(M));
+    return m;
+  }
 };
 
 struct ComponentTypeInfo {
   std::string name;
-  std::function<std::unique_ptr<Component>()> create;
+  std::unique_ptr<Component> (*create)() = nullptr;
   // A default-made instance: lets content validation ask "is this a T?" of a type name.
   std::unique_ptr<Component> prototype;
   std::vector<FieldInfo> fields;
@@ -40,11 +65,16 @@ class ComponentTypeBuilder {
   template <class F, class B>
   ComponentTypeBuilder& Field(std::string name, F B::*member) {
     static_assert(std::is_base_of_v<B, C>);
-    info_->fields.push_back(
-        {std::move(name), [member](Component* c, const nlohmann::json& j, BindContext& ctx) {
-           F* out = c != nullptr ? &(static_cast<C*>(c)->*member) : nullptr;
-           return FieldTraits<F>::Read(j, ctx, out);
-         }});
+    using Member = F B::*;
+    FieldInfo field;
+    field.name = std::move(name);
+    field.Keep(member);
+    field.reader = [](const FieldInfo& self, Component* c, const nlohmann::json& j,
+                      BindContext& ctx) {
+      F* out = c != nullptr ? &(static_cast<C*>(c)->*self.Kept<Member>()) : nullptr;
+      return FieldTraits<F>::Read(j, ctx, out);
+    };
+    info_->fields.push_back(std::move(field));
     return *this;
   }
 
@@ -54,16 +84,24 @@ class ComponentTypeBuilder {
   ComponentTypeBuilder& Field(std::string name, G (B::*getter)() const, void (BS::*setter)(S)) {
     static_assert(std::is_base_of_v<B, C> && std::is_base_of_v<BS, C>);
     using F = std::remove_cvref_t<G>;
-    info_->fields.push_back(
-        {std::move(name),
-         [getter, setter](Component* c, const nlohmann::json& j, BindContext& ctx) {
-           if (c == nullptr) return FieldTraits<F>::Read(j, ctx, nullptr);
-           C& component = *static_cast<C*>(c);
-           F value = (component.*getter)();
-           if (!FieldTraits<F>::Read(j, ctx, &value)) return false;
-           (component.*setter)(std::move(value));
-           return true;
-         }});
+    struct Accessors {
+      G (B::*getter)() const;
+      void (BS::*setter)(S);
+    };
+    FieldInfo field;
+    field.name = std::move(name);
+    field.Keep(Accessors{getter, setter});
+    field.reader = [](const FieldInfo& self, Component* c, const nlohmann::json& j,
+                      BindContext& ctx) {
+      if (c == nullptr) return FieldTraits<F>::Read(j, ctx, nullptr);
+      const auto accessors = self.Kept<Accessors>();
+      C& component = *static_cast<C*>(c);
+      F value = (component.*accessors.getter)();
+      if (!FieldTraits<F>::Read(j, ctx, &value)) return false;
+      (component.*accessors.setter)(std::move(value));
+      return true;
+    };
+    info_->fields.push_back(std::move(field));
     return *this;
   }
 
@@ -78,7 +116,7 @@ class ComponentRegistry {
   ComponentTypeBuilder<C> Register(std::string name) {
     auto info = std::make_unique<ComponentTypeInfo>();
     info->name = name;
-    info->create = [] { return std::make_unique<C>(); };
+    info->create = []() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
     info->prototype = std::make_unique<C>();
     ComponentTypeInfo& ref = *info;
     byType_[std::type_index(typeid(C))] = &ref;

@@ -66,7 +66,7 @@ std::shared_ptr<const Template> ContentLibrary::ParseFile(const fs::path& file,
     return nullptr;
   }
   std::string error;
-  auto tmpl = Template::Parse(*json, sourceName, isScene, *this, *registry_, error);
+  auto tmpl = Template::Parse(std::move(*json), sourceName, isScene, *this, *registry_, error);
   if (!tmpl) Log::Error(error);
   return tmpl;
 }

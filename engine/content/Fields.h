@@ -184,12 +184,17 @@ struct FieldTraits<std::vector<T>> {
   static bool Read(const nlohmann::json& j, BindContext& ctx, std::vector<T>* out) {
     if (!j.is_array()) return ctx.Fail("expected a list");
     if (out != nullptr) out->assign(j.size(), T{});
-    const std::string base = ctx.path;
+    // The element's path is written over the end of the list's, in place: no string made
+    // per element.
+    const size_t base = ctx.path.size();
     for (size_t i = 0; i < j.size(); ++i) {
-      ctx.path = base + "[" + std::to_string(i) + "]";
+      ctx.path.resize(base);
+      ctx.path += '[';
+      ctx.path += std::to_string(i);
+      ctx.path += ']';
       if (!FieldTraits<T>::Read(j[i], ctx, out != nullptr ? &(*out)[i] : nullptr)) return false;
     }
-    ctx.path = base;
+    ctx.path.resize(base);
     return true;
   }
 };

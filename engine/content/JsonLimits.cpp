@@ -55,9 +55,11 @@ std::optional<std::string> ReadCappedFile(const std::filesystem::path& file,
     if (error != nullptr) *error = name + ": cannot be read";
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  // Read straight into a string of the file's size: no stream buffer copied out again.
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return text;
 }
 
 std::optional<std::string> TooDeep(std::string_view text, const std::string& name) {

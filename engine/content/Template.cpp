@@ -14,54 +14,58 @@ namespace {
 using nlohmann::json;
 
 // Reads one node and its subtree; only the shape of the JSON is checked here, the fields of
-// components are checked once the whole tree exists (they may refer to any node).
+// components are checked once the whole tree exists (they may refer to any node). The
+// component entries are moved out of the document, which is thrown away after, and a key's
+// JSON path is only spelled out where it is kept or named in an error.
 class NodeReader {
  public:
   NodeReader(const ComponentRegistry& registry, std::string& error)
       : registry_(registry), error_(error) {}
 
-  std::unique_ptr<TemplateNode> Read(const json& j, const std::string& path) {
+  std::unique_ptr<TemplateNode> Read(json& j, const std::string& path) {
     if (!j.is_object()) return Fail(path, "expected an object");
     auto node = std::make_unique<TemplateNode>();
     node->jsonPath = path;
-    for (const auto& [key, value] : j.items()) {
-      const std::string at = path + "." + key;
+    for (auto& [key, value] : j.items()) {
+      const auto at = [&path, &key = key] { return path + "." + key; };
       if (key == "name") {
-        if (!value.is_string()) return Fail(at, "expected a string");
+        if (!value.is_string()) return Fail(at(), "expected a string");
         node->name = value.get<std::string>();
       } else if (key == "tag") {
-        if (!value.is_string()) return Fail(at, "expected a string");
+        if (!value.is_string()) return Fail(at(), "expected a string");
         node->tag = value.get<std::string>();
       } else if (key == "layer") {
-        if (!value.is_number_integer()) return Fail(at, "expected a whole number");
+        if (!value.is_number_integer()) return Fail(at(), "expected a whole number");
         node->layer = value.get<int>();
       } else if (key == "active") {
-        if (!value.is_boolean()) return Fail(at, "expected true or false");
+        if (!value.is_boolean()) return Fail(at(), "expected true or false");
         node->active = value.get<bool>();
       } else if (key == "transform") {
-        if (!ReadTransform(value, at, *node)) return nullptr;
+        if (!ReadTransform(value, path, *node)) return nullptr;
       } else if (key == "rect") {
         // A UI rectangle is the "UIRect" component written in a shorter way.
-        json entry = value;
-        if (!entry.is_object()) return Fail(at, "expected an object");
+        json entry = std::move(value);
+        if (!entry.is_object()) return Fail(at(), "expected an object");
         entry["type"] = "UIRect";
-        if (!ReadComponent(entry, at, *node, true)) return nullptr;
+        if (!ReadComponent(entry, at(), *node, true)) return nullptr;
       } else if (key == "components") {
-        if (!value.is_array()) return Fail(at, "expected a list");
+        if (!value.is_array()) return Fail(at(), "expected a list");
+        const std::string list = at();
         for (size_t i = 0; i < value.size(); ++i) {
-          if (!ReadComponent(value[i], at + "[" + std::to_string(i) + "]", *node, false)) {
+          if (!ReadComponent(value[i], list + "[" + std::to_string(i) + "]", *node, false)) {
             return nullptr;
           }
         }
       } else if (key == "children") {
-        if (!value.is_array()) return Fail(at, "expected a list");
+        if (!value.is_array()) return Fail(at(), "expected a list");
+        const std::string list = at();
         for (size_t i = 0; i < value.size(); ++i) {
-          auto child = Read(value[i], at + "[" + std::to_string(i) + "]");
+          auto child = Read(value[i], list + "[" + std::to_string(i) + "]");
           if (!child) return nullptr;
           node->children.push_back(std::move(child));
         }
       } else {
-        return Fail(at, "unknown key \"" + key + "\"");
+        return Fail(at(), "unknown key \"" + key + "\"");
       }
     }
     if (node->name.empty()) return Fail(path, "an object needs a \"name\"");
@@ -74,29 +78,32 @@ class NodeReader {
     return nullptr;
   }
 
-  bool ReadVec3(const json& j, const std::string& path, Vec3& out) {
+  template <class PathFn>
+  bool ReadVec3(const json& j, const PathFn& path, Vec3& out) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() ||
         !j[2].is_number()) {
-      Fail(path, "expected [x, y, z]");
+      Fail(path(), "expected [x, y, z]");
       return false;
     }
     out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
     return true;
   }
 
-  bool ReadTransform(const json& j, const std::string& path, TemplateNode& node) {
+  // `nodePath` is the path of the node the transform belongs to.
+  bool ReadTransform(const json& j, const std::string& nodePath, TemplateNode& node) {
+    const auto path = [&nodePath] { return nodePath + ".transform"; };
     if (!j.is_object()) {
-      Fail(path, "expected an object");
+      Fail(path(), "expected an object");
       return false;
     }
     for (const auto& [key, value] : j.items()) {
-      const std::string at = path + "." + key;
+      const auto at = [&path, &key = key] { return path() + "." + key; };
       Vec3* target = key == "position"   ? &node.position
                      : key == "rotation" ? &node.euler
                      : key == "scale"    ? &node.scale
                                          : nullptr;
       if (target == nullptr) {
-        Fail(at, "unknown key \"" + key + "\" (position, rotation, scale)");
+        Fail(at(), "unknown key \"" + key + "\" (position, rotation, scale)");
         return false;
       }
       if (value.is_number() && key == "scale") {
@@ -108,7 +115,7 @@ class NodeReader {
     return true;
   }
 
-  bool ReadComponent(const json& j, const std::string& path, TemplateNode& node, bool front) {
+  bool ReadComponent(json& j, const std::string& path, TemplateNode& node, bool front) {
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
       Fail(path, "a component is an object with a \"type\"");
       return false;
@@ -121,7 +128,7 @@ class NodeReader {
       Fail(path + ".type", "unknown component type \"" + typeName + "\"");
       return false;
     }
-    for (const auto& [key, value] : j.items()) {
+    for (auto& [key, value] : j.items()) {
       if (key == "type") continue;
       if (key == "enabled") {
         if (!value.is_boolean()) {
@@ -135,8 +142,11 @@ class NodeReader {
         Fail(path + "." + key, "unknown field \"" + key + "\" of " + typeName);
         return false;
       }
-      c.fields[key] = value;
+      c.fields[key] = std::move(value);
     }
+    // The readers of the fields, in the order the fields are kept, so that checking and
+    // building look none of them up by name again.
+    for (const auto& [key, value] : c.fields.items()) c.readers.push_back(c.type->FindField(key));
     if (front) {
       node.components.insert(node.components.begin(), std::move(c));
     } else {
@@ -148,6 +158,13 @@ class NodeReader {
   const ComponentRegistry& registry_;
   std::string& error_;
 };
+
+// "<component's path>.<key>" written over the last one, in place.
+void SetFieldPath(std::string& path, const std::string& component, const std::string& key) {
+  path.assign(component);
+  path += '.';
+  path += key;
+}
 
 template <class Fn>
 void ForEachNode(const TemplateNode& node, const Fn& fn) {
@@ -185,6 +202,13 @@ std::unique_ptr<SceneObject> Template::BuildNode(World& world, const TemplateNod
 std::shared_ptr<Template> Template::Parse(const json& json, std::string sourceName, bool isScene,
                                           ContentLibrary& content,
                                           const ComponentRegistry& registry, std::string& error) {
+  nlohmann::json copy = json;
+  return Parse(std::move(copy), std::move(sourceName), isScene, content, registry, error);
+}
+
+std::shared_ptr<Template> Template::Parse(json&& json, std::string sourceName, bool isScene,
+                                          ContentLibrary& content,
+                                          const ComponentRegistry& registry, std::string& error) {
   auto tmpl = std::make_shared<Template>();
   tmpl->sourceName_ = std::move(sourceName);
   tmpl->isScene_ = isScene;
@@ -197,7 +221,7 @@ std::shared_ptr<Template> Template::Parse(const json& json, std::string sourceNa
       return nullptr;
     }
     tmpl->name_ = json.value("name", std::string());
-    const auto& roots = json["roots"];
+    auto& roots = json["roots"];
     for (size_t i = 0; i < roots.size(); ++i) {
       auto node = reader.Read(roots[i], "$.roots[" + std::to_string(i) + "]");
       if (!node) {
@@ -231,10 +255,11 @@ bool Template::Validate(std::string& error) const {
   for (const auto& root : roots_) {
     ForEachNode(*root, [&](const TemplateNode& node) {
       for (const TemplateComponent& c : node.components) {
+        size_t field = 0;
         for (const auto& [key, value] : c.fields.items()) {
           if (!ok) return;
-          ctx.path = c.jsonPath + "." + key;
-          if (!c.type->FindField(key)->read(nullptr, value, ctx)) {
+          SetFieldPath(ctx.path, c.jsonPath, key);
+          if (!c.readers[field++]->read(nullptr, value, ctx)) {
             error = ctx.error;
             ok = false;
           }
@@ -259,10 +284,11 @@ std::vector<std::unique_ptr<SceneObject>> Template::Build(World& world) const {
     for (size_t i = 0; i < node->components.size(); ++i) {
       const TemplateComponent& c = node->components[i];
       Component* component = object->Components()[i].get();
+      size_t field = 0;
       for (const auto& [key, value] : c.fields.items()) {
-        ctx.path = c.jsonPath + "." + key;
+        SetFieldPath(ctx.path, c.jsonPath, key);
         // Validated when the file was read; a failure here is a fault in the engine.
-        if (!c.type->FindField(key)->read(component, value, ctx)) {
+        if (!c.readers[field++]->read(component, value, ctx)) {
           Log::Error(sourceName_ + ": " + ctx.error);
         }
       }

@@ -15,11 +15,14 @@ class ContentLibrary;
 class SceneObject;
 class World;
 struct ComponentTypeInfo;
+struct FieldInfo;
 
 struct TemplateComponent {
   const ComponentTypeInfo* type = nullptr;
   bool enabled = true;
   nlohmann::json fields;  // the entry without "type" and "enabled"
+  // The type's reader of each field, in the order `fields` keeps them.
+  std::vector<const FieldInfo*> readers;
   std::string jsonPath;
 };
 
@@ -44,6 +47,10 @@ class Template {
   // Parses and validates; on failure returns nullptr and sets `error` to one line naming the
   // file and the JSON path.
   static std::shared_ptr<Template> Parse(const nlohmann::json& json, std::string sourceName,
+                                         bool isScene, ContentLibrary& content,
+                                         const ComponentRegistry& registry, std::string& error);
+  // The same, taking the document apart as it is read (a file's JSON, read for this alone).
+  static std::shared_ptr<Template> Parse(nlohmann::json&& json, std::string sourceName,
                                          bool isScene, ContentLibrary& content,
                                          const ComponentRegistry& registry, std::string& error);
 

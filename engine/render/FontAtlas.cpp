@@ -3,6 +3,7 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -122,42 +123,76 @@ void FontAtlas::BakeRims() {
   const float reachX = kRimReach * kOversampleX;
   const float reachY = kRimReach * kOversampleY;
   const auto* chars = reinterpret_cast<const stbtt_packedchar*>(packedChars_.data());
+  // Each rim texel filters the glyph's coverage at four points shifted by a fixed reach, so
+  // where a point falls (inside the glyph's box or not, which texels, their weights) depends
+  // on its column alone or on its row alone: worked out once a column and once a row, with
+  // the very same arithmetic as a point on its own would use, so the bytes do not change.
+  struct Axis {
+    bool inside = false;
+    int cell = 0;
+    float weight = 0.0f;
+  };
+  const auto axis = [](float at, int from, int to) {
+    Axis a;
+    a.inside = !(at < static_cast<float>(from) || at > static_cast<float>(to));
+    const float f = at - 0.5f;
+    a.cell = static_cast<int>(std::floor(f));
+    a.weight = f - static_cast<float>(a.cell);
+    return a;
+  };
+  std::array<float, 256> unit{};
+  for (int v = 0; v < 256; ++v) unit[static_cast<size_t>(v)] = static_cast<float>(v) / 255.0f;
+  const auto texel = [&](int px, int py) {
+    px = std::clamp(px, 0, kAtlasWidth - 1);
+    py = std::clamp(py, 0, kAtlasHeight - 1);
+    return unit[pixels_[static_cast<size_t>(py) * kAtlasWidth + px]];
+  };
+  // The glyph's coverage filtered at a point in texels, nothing outside its own box (the
+  // padding around it is empty, and its neighbours' are theirs).
+  const auto covered = [&](const Axis& x, const Axis& y) {
+    if (!x.inside || !y.inside) return 0.0f;
+    const float top = texel(x.cell, y.cell) * (1.0f - x.weight) + texel(x.cell + 1, y.cell) * x.weight;
+    const float bottom =
+        texel(x.cell, y.cell + 1) * (1.0f - x.weight) + texel(x.cell + 1, y.cell + 1) * x.weight;
+    return top * (1.0f - y.weight) + bottom * y.weight;
+  };
+  struct Column {
+    Axis left, centre, right;
+  };
+  struct Row {
+    Axis up, centre, down;
+  };
+  std::vector<Column> columns;
+  std::vector<Row> rows;
   for (int c = 0; c < kAsciiCount + kLatinCount; ++c) {
     const stbtt_packedchar& g = chars[c];
     if (g.x1 <= g.x0 || g.y1 <= g.y0) continue;
-    // The glyph's coverage filtered at a point in texels, nothing outside its own box (the
-    // padding around it is empty, and its neighbours' are theirs).
-    const auto covered = [&](float x, float y) {
-      if (x < g.x0 || x > g.x1 || y < g.y0 || y > g.y1) return 0.0f;
-      const float fx = x - 0.5f;
-      const float fy = y - 0.5f;
-      const int ix = static_cast<int>(std::floor(fx));
-      const int iy = static_cast<int>(std::floor(fy));
-      const float tx = fx - static_cast<float>(ix);
-      const float ty = fy - static_cast<float>(iy);
-      const auto texel = [&](int px, int py) {
-        px = std::clamp(px, 0, kAtlasWidth - 1);
-        py = std::clamp(py, 0, kAtlasHeight - 1);
-        return pixels_[static_cast<size_t>(py) * kAtlasWidth + px] / 255.0f;
-      };
-      const float top = texel(ix, iy) * (1.0f - tx) + texel(ix + 1, iy) * tx;
-      const float bottom = texel(ix, iy + 1) * (1.0f - tx) + texel(ix + 1, iy + 1) * tx;
-      return top * (1.0f - ty) + bottom * ty;
-    };
     const int left = std::max(0, g.x0 - kRimTexelsX);
     const int right = std::min(kAtlasWidth, g.x1 + kRimTexelsX);
     const int top = std::max(0, g.y0 - kRimTexelsY);
     const int bottom = std::min(kAtlasHeight, g.y1 + kRimTexelsY);
+    columns.clear();
+    for (int x = left; x < right; ++x) {
+      const float cx = static_cast<float>(x) + 0.5f;
+      columns.push_back(
+          {axis(cx - reachX, g.x0, g.x1), axis(cx, g.x0, g.x1), axis(cx + reachX, g.x0, g.x1)});
+    }
+    rows.clear();
     for (int y = top; y < bottom; ++y) {
+      const float cy = static_cast<float>(y) + 0.5f;
+      rows.push_back(
+          {axis(cy - reachY, g.y0, g.y1), axis(cy, g.y0, g.y1), axis(cy + reachY, g.y0, g.y1)});
+    }
+    for (int y = top; y < bottom; ++y) {
+      const Row& row = rows[static_cast<size_t>(y - top)];
+      uint8_t* out = rimPixels_.data() + static_cast<size_t>(y) * kAtlasWidth;
       for (int x = left; x < right; ++x) {
-        const float cx = static_cast<float>(x) + 0.5f;
-        const float cy = static_cast<float>(y) + 0.5f;
-        const float through = (1.0f - kRimOpacity * covered(cx - reachX, cy)) *
-                              (1.0f - kRimOpacity * covered(cx + reachX, cy)) *
-                              (1.0f - kRimOpacity * covered(cx, cy - reachY)) *
-                              (1.0f - kRimOpacity * covered(cx, cy + reachY));
-        rimPixels_[static_cast<size_t>(y) * kAtlasWidth + x] =
-            static_cast<uint8_t>(std::lround((1.0f - through) * 255.0f));
+        const Column& column = columns[static_cast<size_t>(x - left)];
+        const float through = (1.0f - kRimOpacity * covered(column.left, row.centre)) *
+                              (1.0f - kRimOpacity * covered(column.right, row.centre)) *
+                              (1.0f - kRimOpacity * covered(column.centre, row.up)) *
+                              (1.0f - kRimOpacity * covered(column.centre, row.down));
+        out[x] = static_cast<uint8_t>(std::lround((1.0f - through) * 255.0f));
       }
     }
   }
