@@ -382,15 +382,26 @@ class Plateau:
             deco["transform"]["position"] = [at[0] - self.center[0], at[1], at[2] - self.center[1]]
         w, d = self.size
         h = self.height
+        # The cliff and its band are drawn as their sides only: the grass top, wider than both,
+        # covers their tops, and they stand on the ground. Their tops were most of the pixels
+        # shaded under the plateau's own. The cliff's collider is still the whole block.
         cliff = {"name": "Cliff",
                  "transform": {"position": [0, h / 2, 0], "scale": [w, h, d]},
-                 "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.66, 0.55, 0.42]},
+                 "components": [{"type": "MeshRenderer", "mesh": "sides",
+                                 "color": [0.66, 0.55, 0.42]},
                                 solid()]}
-        band = part("Band", [0, h * 0.3, 0], [w + 0.06, h * 0.16, d + 0.06], "box",
-                    [0.58, 0.47, 0.36])
+        band_color = [0.58, 0.47, 0.36]
+        band = part("Band", [0, h * 0.3, 0], [w + 0.06, h * 0.16, d + 0.06], "sides", band_color)
+        # The band's top shows only as the ledge it makes round the cliff: four thin strips.
+        ledge_y = h * 0.38 - 0.005
+        ledges = [part(f"Ledge{i + 1}", at, size, "box", band_color) for i, (at, size) in enumerate((
+            ([0, ledge_y, -(d / 2 + 0.015)], [w + 0.06, 0.01, 0.03]),
+            ([0, ledge_y, d / 2 + 0.015], [w + 0.06, 0.01, 0.03]),
+            ([-(w / 2 + 0.015), ledge_y, 0], [0.03, 0.01, d]),
+            ([w / 2 + 0.015, ledge_y, 0], [0.03, 0.01, d])))]
         top = part("Top", [0, h - 0.14, 0], [w + 0.3, 0.3, d + 0.3], "box", [0.38, 0.68, 0.28])
         return group(self.name, [self.center[0], 0, self.center[1]],
-                     [cliff, band, top] + decorations)
+                     [cliff, band, top] + ledges + decorations)
 
 
 def ladder(name, plateau, x, price, path="Areas", active=True, chest=None, leads_to=(),

@@ -453,7 +453,7 @@ TEST_P(RendererTest, AFrameMakesTheSameFewCallsForOneOrManyOfEachThing) {
     const float x = -2.0f + 1.0f * static_cast<float>(index % 5);
     const float z = 12.0f + 1.0f * static_cast<float>(index / 5);
     int kind = 0;
-    for (const char* mesh : {"box", "sphere", "cylinder", "cone", "capsule", "plane", "ring"}) {
+    for (const char* mesh : {"box", "sphere", "cylinder", "cone", "capsule", "plane", "sides", "ring"}) {
       pc::MeshRenderer& r = AddBox("Shape", {x, -0.5f + 0.6f * static_cast<float>(kind++), z},
                                    {0.8f, 0.5f, 0.2f, 1.0f});
       r.GetTransform().SetLocalScale(pc::Vec3(0.5f));
