@@ -93,10 +93,12 @@ MeshData Capsule(int segments) {
   return Lathe(profile, segments);
 }
 
-MeshData Box() {
+// The unit box's faces; `withEnds` false leaves out the top and bottom (the faces across Y).
+MeshData Box(bool withEnds = true) {
   MeshData mesh;
   const Vec3 inside{0.0f};
   for (int axis = 0; axis < 3; ++axis) {
+    if (!withEnds && axis == 1) continue;
     for (float side : {-0.5f, 0.5f}) {
       const int u = (axis + 1) % 3;
       const int v = (axis + 2) % 3;
@@ -171,6 +173,7 @@ std::optional<MeshShape> MeshShapeFromName(std::string_view name) {
   if (name == "cone") return MeshShape::Cone;
   if (name == "capsule") return MeshShape::Capsule;
   if (name == "plane") return MeshShape::Plane;
+  if (name == "sides") return MeshShape::Sides;
   if (name == "ring") return MeshShape::Ring;
   return std::nullopt;
 }
@@ -189,6 +192,8 @@ MeshData GenerateMesh(MeshShape shape, int segments) {
       return Capsule(segments);
     case MeshShape::Plane:
       return Plane();
+    case MeshShape::Sides:
+      return Box(/*withEnds=*/false);
     case MeshShape::Ring:
       return GenerateRing(0.0f, segments);
   }

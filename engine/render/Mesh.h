@@ -22,7 +22,12 @@ namespace pc {
 //             under a smaller one (the foam under the beach, the shallows under the foam): the
 //             part of its top that the disc above covers, and its bottom, which the camera
 //             above the sea never sees, are left out, so they are never rasterized.
-enum class MeshShape { Box, Sphere, Cylinder, Cone, Capsule, Plane, Ring };
+//   sides     the box's four upright faces only, 1 x 1 x 1: for a block that stands on the
+//             ground under a wider slab (a plateau's cliff and its band under the grass top),
+//             whose top the slab hides and whose bottom the ground does. Never taken as closed:
+//             nothing is hidden inside it, and the sea is not cut under it.
+// Ring stays last: the renderer sizes its tables by it.
+enum class MeshShape { Box, Sphere, Cylinder, Cone, Capsule, Plane, Sides, Ring };
 
 std::optional<MeshShape> MeshShapeFromName(std::string_view name);
 

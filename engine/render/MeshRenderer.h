@@ -11,8 +11,8 @@ namespace pc {
 // see Mesh.h) in a flat colour. Drawn while the component is enabled and its object active.
 class MeshRenderer : public Component {
  public:
-  // "box", "sphere", "cylinder", "cone", "capsule", "plane" or "ring"; anything else draws a
-  // box and is warned about once.
+  // "box", "sphere", "cylinder", "cone", "capsule", "plane", "sides" or "ring"; anything else
+  // draws a box and is warned about once.
   std::string mesh = "box";
   // A ring's hole, as a fraction of its outer radius (0 up to, not including, 1): the part of
   // its top that a smaller disc above covers. Outside that range the ring draws as the whole

@@ -312,6 +312,7 @@ bool WhollyInside(MeshShape innerShape, const Mat4& inner, MeshShape outer) {
     float reach = 0.0f;
     switch (innerShape) {
       case MeshShape::Box:
+      case MeshShape::Sides:
         reach = std::abs(m.x) + std::abs(m.y) + std::abs(m.z);
         break;
       case MeshShape::Sphere:

@@ -24,7 +24,7 @@ import math
 import pathlib
 
 import output
-from shapes import group, make_ring, part
+from shapes import RING_OVERLAP, group, make_ring, part
 
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "content"
 LEVELS = ROOT / "Resources/Levels"
@@ -382,15 +382,26 @@ class Plateau:
             deco["transform"]["position"] = [at[0] - self.center[0], at[1], at[2] - self.center[1]]
         w, d = self.size
         h = self.height
+        # The cliff and its band are drawn as their sides only: the grass top, wider than both,
+        # covers their tops, and they stand on the ground. Their tops were most of the pixels
+        # shaded under the plateau's own. The cliff's collider is still the whole block.
         cliff = {"name": "Cliff",
                  "transform": {"position": [0, h / 2, 0], "scale": [w, h, d]},
-                 "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.66, 0.55, 0.42]},
+                 "components": [{"type": "MeshRenderer", "mesh": "sides",
+                                 "color": [0.66, 0.55, 0.42]},
                                 solid()]}
-        band = part("Band", [0, h * 0.3, 0], [w + 0.06, h * 0.16, d + 0.06], "box",
-                    [0.58, 0.47, 0.36])
+        band_color = [0.58, 0.47, 0.36]
+        band = part("Band", [0, h * 0.3, 0], [w + 0.06, h * 0.16, d + 0.06], "sides", band_color)
+        # The band's top shows only as the ledge it makes round the cliff: four thin strips.
+        ledge_y = h * 0.38 - 0.005
+        ledges = [part(f"Ledge{i + 1}", at, size, "box", band_color) for i, (at, size) in enumerate((
+            ([0, ledge_y, -(d / 2 + 0.015)], [w + 0.06, 0.01, 0.03]),
+            ([0, ledge_y, d / 2 + 0.015], [w + 0.06, 0.01, 0.03]),
+            ([-(w / 2 + 0.015), ledge_y, 0], [0.03, 0.01, d]),
+            ([w / 2 + 0.015, ledge_y, 0], [0.03, 0.01, d])))]
         top = part("Top", [0, h - 0.14, 0], [w + 0.3, 0.3, d + 0.3], "box", [0.38, 0.68, 0.28])
         return group(self.name, [self.center[0], 0, self.center[1]],
-                     [cliff, band, top] + decorations)
+                     [cliff, band, top] + ledges + decorations)
 
 
 def ladder(name, plateau, x, price, path="Areas", active=True, chest=None, leads_to=(),
@@ -614,32 +625,88 @@ def _width(node):
     return node["transform"]["scale"][0]
 
 
-def _grass_discs(level):
+def _grass_disc_nodes(level):
     """The round grass discs that lie on the sand: the meadows of the hand-made scenery and the
-    theme's patches (see grass_patches), as (distance of the centre from the middle, diameter)."""
+    theme's patches (see grass_patches), upright cylinders whose tops stand above the sand's."""
     scenery = next((c for c in level["children"] if c["name"] == "Scenery"), {"children": []})
     grass = next((c for c in scenery["children"] if c["name"] == "Grass"), {"children": []})
     themes = [c for c in level["children"] if c["name"] in OWNED]
     found = []
     for node in grass["children"] + [g for t in themes for g in t.get("children", [])]:
         renderer = _renderer(node)
-        if renderer is None or renderer["mesh"] != "cylinder":
+        # A ring here is a meadow whose hole an earlier run left under a wider one.
+        if renderer is None or renderer["mesh"] not in ("cylinder", "ring"):
             continue
         at, size = node["transform"].get("position", [0, 0, 0]), node["transform"]["scale"]
         # Only a round disc whose top stands above the sand's hides it.
         if size[0] != size[2] or at[1] + size[1] / 2 <= 0 or "rotation" in node["transform"]:
             continue
-        found.append((math.hypot(at[0], at[2]), size[0]))
+        found.append(node)
     return found
+
+
+def _grass_discs(level):
+    """The grass discs (see _grass_disc_nodes) as (node, distance of the centre from the
+    middle, diameter)."""
+    return [(node, math.hypot(node["transform"]["position"][0], node["transform"]["position"][2]),
+             node["transform"]["scale"][0]) for node in _grass_disc_nodes(level)]
+
+
+# How much a disc that shared a wider disc's top is let down under it, so that the wider one is
+# the one drawn where they overlap: far below a pixel at any distance the camera takes.
+TUCK_UNDER = 0.002
+
+
+def _top(node):
+    return node["transform"]["position"][1] + node["transform"]["scale"][1] / 2
+
+
+def hide_overlapped_meadows(discs, keep):
+    """A grass disc that reaches in over a wider one of the same grass (the meadows round the
+    island's big middle meadow) shades the same pixels twice there: the part of its top over
+    the wider disc becomes a hole, the widest circle about its own middle that the wider disc's
+    polygon covers. Where the two tops stood level (and so were drawn in either order), the
+    narrower is let down by TUCK_UNDER under the wider, whose pixels then are the ones shown:
+    the same colour at the same place. Only discs left whole serve as covers, so no hole is
+    ever over another; `keep` (the disc over the sand's own hole) stays whole."""
+    whole = [keep] if keep is not None else []
+    for node in sorted(discs, key=lambda n: -n["transform"]["scale"][0]):
+        if node is keep:
+            continue
+        at, size = node["transform"]["position"], node["transform"]["scale"]
+        best, tuck = 0.0, None
+        for cover in whole:
+            cat, csize = cover["transform"]["position"], cover["transform"]["scale"]
+            # Level, or let down under this cover by an earlier run.
+            level = abs(_top(cover) - _top(node)) <= 1.5 * TUCK_UNDER
+            if level and _renderer(cover)["color"] != _renderer(node)["color"]:
+                continue
+            if not level and _top(cover) < _top(node):
+                continue
+            if cat[1] - csize[1] / 2 > _top(node):
+                continue
+            off = math.hypot(at[0] - cat[0], at[2] - cat[2])
+            reach = csize[0] if off < 1e-6 else csize[0] * math.cos(math.pi / 12) - 2 * off
+            if reach > best:
+                best, tuck = reach, cover if level else None
+        # A hole a few units across saves nothing worth the seam.
+        if best - 2 * RING_OVERLAP < 4:
+            make_ring(_renderer(node), size[0], 0)
+            whole.append(node)
+            continue
+        if tuck is not None:
+            at[1] = round(_top(tuck) - TUCK_UNDER - size[1] / 2, 6)
+        make_ring(_renderer(node), size[0], min(best, size[0]))
 
 
 def hide_covered_tops(level):
     """Leaves out the tops that a smaller disc above covers, in the stack the island stands on:
     the shallows under the foam, the foam under the sand, and the sand round the middle under
     the grass disc that covers most of it (the widest circle about the middle that one disc
-    covers whole). Each becomes a ring whose hole lies under the disc above; its
-    bottom, under the sea, was never seen from the camera above. Objects, names and colliders
-    stay as they are. Run on the finished level, so that it sees what clearing the areas left."""
+    covers whole), and the meadows' tops under a wider meadow (see hide_overlapped_meadows).
+    Each becomes a ring whose hole lies under the disc above; its bottom, under the sea, was
+    never seen from the camera above. Objects, names and colliders stay as they are. Run on the
+    finished level, so that it sees what clearing the areas left."""
     ground = next(c for c in level["children"] if c["name"] == "Ground")
     scenery = next((c for c in level["children"] if c["name"] == "Scenery"), {"children": []})
     pieces = {c["name"]: c for c in scenery["children"]}
@@ -651,10 +718,12 @@ def hide_covered_tops(level):
     # A disc about the middle is a polygon at the ground's own angles, so it covers a hole as
     # wide as itself. One off the middle by r covers the circle its polygon's sides touch, less
     # r, about the middle.
-    covered = max((d if r < 1e-6 else d * math.cos(math.pi / 12) - 2 * r
-                   for r, d in _grass_discs(level)), default=0)
+    discs = _grass_discs(level)
+    covered, keep = max(((d if r < 1e-6 else d * math.cos(math.pi / 12) - 2 * r, node)
+                         for node, r, d in discs), default=(0, None), key=lambda c: c[0])
     # A hole a few units across saves nothing worth a mesh of its own.
     make_ring(_renderer(ground), _width(ground), covered if covered >= 8 else 0)
+    hide_overlapped_meadows([node for node, _, _ in discs], keep if covered >= 8 else None)
 
 
 def save_level(path, level):

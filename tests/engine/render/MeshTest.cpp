@@ -30,6 +30,7 @@ const ShapeCase kShapes[] = {
     {"cone", MeshShape::Cone, 12 + 12, {1, 1, 1}, true},
     {"capsule", MeshShape::Capsule, 2 * 12 + 7 * 24, {1, 2, 1}, true},
     {"plane", MeshShape::Plane, 2, {1, 0, 1}, false},
+    {"sides", MeshShape::Sides, 8, {1, 1, 1}, false},
 };
 
 class MeshShapeTest : public testing::TestWithParam<ShapeCase> {};
@@ -68,11 +69,11 @@ TEST_P(MeshShapeTest, FaceNormalsAreUnitAndPointOutwards) {
       // Flat shading: the stored normal is the face's, and the winding agrees with it.
       EXPECT_GT(glm::dot(v[k].normal, glm::normalize(face)), 0.999f) << c.name << " triangle " << t;
     }
-    if (c.closed) {
+    if (c.shape == MeshShape::Plane) {
+      EXPECT_GT(v[0].normal.y, 0.99f) << "the plane faces up";
+    } else {
       EXPECT_GT(glm::dot(v[0].normal, centroid), 0.0f)
           << c.name << " triangle " << t << " faces in";
-    } else {
-      EXPECT_GT(v[0].normal.y, 0.99f) << "the plane faces up";
     }
   }
 }
@@ -104,6 +105,33 @@ TEST(MeshShapes, ClosedShapesHaveNoHolesAndConsistentWinding) {
     }
 }
 
+// A plateau's cliff drawn as its sides must look exactly like the box from every side it is seen
+// from: the same triangles, only those across Y (the top and the bottom) left out.
+TEST(MeshShapes, SidesAreTheBoxLessItsTopAndBottom) {
+  using Triangle = std::tuple<std::tuple<long, long, long>, std::tuple<long, long, long>,
+                              std::tuple<long, long, long>>;
+  const auto triangles = [](const pc::MeshData& mesh) {
+    std::set<Triangle> out;
+    for (size_t t = 0; t < mesh.vertices.size(); t += 3) {
+      out.insert({Key(mesh.vertices[t].position), Key(mesh.vertices[t + 1].position),
+                  Key(mesh.vertices[t + 2].position)});
+    }
+    return out;
+  };
+  const pc::MeshData box = pc::GenerateMesh(MeshShape::Box);
+  const std::set<Triangle> sides = triangles(pc::GenerateMesh(MeshShape::Sides));
+  ASSERT_FALSE(sides.empty());
+  int kept = 0;
+  for (size_t t = 0; t < box.vertices.size(); t += 3) {
+    const Triangle triangle{Key(box.vertices[t].position), Key(box.vertices[t + 1].position),
+                            Key(box.vertices[t + 2].position)};
+    const bool across = std::abs(box.vertices[t].normal.y) > 0.5f;
+    EXPECT_EQ(sides.contains(triangle), !across) << "box triangle " << t / 3;
+    kept += across ? 0 : 1;
+  }
+  EXPECT_EQ(static_cast<int>(sides.size()), kept) << "sides has a triangle the box lacks";
+}
+
 // The coarse mesh stands in for the full one on small shapes: no larger (every corner is one of
 // the full mesh's, so it lies inside it), the same size, and far fewer triangles where round.
 TEST_P(MeshShapeTest, CoarseMeshIsTheFullOnesCornersWithFewerTriangles) {
@@ -119,7 +147,8 @@ TEST_P(MeshShapeTest, CoarseMeshIsTheFullOnesCornersWithFewerTriangles) {
     high = glm::max(high, v.position);
   }
   EXPECT_NEAR(high.y - low.y, c.size.y, 1e-4f) << c.name;
-  const bool round = c.shape != MeshShape::Box && c.shape != MeshShape::Plane;
+  const bool round =
+      c.shape != MeshShape::Box && c.shape != MeshShape::Plane && c.shape != MeshShape::Sides;
   if (round) {
     EXPECT_LE(coarse.TriangleCount() * 2, full.TriangleCount()) << c.name;
   } else {

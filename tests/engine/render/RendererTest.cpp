@@ -191,6 +191,30 @@ TEST_P(RendererTest, RingsFromContentShowTheirHoleAndBadOnesDrawTheWholeCylinder
   }
 }
 
+// A block drawn as its sides (a cliff under its grass top) looks like the box from the side,
+// and seen from above shows nothing of itself: its top is left to the slab over it.
+TEST_P(RendererTest, SidesShowTheBoxsSidesButNeitherEnd) {
+  struct Case {
+    const char* mesh;
+    float turn;  // degrees about +x: -90 turns the top to the camera, 90 the bottom
+    bool seen;
+  };
+  const Case cases[] = {
+      {"box", 0.0f, true},    {"sides", 0.0f, true},   {"box", -90.0f, true},
+      {"sides", -90.0f, false}, {"box", 90.0f, true}, {"sides", 90.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mesh) + " turned " + std::to_string(c.turn));
+    pc::MeshRenderer& r = AddBox("Block", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
+    r.mesh = c.mesh;
+    r.GetTransform().SetRotation(glm::angleAxis(glm::radians(c.turn), pc::kRight));
+    world_.Frame(1.0f / 60.0f);
+    EXPECT_EQ(Reddish(PixelAt(0.5f, 0.5f)), c.seen);
+    world_.Destroy(r.Object());
+    world_.Frame(1.0f / 60.0f);
+  }
+}
+
 TEST_P(RendererTest, ZeroScaleAndNoCameraDrawWithoutFailing) {
   pc::MeshRenderer& r = AddBox("Flat", {0, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
   r.GetTransform().SetLocalScale(pc::Vec3(0.0f));
@@ -453,7 +477,7 @@ TEST_P(RendererTest, AFrameMakesTheSameFewCallsForOneOrManyOfEachThing) {
     const float x = -2.0f + 1.0f * static_cast<float>(index % 5);
     const float z = 12.0f + 1.0f * static_cast<float>(index / 5);
     int kind = 0;
-    for (const char* mesh : {"box", "sphere", "cylinder", "cone", "capsule", "plane", "ring"}) {
+    for (const char* mesh : {"box", "sphere", "cylinder", "cone", "capsule", "plane", "sides", "ring"}) {
       pc::MeshRenderer& r = AddBox("Shape", {x, -0.5f + 0.6f * static_cast<float>(kind++), z},
                                    {0.8f, 0.5f, 0.2f, 1.0f});
       r.GetTransform().SetLocalScale(pc::Vec3(0.5f));

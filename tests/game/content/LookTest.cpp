@@ -46,6 +46,51 @@ class LookTest : public pctest::GameFixture {
       EXPECT_TRUE(covered) << ring->Object().Path() << ": nothing covers its hole";
     }
   }
+
+  // A block drawn as its sides has no top: a box over it (a plateau's grass top) must cover
+  // its whole top from above, and either reach down to it or stand on the walls of a block
+  // round it that rise from below its top to the box (the band inside the cliff), so that
+  // nothing is seen in between. A band may stand out of those walls by a ledge a few
+  // hundredths wide, which strips of its own colour close.
+  static void ExpectEverySidesTopCovered(const std::vector<pc::MeshRenderer*>& renderers) {
+    constexpr float kLedge = 0.05f;
+    struct Block {
+      const pc::MeshRenderer* renderer;
+      pc::Vec3 low, high;
+    };
+    std::vector<Block> blocks;
+    for (const pc::MeshRenderer* r : renderers) {
+      if ((r->mesh != "box" && r->mesh != "sides") || !r->Object().ActiveInHierarchy()) continue;
+      const pc::Transform& t = r->GetTransform();
+      if (std::abs(t.Up().y) < 0.9999f) {
+        EXPECT_NE(r->mesh, "sides") << r->Object().Path() << " stands upright";
+        continue;
+      }
+      const pc::Vec3 half = 0.5f * t.LossyScale();
+      blocks.push_back({r, t.Position() - half, t.Position() + half});
+    }
+    const auto within = [](const Block& a, const Block& b, float slack) {
+      return b.low.x - slack <= a.low.x && b.low.z - slack <= a.low.z &&
+             b.high.x + slack >= a.high.x && b.high.z + slack >= a.high.z;
+    };
+    for (const Block& sides : blocks) {
+      if (sides.renderer->mesh != "sides") continue;
+      bool covered = false;
+      for (const Block& box : blocks) {
+        if (box.renderer->mesh != "box" || box.high.y <= sides.high.y || !within(sides, box, 0.0f))
+          continue;
+        if (box.low.y <= sides.high.y) covered = true;
+        for (const Block& wall : blocks) {
+          if (&wall != &sides && wall.renderer->mesh == "sides" && wall.high.y >= box.low.y &&
+              wall.low.y <= sides.high.y && within(wall, box, 0.0f) &&
+              within(sides, wall, kLedge)) {
+            covered = true;
+          }
+        }
+      }
+      EXPECT_TRUE(covered) << sides.renderer->Object().Path() << ": nothing covers its open top";
+    }
+  }
 };
 
 TEST_F(LookTest, EveryIslandTemplateNamesKnownMeshesOnly) {
@@ -63,6 +108,7 @@ TEST_F(LookTest, EveryIslandTemplateNamesKnownMeshesOnly) {
           << r->Object().Path() << ": " << r->mesh;
     }
     ExpectEveryRingsHoleCovered(renderers);
+    ExpectEverySidesTopCovered(renderers);
     ASSERT_NE(island->GetTransform().Find("Ground"), nullptr);
     EXPECT_NE(island->GetTransform().Find("Ground")->Object().GetComponent<pc::MeshRenderer>(),
               nullptr);
