@@ -448,8 +448,11 @@ bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   if (!skyProgram_.Build("sky", kSkyVertexShader, kSkyFragmentShader, error)) return false;
   if (!quads_.Init(font_, error)) return false;
   if (!target_.Init(error)) return false;
+  // A window without depth answers the size query with an error (GL ES 3.0 and WebGL 2 alike).
   GLint depthBits = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  while (glGetError() != GL_NO_ERROR) {
+  }
   glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
                                         GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
   windowDepth_ = glGetError() == GL_NO_ERROR && depthBits > 0;
