@@ -1,8 +1,9 @@
 // What a frame asks of the GPU, counted without one: fragment shader runs and depth-passing
 // samples per window pixel, draw calls and triangles, for the views a player sees on each
 // island (the follow camera behind the character at the start, beside a pond, at the market and
-// at the boat), and the frame's time against a floor that only clears the window and copies one
-// full-window picture at 1:1 the way the game copies its scene up.
+// at the boat), and the frame's time against a floor that only clears a window and copies one
+// full-window picture onto it at 1:1 by the cheapest path there is: a drawn rectangle onto a
+// window without a depth buffer (its own, of the same size, timed in turns with the game's).
 //
 // The counts come from Mesa's Gallium HUD, which this program turns on for its counting windows
 // (GALLIUM_HUD with a dump folder, the HUD itself not drawn). A driver without those counters
@@ -175,11 +176,30 @@ struct Surface {
   std::unique_ptr<pc::Window> window;
   SDL_GLContext context = nullptr;
   std::unique_ptr<pc::Renderer> renderer;
+  // In the game's window: the depth probe's target, and the floor the counting windows count.
   std::unique_ptr<pc::SceneTarget> floorPicture = std::make_unique<pc::SceneTarget>();
+  // The timed floor's own window, without a depth buffer, and its picture.
+  std::unique_ptr<pc::Window> floorWindow;
+  SDL_GLContext floorContext = nullptr;
+  std::unique_ptr<pc::SceneTarget> floorWindowPicture;
   int swaps = 0;
 
   void MakeCurrent() const { SDL_GL_MakeCurrent(window->Handle(), context); }
+  void MakeFloorCurrent() const { SDL_GL_MakeCurrent(floorWindow->Handle(), floorContext); }
 };
+
+// A full-window picture, filled once, in the current context.
+bool MakeFloorPicture(pc::SceneTarget& picture, Size size, std::string& error) {
+  if (!picture.Init(error) || !picture.Bind(size.width, size.height)) {
+    if (error.empty()) error = "cannot make the floor's full-window picture";
+    return false;
+  }
+  glViewport(0, 0, size.width, size.height);
+  glClearColor(0.3f, 0.6f, 0.8f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
 
 std::unique_ptr<Surface> OpenSurface(Size size, bool counting, const fs::path& dumpDir,
                                      std::string& error) {
@@ -220,26 +240,36 @@ std::unique_ptr<Surface> OpenSurface(Size size, bool counting, const fs::path& d
   s->renderer = std::make_unique<pc::Renderer>();
   if (!s->renderer->Init(error)) return nullptr;
   s->renderer->SetRenderScale(1.0f);
-  // The floor's picture: a full-window texture, filled once, copied by the game's own path.
-  if (!s->floorPicture->Init(error) || !s->floorPicture->Bind(size.width, size.height)) {
-    if (error.empty()) error = "cannot make the floor's full-window picture";
+  if (!MakeFloorPicture(*s->floorPicture, size, error)) return nullptr;
+  if (counting) return s;
+  s->floorWindow = pc::Window::Open(pc::WindowSettings{.title = "frame cost floor",
+                                                       .width = size.width,
+                                                       .height = size.height,
+                                                       .vsync = false,
+                                                       .depthBuffer = false,
+                                                       .iconPng = {}},
+                                    error);
+  if (!s->floorWindow) return nullptr;
+  s->floorContext = SDL_GL_GetCurrentContext();
+  if (s->floorWindow->DepthBits() != 0 || s->floorWindow->DrawableSize() != drawable) {
+    error = "cannot open the floor's window without a depth buffer at " + size.Name();
     return nullptr;
   }
-  glViewport(0, 0, size.width, size.height);
-  glClearColor(0.3f, 0.6f, 0.8f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  s->floorWindowPicture = std::make_unique<pc::SceneTarget>();
+  if (!MakeFloorPicture(*s->floorWindowPicture, size, error)) return nullptr;
+  s->MakeCurrent();
   return s;
 }
 
-// The floor frame: clear the window, copy the picture onto it at 1:1.
-void DrawFloor(Surface& s) {
+// The floor frame in the current context: clear the window, draw the picture onto it at 1:1.
+void DrawFloor(Size size, const pc::SceneTarget& picture) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, s.size.width, s.size.height);
+  glViewport(0, 0, size.width, size.height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  s.floorPicture->ScaleUpOnto(s.size.width, s.size.height);
+  picture.ScaleUpOnto(size.width, size.height);
 }
+void DrawFloor(Surface& s) { DrawFloor(s.size, *s.floorPicture); }
 
 // A stretch of frames in a counting window, numbered by swaps.
 struct Segment {
@@ -629,11 +659,13 @@ int main(int argc, char** argv) {
             if (!pc::WritePng(image, file, error)) std::cerr << "frame_cost: " << error << "\n";
           }
           s->window->Swap();
+          s->MakeFloorCurrent();
           const DrawCount beforeFloor = gDraws;
-          const double fl = DrawTimed([&] { DrawFloor(*s); });
+          const double fl = DrawTimed([&] { DrawFloor(s->size, *s->floorWindowPicture); });
           view->floorDraws = {gDraws.calls - beforeFloor.calls,
                               gDraws.triangles - beforeFloor.triangles};
-          s->window->Swap();
+          s->floorWindow->Swap();
+          s->MakeCurrent();
           if (f >= kTimeWarmUp) {
             game.push_back(g);
             floor.push_back(fl);
@@ -664,6 +696,11 @@ int main(int argc, char** argv) {
     if (s->counting) dumps.emplace_back(s->size, s->dumpDir);
     s->renderer.reset();
     s->floorPicture.reset();
+    if (s->floorWindow) {
+      s->MakeFloorCurrent();
+      s->floorWindowPicture.reset();
+      s->floorWindow.reset();
+    }
     s->window.reset();
   }
   bool counts = false;

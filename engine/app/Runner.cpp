@@ -148,6 +148,10 @@ int RunGame(int argc, char** argv, const ContentSearch& content, const GameHooks
       settings.height = *options->windowHeight;
       settings.mustFitScreen = true;
     }
+    // A scale fixed below 1 never draws the scene straight into the window, and the picture's
+    // copy up is cheapest onto a window without a depth buffer (a software renderer copies it
+    // row by row instead of shading each pixel).
+    settings.depthBuffer = !(options->renderScale && *options->renderScale < kMaxRenderScale);
     AdjustWindowSettings(settings);
     window = Window::Open(settings, error);
     if (!window) return Fail(error);

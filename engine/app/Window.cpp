@@ -83,8 +83,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   // A depth buffer: at the window's own resolution the scene is drawn straight into the window
-  // (below it, offscreen with its own, see SceneTarget).
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // (below it, offscreen with its own, see SceneTarget). A window that only ever takes the
+  // offscreen picture goes without: the copy onto it is cheaper.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, settings.depthBuffer ? 24 : 0);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -126,6 +127,12 @@ int Window::RefreshRate() const {
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
   return std::max(mode.refresh_rate, 0);
+}
+
+int Window::DepthBits() const {
+  int bits = 0;
+  if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits) != 0) return 0;
+  return bits;
 }
 
 void Window::ToggleFullscreen() {

@@ -20,6 +20,9 @@ struct WindowSettings {
   // Adaptive vsync where the driver has it; off measures what a frame costs (--frame-stats)
   // instead of the display's refresh rate.
   bool vsync = true;
+  // A depth buffer of 24 bits, for the scene drawn straight into the window at full resolution.
+  // Without one a full-window copy onto the window is cheapest (the benchmark's floor).
+  bool depthBuffer = true;
   // The window's icon as a PNG file's bytes; none leaves the window system's own.
   std::span<const unsigned char> iconPng;
 };
@@ -41,6 +44,8 @@ class Window {
   bool Fullscreen() const { return fullscreen_; }
   // The display's refresh rate in Hz, 0 where it does not say.
   int RefreshRate() const;
+  // Bits of the window's depth buffer, 0 without one.
+  int DepthBits() const;
   // The swap waits for the display's refresh (vsync is on).
   bool Paced() const { return paced_; }
   SDL_Window* Handle() const { return window_; }

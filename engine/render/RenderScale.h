@@ -15,7 +15,10 @@ inline constexpr float kMaxRenderScale = 1.0f;
 // nearly every frame fits, while one slow frame, a checkpoint, moves nothing). It rises only
 // when even a frame whose whole time grew with its pixels would still fit well inside the
 // budget, so a rise is never undone by the next judgement and the picture does not flicker
-// between two sizes.
+// between two sizes. A drop is judged by what it bought: where the smaller scale's frames come
+// out slower than the larger one's (a copy up to the window can cost more than the pixels it
+// saves), it goes back up and stays there for a while (kHoldAfterSlowerDrop judgements) before
+// trying lower again.
 class RenderScaleControl {
  public:
   static constexpr float kStep = 0.05f;
@@ -30,6 +33,11 @@ class RenderScaleControl {
   static constexpr double kRiseBelow = 0.7;
   // What a frame may take where the display does not say: 60 Hz.
   static constexpr double kDefaultBudget = 1.0 / 60.0;
+  // Judgements (of kWindow frames each, about 10 s at 60 Hz) without a drop after one that
+  // made the frames slower.
+  static constexpr int kHoldAfterSlowerDrop = 40;
+  // A drop is undone only for frames slower than before by less than this factor.
+  static constexpr double kSlowerDropAtMost = 2.0;
 
   explicit RenderScaleControl(double budgetSeconds = kDefaultBudget) : budget_(budgetSeconds) {}
 
@@ -49,6 +57,8 @@ class RenderScaleControl {
 
  private:
   void SetScale(float scale);
+  // Forgets the last drop and any hold after one.
+  void ForgetDrops();
   // Forgets the frames seen so far: the next judgement reads only frames that follow.
   void StartJudging();
 
@@ -58,6 +68,11 @@ class RenderScaleControl {
   std::array<double, kWindow> frames_{};
   int frameCount_ = 0;
   int roomyJudgements_ = 0;
+  // The scale the last drop left and its judged frame, until the first judgement after it.
+  float droppedFrom_ = 0.0f;
+  double droppedFromJudged_ = 0.0;
+  // Judgements left before the scale may drop again after a drop that made frames slower.
+  int holdJudgements_ = 0;
 };
 
 }  // namespace pc

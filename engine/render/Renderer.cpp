@@ -449,6 +449,14 @@ bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   if (!skyProgram_.Build("sky", kSkyVertexShader, kSkyFragmentShader, error)) return false;
   if (!quads_.Init(font_, error)) return false;
   if (!target_.Init(error)) return false;
+  // A window without depth answers the size query with an error (GL ES 3.0 and WebGL 2 alike).
+  GLint depthBits = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                        GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+  windowDepth_ = glGetError() == GL_NO_ERROR && depthBits > 0;
   glGenVertexArrays(1, &emptyVertexArray_);
   glGenBuffers(1, &instanceBuffer_);
   MakeShapeTexture();
@@ -478,14 +486,17 @@ void Renderer::Draw(World& world) {
   const Camera* camera = Camera::Main(world);
 
   // Below the window's resolution the scene is drawn offscreen and scaled up onto the window;
-  // at the window's own it is drawn straight into the window (which has a depth buffer for
-  // it): a 1:1 copy would cost a second write of every pixel for the same picture. Without a
-  // camera (no scene), or when the driver cannot draw offscreen, it is drawn in place too.
+  // at the window's own it is drawn straight into the window where the window has a depth
+  // buffer: a 1:1 copy would cost a second write of every pixel for the same picture. A window
+  // opened without one (a scale fixed below 1: the copy up is cheapest onto such a window)
+  // always takes the offscreen picture. Without a camera (no scene), or when the driver cannot
+  // draw offscreen, it is drawn in place too.
   const float scale = scale_.Scale();
   const int sceneWidth = std::max(1, static_cast<int>(std::lround(screen.x * scale)));
   const int sceneHeight = std::max(1, static_cast<int>(std::lround(screen.y * scale)));
   const bool scaled = sceneWidth != screenWidth || sceneHeight != screenHeight;
-  const bool offscreen = camera != nullptr && scaled && target_.Bind(sceneWidth, sceneHeight);
+  const bool offscreen =
+      camera != nullptr && (scaled || !windowDepth_) && target_.Bind(sceneWidth, sceneHeight);
   if (offscreen) {
     glViewport(0, 0, sceneWidth, sceneHeight);
   } else {

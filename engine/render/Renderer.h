@@ -66,6 +66,9 @@ class Renderer : public EngineSystem {
   // What a frame may take (the display's period): the scale keeps the frames within it.
   void SetFrameBudget(double seconds) { scale_.SetBudget(seconds); }
   double FrameBudget() const { return scale_.Budget(); }
+  // The window has a depth buffer (read at Init): without one the scene is always drawn
+  // offscreen, at every scale.
+  bool WindowHasDepth() const { return windowDepth_; }
 
   // What the last frame asked of the GPU, for tests and benchmarks.
   struct FrameReport {
@@ -183,6 +186,7 @@ class Renderer : public EngineSystem {
   std::array<Vec2, 5> skyCorners_{};
   Mat4 skyInverse_{1.0f};
   bool initialised_ = false;
+  bool windowDepth_ = true;
 };
 
 }  // namespace pc

@@ -132,6 +132,48 @@ TEST(RenderScale, DropsAsFarAsThePixelsNeedButNeverBelowTheFloor) {
   EXPECT_FLOAT_EQ(control.Scale(), pc::kMinRenderScale);
 }
 
+// Below some scale the picture must be copied up to the window, and that copy can cost more
+// than the pixels save. A drop that made frames slower goes back up and the scale stays where
+// frames were fastest, trying lower again only now and then; where the smaller scales do pay,
+// it drops as before.
+TEST(RenderScale, NeverStaysAtAScaleMeasuredSlowerThanTheOneItLeft) {
+  struct Case {
+    const char* name;
+    float copiedBelow;  // scales below this pay for the copy
+    double copyMs;
+    float settlesAt;    // where most frames are drawn; 0 where it drops to a frame that fits
+  };
+  // 5 ms that do not shrink with the pixels and 12 ms that do: 17 ms at full scale, over the
+  // 60 Hz mark (14.2 ms), so the scale tries lower.
+  for (const Case c : {Case{"CopyCostsMoreThanAnyScaleSaves", 1.0f, 12.0, 1.0f},
+                       Case{"NoCopyCost", 1.0f, 0.0, 0.0f},
+                       Case{"CopyCostsLessThanThePixelsSave", 1.0f, 2.0, 0.0f}}) {
+    SCOPED_TRACE(c.name);
+    const auto frameTime = [&](float s) {
+      return (5.0 + 12.0 * s * s + (s < c.copiedBelow - 1e-4f ? c.copyMs : 0.0)) / 1000.0;
+    };
+    RenderScaleControl control;
+    constexpr int kFrames = 12000;
+    int atSettled = 0;
+    int slowerThanFull = 0;
+    for (int i = 0; i < kFrames; ++i) {
+      const float s = control.Scale();
+      if (c.settlesAt > 0.0f && std::abs(s - c.settlesAt) < 1e-4f) ++atSettled;
+      if (frameTime(s) > frameTime(pc::kMaxRenderScale)) ++slowerThanFull;
+      control.AddFrame(frameTime(s));
+    }
+    if (c.settlesAt > 0.0f) {
+      // A try lower costs one handful of frames in every hold.
+      EXPECT_GT(atSettled, kFrames * 9 / 10);
+      EXPECT_LT(slowerThanFull, kFrames / 10);
+    } else {
+      EXPECT_EQ(slowerThanFull, 0);
+      EXPECT_LT(control.Scale(), pc::kMaxRenderScale);
+      EXPECT_LE(frameTime(control.Scale()), RenderScaleControl::kDropAbove * kBudget);
+    }
+  }
+}
+
 TEST(RenderScale, AFixedScaleIgnoresTheFramesUntilToldToAdapt) {
   RenderScaleControl control;
   struct Case {

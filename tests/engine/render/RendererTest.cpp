@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/app/Window.h"
@@ -674,5 +675,63 @@ INSTANTIATE_TEST_SUITE_P(Scales, RendererTest, testing::Values(1.0f, 0.5f),
                          [](const auto& instance) {
                            return instance.param == 1.0f ? "Full" : "Half";
                          });
+
+// A window opened with or without a depth buffer has what was asked for, and the picture is the
+// same either way: without one the scene is drawn offscreen (at full scale too) and copied up,
+// and the nearer box still hides the farther one.
+TEST(RendererWindowDepth, AWindowWithoutDepthDrawsTheScaledPathAndTheSamePicture) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  struct Case {
+    bool depthBuffer;
+    float scale;
+    bool offscreen;
+  };
+  std::vector<pc::Image> fullScale;
+  for (const Case c : {Case{true, 1.0f, false}, Case{false, 1.0f, true}, Case{false, 0.5f, true},
+                       Case{true, 0.5f, true}}) {
+    SCOPED_TRACE(testing::Message() << "depth " << c.depthBuffer << ", scale " << c.scale);
+    std::string error;
+    auto window = pc::Window::Open(
+        pc::WindowSettings{.title = "test", .width = 90, .height = 160, .depthBuffer = c.depthBuffer,
+                           .iconPng = {}},
+        error);
+    if (!window) GTEST_SKIP() << "no video device: " << error;
+    EXPECT_EQ(window->DepthBits() > 0, c.depthBuffer);
+    pc::World world;
+    pc::Screen::Of(world).SetSize(window->DrawableSize());
+    auto& renderer = world.AddSystem<pc::Renderer>();
+    ASSERT_TRUE(renderer.Init(error)) << error;
+    EXPECT_EQ(renderer.WindowHasDepth(), c.depthBuffer);
+    renderer.SetRenderScale(c.scale);
+    pc::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag("MainCamera");
+    eye.AddComponent<pc::Camera>();
+    // The far box first, so that only the depth test can put the near one in front.
+    for (const auto& [name, z, color] :
+         {std::tuple{"Far", 9.0f, pc::Color{0.1f, 0.1f, 0.9f, 1.0f}},
+          std::tuple{"Near", 5.0f, pc::Color{0.9f, 0.1f, 0.1f, 1.0f}}}) {
+      pc::SceneObject& box = world.CreateObject(name);
+      box.GetTransform().SetPosition({0.0f, 0.0f, z});
+      box.GetTransform().SetLocalScale(pc::Vec3(2.0f));
+      box.AddComponent<pc::MeshRenderer>().color = color;
+    }
+    world.Frame(1.0f / 60.0f);
+    renderer.Draw(world);
+    EXPECT_EQ(renderer.LastFrame().sceneOffscreen, c.offscreen);
+    const pc::Vec2 size = pc::Screen::Of(world).Size();
+    pc::Image image = pc::ReadFramebuffer(static_cast<int>(size.x), static_cast<int>(size.y));
+    const size_t middle = (static_cast<size_t>(image.height / 2) * image.width + image.width / 2) * 4;
+    EXPECT_GT(image.rgba[middle], 2 * image.rgba[middle + 2]) << "the near red box is in front";
+    if (c.scale == 1.0f) fullScale.push_back(std::move(image));
+    world.Teardown();
+  }
+  ASSERT_EQ(fullScale.size(), 2u);
+  ASSERT_EQ(fullScale[0].rgba.size(), fullScale[1].rgba.size());
+  int differing = 0;
+  for (size_t i = 0; i < fullScale[0].rgba.size(); ++i) {
+    if (std::abs(fullScale[0].rgba[i] - fullScale[1].rgba[i]) > 1) ++differing;
+  }
+  EXPECT_EQ(differing, 0) << "the copy at 1:1 changed the picture";
+}
 
 }  // namespace
