@@ -6,10 +6,20 @@
 // offline worker yet), read from the page's own mark "pebblecove-first-frame", which the page
 // sets when the game's first frame has been drawn; then --seconds of autoplay (0 skips it): the
 // time between frames (paced by the browser's display rate) and the time each frame worked.
-import { readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { launch, pageFolder, phoneContext, startServer, waitForGame } from '../../tests/web/browser.mjs';
+
+// The browser is driven through the browser tests' own npm packages: installed here, from their
+// lock file, the first time they are missing.
+const tests = join(dirname(fileURLToPath(import.meta.url)), '../../tests/web');
+if (!existsSync(join(tests, 'node_modules', 'playwright-core'))) {
+  console.log('installing the browser tests\' npm packages (npm ci in tests/web)');
+  execFileSync('npm', ['ci', '--no-audit', '--no-fund', '--loglevel=error'], { cwd: tests, stdio: 'inherit' });
+}
+const { launch, pageFolder, phoneContext, startServer, waitForGame } = await import('../../tests/web/browser.mjs');
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
