@@ -10,6 +10,7 @@
 # parameterised one.
 set(gl_tests "(^|/)(RendererTest|WindowedRunner)\\.|^Recording\\.AScriptedWindowedRun")
 set(tool_tests "(^|/)(WindowedRunner|Version|SourceRevision|Recording|FirstIslandScriptTest|ReportRunTest|ReportFolderTest|ReportResumeTest|ReportPolicyTest|RunnerTest|GameInvariantsProcessTest|PlayersRecordingsTest)\\.")
+set(xvfb_run_tests "^Recording\\.AScriptedWindowedRun")
 foreach(name IN LISTS engine_tests_TESTS game_tests_TESTS)
   set(labels "")
   foreach(label gl tool)
@@ -21,4 +22,9 @@ foreach(name IN LISTS engine_tests_TESTS game_tests_TESTS)
     set(labels unit)
   endif()
   set_tests_properties("${name}" PROPERTIES LABELS "${labels}")
+  # Tests that start an X server with `xvfb-run -a` take turns: two of them starting at once can
+  # pick the same free display number, and one game then finds no server there.
+  if(name MATCHES "${xvfb_run_tests}")
+    set_tests_properties("${name}" PROPERTIES RESOURCE_LOCK xvfb-run)
+  endif()
 endforeach()

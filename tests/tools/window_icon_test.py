@@ -74,9 +74,23 @@ def window_icon(name):
     return [int(v) for v in done.stdout.split("=", 1)[1].replace(",", " ").split()]
 
 
+def server_answers():
+    """Whether the X server at DISPLAY takes a connection: under a loaded machine the game may
+    otherwise start before it does, and find no display."""
+    deadline = time.monotonic() + WINDOW_WAIT
+    while time.monotonic() < deadline:
+        if subprocess.run(["xprop", "-root", "-notype", "_NET_SUPPORTED"], capture_output=True).returncode == 0:
+            return True
+        time.sleep(0.2)
+    return False
+
+
 def main():
     game, png = sys.argv[1], sys.argv[2]
     width, height, expected = read_png_rgba(png)
+    if not server_answers():
+        print(f"FAIL: the X server at DISPLAY={os.environ.get('DISPLAY')} never answered")
+        return 1
     with tempfile.TemporaryDirectory(prefix="pebblecove-icon-") as scratch:
         game_run = subprocess.Popen([game, "--skip-title", "--save-dir", os.path.join(scratch, "save")],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
