@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <numbers>
 #include <string_view>
 
@@ -207,6 +208,12 @@ void AddLoopNote(std::vector<float>& loop, int sampleRate, double start, double 
   const double step = 2.0 * std::numbers::pi * hz / rate;
   const std::complex<double> turn(std::cos(step), std::sin(step));
   std::complex<double> phasor(1.0, 0.0);
+  // Written out: the library's product checks for infinities on every call, and a build for
+  // size calls it out of line, which made this loop most of the time a tune takes to make.
+  auto times = [](std::complex<double> a, std::complex<double> b) {
+    return std::complex<double>(a.real() * b.real() - a.imag() * b.imag(),
+                                a.real() * b.imag() + a.imag() * b.real());
+  };
   double phase = 0.0;
   for (size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / rate;
@@ -223,14 +230,29 @@ void AddLoopNote(std::vector<float>& loop, int sampleRate, double start, double 
       std::complex<double> harmonic = phasor;
       for (float strength : voice.harmonics) {
         tone += strength * harmonic.imag();
-        harmonic *= phasor;
+        harmonic = times(harmonic, phasor);
       }
-      phasor *= turn;
+      phasor = times(phasor, turn);
       if ((i & 1023u) == 0) phasor /= std::abs(phasor);
     }
     loop[at] += static_cast<float>(gain * envelope * tone);
     if (++at == size) at = 0;
   }
+}
+
+// One AddLoopNote call of a tune, kept so that the tune can be made a few notes at a time.
+struct LoopNote {
+  double start;
+  double hold;
+  int midi;
+  const Voice* voice;
+  float gain;
+};
+
+// Samples the note writes at most: what a slice of making is measured in.
+size_t NoteLength(const LoopNote& note, size_t loopSize, int sampleRate) {
+  return std::min(loopSize,
+                  static_cast<size_t>((note.hold + note.voice->release) * double(sampleRate)));
 }
 
 std::vector<std::string_view> Tokens(std::string_view text) {
@@ -246,8 +268,8 @@ std::vector<std::string_view> Tokens(std::string_view text) {
   return tokens;
 }
 
-void AddLine(std::vector<float>& loop, int sampleRate, const TuneSpec& tune, const Line& line,
-             int steps, double stepSeconds) {
+void AddLine(std::vector<LoopNote>& notes, const TuneSpec& tune, const Line& line, int steps,
+             double stepSeconds) {
   const std::vector<std::string_view> tokens = Tokens(line.notes);
   const int stepsPerBar = tune.beatsPerBar * 2;
   const bool repeats = static_cast<int>(tokens.size()) == stepsPerBar;
@@ -267,18 +289,17 @@ void AddLine(std::vector<float>& loop, int sampleRate, const TuneSpec& tune, con
       ++held;
     }
     const int midi = DegreeNote(tune.scale, tune.tonic + 12 * octave, note[0] - '1');
-    AddLoopNote(loop, sampleRate, step * stepSeconds, held * stepSeconds, midi, *line.voice,
-                line.gain);
+    notes.push_back({step * stepSeconds, held * stepSeconds, midi, line.voice, line.gain});
   }
 }
 
-SynthSound MakeTune(const TuneSpec& tune, int sampleRate) {
+// The tune's notes in the order they are mixed (the order matters to the last bit of a float).
+std::vector<LoopNote> TuneNotes(const TuneSpec& tune) {
   const int bars = static_cast<int>(tune.chords.size());
   const int stepsPerBar = tune.beatsPerBar * 2;
   const int steps = bars * stepsPerBar;
   const double stepSeconds = 30.0 / tune.bpm;
-  const auto size = static_cast<size_t>(std::llround(steps * stepSeconds * sampleRate));
-  SynthSound sound{sampleRate, std::vector<float>(size, 0.0f)};
+  std::vector<LoopNote> notes;
   const std::vector<std::string_view> bass = Tokens(tune.bass);
   const std::vector<std::string_view> strums = Tokens(tune.strums);
   for (int bar = 0; bar < bars; ++bar) {
@@ -295,31 +316,85 @@ SynthSound MakeTune(const TuneSpec& tune, int sampleRate) {
       // unless that would sink below what a small speaker can give.
       int midi = DegreeNote(tune.scale, bassBase, degree);
       if (root >= 4 && midi - 12 >= kLowestBass) midi -= 12;
-      AddLoopNote(sound.samples, sampleRate, barStart + step * stepSeconds, held * stepSeconds,
-                  midi, kBass, tune.bassGain);
+      notes.push_back({barStart + step * stepSeconds, held * stepSeconds, midi, &kBass,
+                       tune.bassGain});
     }
     for (int voice = 0; voice < 3; ++voice) {
       const int midi = DegreeNote(tune.scale, tune.tonic, root + 2 * voice);
       if (tune.padGain > 0.0f) {
-        AddLoopNote(sound.samples, sampleRate, barStart, stepsPerBar * stepSeconds, midi, kPad,
-                    tune.padGain);
+        notes.push_back({barStart, stepsPerBar * stepSeconds, midi, &kPad, tune.padGain});
       }
       for (size_t step = 0; step < strums.size(); ++step) {
         if (strums[step] != "X") continue;
-        AddLoopNote(sound.samples, sampleRate, barStart + step * stepSeconds, stepSeconds, midi,
-                    kStrum, tune.strumGain);
+        notes.push_back(
+            {barStart + step * stepSeconds, stepSeconds, midi, &kStrum, tune.strumGain});
       }
     }
   }
-  for (const Line& line : tune.lines)
-    AddLine(sound.samples, sampleRate, tune, line, steps, stepSeconds);
-  float loudest = 0.0f;
-  for (float s : sound.samples) loudest = std::max(loudest, std::abs(s));
-  if (loudest > 0.0f) {
-    for (float& s : sound.samples) s *= kTunePeak / loudest;
-  }
-  return sound;
+  for (const Line& line : tune.lines) AddLine(notes, tune, line, steps, stepSeconds);
+  return notes;
 }
+
+size_t TuneSize(const TuneSpec& tune, int sampleRate) {
+  const int steps = static_cast<int>(tune.chords.size()) * tune.beatsPerBar * 2;
+  const double stepSeconds = 30.0 / tune.bpm;
+  return static_cast<size_t>(std::llround(steps * stepSeconds * sampleRate));
+}
+
+void NormaliseTune(std::vector<float>& samples) {
+  float loudest = 0.0f;
+  for (float s : samples) loudest = std::max(loudest, std::abs(s));
+  if (loudest > 0.0f) {
+    for (float& s : samples) s *= kTunePeak / loudest;
+  }
+}
+
+// A tune made a few notes at a time; the same notes in the same order as all at once.
+class TuneMaking : public SoundMaking {
+ public:
+  TuneMaking(const TuneSpec& tune, int sampleRate)
+      : notes_(TuneNotes(tune)),
+        sound_{sampleRate, std::vector<float>(TuneSize(tune, sampleRate), 0.0f)} {}
+
+  bool Continue(size_t samples) override {
+    size_t spent = 0;
+    while (next_ < notes_.size() && (spent == 0 || spent < samples)) {
+      const LoopNote& note = notes_[next_++];
+      AddLoopNote(sound_.samples, sound_.sampleRate, note.start, note.hold, note.midi, *note.voice,
+                  note.gain);
+      spent += std::max<size_t>(1, NoteLength(note, sound_.samples.size(), sound_.sampleRate));
+    }
+    if (next_ < notes_.size()) return false;
+    if (!normalised_) NormaliseTune(sound_.samples);
+    normalised_ = true;
+    return true;
+  }
+  SynthSound Take() override { return std::move(sound_); }
+
+ private:
+  std::vector<LoopNote> notes_;
+  SynthSound sound_;
+  size_t next_ = 0;
+  bool normalised_ = false;
+};
+
+// A short sound made whole in one piece.
+class WholeMaking : public SoundMaking {
+ public:
+  WholeMaking(SynthSound (*make)(int), int sampleRate) : make_(make), sampleRate_(sampleRate) {}
+  bool Continue(size_t /*samples*/) override {
+    if (!made_) sound_ = make_(sampleRate_);
+    made_ = true;
+    return true;
+  }
+  SynthSound Take() override { return std::move(sound_); }
+
+ private:
+  SynthSound (*make_)(int);
+  int sampleRate_;
+  SynthSound sound_;
+  bool made_ = false;
+};
 
 const std::array<TuneSpec, kIslandTuneCount>& IslandTunes() {
   static const std::array<TuneSpec, kIslandTuneCount> tunes = {{
@@ -405,11 +480,28 @@ SynthSound IslandTune(int sampleRate) {
   return SynthesiseIslandTune(Island, sampleRate);
 }
 
+template <int Island>
+std::unique_ptr<SoundMaking> StartIslandTune(int sampleRate) {
+  return StartIslandTuneMaking(Island, sampleRate);
+}
+
 }  // namespace
 
-SynthSound SynthesiseIslandTune(int island, int sampleRate) {
+std::unique_ptr<SoundMaking> StartIslandTuneMaking(int island, int sampleRate) {
   assert(island >= 0 && island < kIslandTuneCount);
-  return MakeTune(IslandTunes()[static_cast<size_t>(island)], sampleRate);
+  return std::make_unique<TuneMaking>(IslandTunes()[static_cast<size_t>(island)], sampleRate);
+}
+
+SynthSound SynthesiseIslandTune(int island, int sampleRate) {
+  std::unique_ptr<SoundMaking> making = StartIslandTuneMaking(island, sampleRate);
+  while (!making->Continue(SIZE_MAX)) {
+  }
+  return making->Take();
+}
+
+std::unique_ptr<SoundMaking> StartMaking(const StockSound& stock, int sampleRate) {
+  if (stock.start != nullptr) return stock.start(sampleRate);
+  return std::make_unique<WholeMaking>(stock.make, sampleRate);
 }
 
 SynthSound SynthesiseCoin(int sampleRate) {
@@ -516,11 +608,11 @@ const std::vector<StockSound>& StockSounds() {
       {{"climb", "ClimbSound"}, &SynthesiseClimb},
       {{"sail", "SailSound"}, &SynthesiseSail},
       {{"button", "ButtonSound"}, &SynthesiseButton},
-      {{"tune-pebble-cove", "PebbleCoveTune"}, &IslandTune<0>, true},
-      {{"tune-reed-marsh", "ReedMarshTune"}, &IslandTune<1>, true},
-      {{"tune-butterfly-meadow", "ButterflyMeadowTune"}, &IslandTune<2>, true},
-      {{"tune-cliff-terraces", "CliffTerracesTune"}, &IslandTune<3>, true},
-      {{"tune-lighthouse-point", "LighthousePointTune"}, &IslandTune<4>, true},
+      {{"tune-pebble-cove", "PebbleCoveTune"}, &IslandTune<0>, true, &StartIslandTune<0>},
+      {{"tune-reed-marsh", "ReedMarshTune"}, &IslandTune<1>, true, &StartIslandTune<1>},
+      {{"tune-butterfly-meadow", "ButterflyMeadowTune"}, &IslandTune<2>, true, &StartIslandTune<2>},
+      {{"tune-cliff-terraces", "CliffTerracesTune"}, &IslandTune<3>, true, &StartIslandTune<3>},
+      {{"tune-lighthouse-point", "LighthousePointTune"}, &IslandTune<4>, true, &StartIslandTune<4>},
   };
   return sounds;
 }

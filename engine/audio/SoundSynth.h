@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,20 @@ constexpr float kTunePeak = 0.18f;
 constexpr int kIslandTuneCount = 5;
 SynthSound SynthesiseIslandTune(int island, int sampleRate);
 
+// A sound made a piece at a time, so that making a long one never holds up a frame.
+class SoundMaking {
+ public:
+  virtual ~SoundMaking() = default;
+  // Makes at least one more piece of the sound, and more while the pieces made come to
+  // fewer than `samples` samples written; true once the sound is whole.
+  virtual bool Continue(size_t samples) = 0;
+  // The whole sound, once Continue has said so.
+  virtual SynthSound Take() = 0;
+};
+
+// The island's tune, a few notes a piece; whole, it is SynthesiseIslandTune's, sample for sample.
+std::unique_ptr<SoundMaking> StartIslandTuneMaking(int island, int sampleRate);
+
 // The game's sounds by the clip names content gives its audio sources ("coin", "splash")
 // and by the names of the sources that play them ("CoinSound", "CatchSound"). Music is made
 // when it is first played: a tune takes far longer to make than an effect.
@@ -55,8 +71,12 @@ struct StockSound {
   std::vector<std::string> names;
   SynthSound (*make)(int sampleRate) = nullptr;
   bool music = false;
+  // Makes it in pieces; nullptr: `make` makes it in one.
+  std::unique_ptr<SoundMaking> (*start)(int sampleRate) = nullptr;
 };
 const std::vector<StockSound>& StockSounds();
+// The stock sound's making, in pieces where it has them.
+std::unique_ptr<SoundMaking> StartMaking(const StockSound& stock, int sampleRate);
 
 // Interleaved signed 16-bit samples for a device with `channels` channels.
 std::vector<int16_t> ToInterleavedS16(const SynthSound& sound, int channels);
