@@ -39,14 +39,16 @@ MixerAudioBackend::MixerAudioBackend(int frequency, int channels)
 }
 
 bool MixerAudioBackend::Make(Sound& sound) {
-  if (!sound.making) sound.making = StartMaking(*sound.stock, frequency_);
-  while (!sound.making->Continue(SIZE_MAX)) {
+  if (sound.making) {
+    while (!sound.making->Continue(SIZE_MAX)) {
+    }
   }
   return Finish(sound);
 }
 
 bool MixerAudioBackend::Finish(Sound& sound) {
-  sound.samples = ToInterleavedS16(sound.making->Take(), channels_);
+  sound.samples = ToInterleavedS16(
+      sound.making ? sound.making->Take() : sound.stock->make(frequency_), channels_);
   sound.making.reset();
   std::erase(waiting_, &sound);
   sound.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(sound.samples.data()),
@@ -61,28 +63,23 @@ bool MixerAudioBackend::Finish(Sound& sound) {
 
 void MixerAudioBackend::MakeSome() {
   // Sounds a source waits for come first.
-  Sound* sound = nullptr;
-  for (const Pending& pending : pending_) {
-    auto it = byName_.find(pending.source->clip);
-    if (it != byName_.end() && it->second->chunk == nullptr && !it->second->failed) {
-      sound = it->second;
-      break;
-    }
-  }
-  if (sound == nullptr && !waiting_.empty()) sound = waiting_.front();
+  Sound* sound = !pending_.empty()   ? pending_.front().sound
+                 : !waiting_.empty() ? waiting_.front()
+                                     : nullptr;
   if (sound == nullptr) return;
-  if (!sound->making) sound->making = StartMaking(*sound->stock, frequency_);
-  if (!sound->making->Continue(kSamplesMadeAFrame)) return;
+  // An effect is made whole in one frame; a tune a piece a frame.
+  if (!sound->making && sound->stock->tune >= 0)
+    sound->making.emplace(sound->stock->tune, frequency_);
+  if (sound->making && !sound->making->Continue(kSamplesMadeAFrame)) return;
   Finish(*sound);
   // Whoever waited for it starts now, with the whole of its fade.
-  std::vector<Pending> ready;
-  std::erase_if(pending_, [&](const Pending& pending) {
-    auto it = byName_.find(pending.source->clip);
-    if (it == byName_.end() || it->second != sound) return false;
-    ready.push_back(pending);
-    return true;
-  });
-  for (const Pending& pending : ready) {
+  for (size_t i = 0; i < pending_.size();) {
+    if (pending_[i].sound != sound) {
+      ++i;
+      continue;
+    }
+    const Pending pending = pending_[i];
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
     if (sound->chunk == nullptr) {
       silent_.FadeIn(*pending.source, static_cast<float>(pending.fadeMilliseconds) / 1000.0f);
     } else {
@@ -107,7 +104,7 @@ bool MixerAudioBackend::Defer(AudioSource& source, int fadeMilliseconds) {
   // A tune takes far longer to make than a frame: it is made over the next frames and starts
   // when it is whole. Until then the source reads as playing.
   Stop(source);
-  pending_.push_back({&source, fadeMilliseconds});
+  pending_.push_back({&source, it->second, fadeMilliseconds});
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -52,12 +53,13 @@ class MixerAudioBackend : public AudioBackend {
     const StockSound* stock = nullptr;
     std::vector<int16_t> samples;  // owned here; the chunk points into them
     Mix_Chunk* chunk = nullptr;
-    bool failed = false;  // could not be made: plays silently
-    std::unique_ptr<SoundMaking> making;  // the pieces made so far
+    bool failed = false;               // could not be made: plays silently
+    std::optional<TuneMaking> making;  // the pieces made so far
   };
   // A source asked to play a tune before it was made.
   struct Pending {
     AudioSource* source;
+    Sound* sound;
     int fadeMilliseconds;
   };
 

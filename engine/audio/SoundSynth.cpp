@@ -240,20 +240,29 @@ void AddLoopNote(std::vector<float>& loop, int sampleRate, double start, double 
   }
 }
 
-// One AddLoopNote call of a tune, kept so that the tune can be made a few notes at a time.
-struct LoopNote {
-  double start;
-  double hold;
-  int midi;
-  const Voice* voice;
-  float gain;
-};
+// Lets through the notes of one piece of a tune: the tune's notes are gone through in the
+// same order every piece (the order matters to the last bit of a float), and those before
+// the piece's first or after its budget is spent are passed over.
+struct NoteGate {
+  size_t first = 0;   // notes made by the pieces before
+  size_t budget = 0;  // samples the notes of this piece may write, at least one note
+  size_t seen = 0;
+  size_t spent = 0;
+  size_t added = 0;
+  bool more = false;  // a note was left for the next piece
 
-// Samples the note writes at most: what a slice of making is measured in.
-size_t NoteLength(const LoopNote& note, size_t loopSize, int sampleRate) {
-  return std::min(loopSize,
-                  static_cast<size_t>((note.hold + note.voice->release) * double(sampleRate)));
-}
+  void Add(std::vector<float>& loop, int sampleRate, double start, double hold, int midi,
+           const Voice& voice, float gain) {
+    if (seen++ < first) return;
+    if (spent > 0 && spent >= budget) {
+      more = true;
+      return;
+    }
+    AddLoopNote(loop, sampleRate, start, hold, midi, voice, gain);
+    ++added;
+    spent += 1 + static_cast<size_t>((hold + voice.release) * sampleRate);
+  }
+};
 
 std::vector<std::string_view> Tokens(std::string_view text) {
   std::vector<std::string_view> tokens;
@@ -268,8 +277,8 @@ std::vector<std::string_view> Tokens(std::string_view text) {
   return tokens;
 }
 
-void AddLine(std::vector<LoopNote>& notes, const TuneSpec& tune, const Line& line, int steps,
-             double stepSeconds) {
+void AddLine(NoteGate& gate, std::vector<float>& loop, int sampleRate, const TuneSpec& tune,
+             const Line& line, int steps, double stepSeconds) {
   const std::vector<std::string_view> tokens = Tokens(line.notes);
   const int stepsPerBar = tune.beatsPerBar * 2;
   const bool repeats = static_cast<int>(tokens.size()) == stepsPerBar;
@@ -289,17 +298,21 @@ void AddLine(std::vector<LoopNote>& notes, const TuneSpec& tune, const Line& lin
       ++held;
     }
     const int midi = DegreeNote(tune.scale, tune.tonic + 12 * octave, note[0] - '1');
-    notes.push_back({step * stepSeconds, held * stepSeconds, midi, line.voice, line.gain});
+    gate.Add(loop, sampleRate, step * stepSeconds, held * stepSeconds, midi, *line.voice,
+             line.gain);
   }
 }
 
-// The tune's notes in the order they are mixed (the order matters to the last bit of a float).
-std::vector<LoopNote> TuneNotes(const TuneSpec& tune) {
+// Adds the tune's notes that the gate lets through to `sound`; true once the last is in, and
+// then the tune is brought to its loudness.
+bool AddTune(NoteGate& gate, const TuneSpec& tune, SynthSound& sound) {
+  const int sampleRate = sound.sampleRate;
   const int bars = static_cast<int>(tune.chords.size());
   const int stepsPerBar = tune.beatsPerBar * 2;
   const int steps = bars * stepsPerBar;
   const double stepSeconds = 30.0 / tune.bpm;
-  std::vector<LoopNote> notes;
+  const auto size = static_cast<size_t>(std::llround(steps * stepSeconds * sampleRate));
+  if (sound.samples.empty()) sound.samples.assign(size, 0.0f);
   const std::vector<std::string_view> bass = Tokens(tune.bass);
   const std::vector<std::string_view> strums = Tokens(tune.strums);
   for (int bar = 0; bar < bars; ++bar) {
@@ -316,85 +329,32 @@ std::vector<LoopNote> TuneNotes(const TuneSpec& tune) {
       // unless that would sink below what a small speaker can give.
       int midi = DegreeNote(tune.scale, bassBase, degree);
       if (root >= 4 && midi - 12 >= kLowestBass) midi -= 12;
-      notes.push_back({barStart + step * stepSeconds, held * stepSeconds, midi, &kBass,
-                       tune.bassGain});
+      gate.Add(sound.samples, sampleRate, barStart + step * stepSeconds, held * stepSeconds, midi,
+               kBass, tune.bassGain);
     }
     for (int voice = 0; voice < 3; ++voice) {
       const int midi = DegreeNote(tune.scale, tune.tonic, root + 2 * voice);
       if (tune.padGain > 0.0f) {
-        notes.push_back({barStart, stepsPerBar * stepSeconds, midi, &kPad, tune.padGain});
+        gate.Add(sound.samples, sampleRate, barStart, stepsPerBar * stepSeconds, midi, kPad,
+                 tune.padGain);
       }
       for (size_t step = 0; step < strums.size(); ++step) {
         if (strums[step] != "X") continue;
-        notes.push_back(
-            {barStart + step * stepSeconds, stepSeconds, midi, &kStrum, tune.strumGain});
+        gate.Add(sound.samples, sampleRate, barStart + step * stepSeconds, stepSeconds, midi,
+                 kStrum, tune.strumGain);
       }
     }
   }
-  for (const Line& line : tune.lines) AddLine(notes, tune, line, steps, stepSeconds);
-  return notes;
-}
-
-size_t TuneSize(const TuneSpec& tune, int sampleRate) {
-  const int steps = static_cast<int>(tune.chords.size()) * tune.beatsPerBar * 2;
-  const double stepSeconds = 30.0 / tune.bpm;
-  return static_cast<size_t>(std::llround(steps * stepSeconds * sampleRate));
-}
-
-void NormaliseTune(std::vector<float>& samples) {
+  for (const Line& line : tune.lines)
+    AddLine(gate, sound.samples, sampleRate, tune, line, steps, stepSeconds);
+  if (gate.more) return false;
   float loudest = 0.0f;
-  for (float s : samples) loudest = std::max(loudest, std::abs(s));
+  for (float s : sound.samples) loudest = std::max(loudest, std::abs(s));
   if (loudest > 0.0f) {
-    for (float& s : samples) s *= kTunePeak / loudest;
+    for (float& s : sound.samples) s *= kTunePeak / loudest;
   }
+  return true;
 }
-
-// A tune made a few notes at a time; the same notes in the same order as all at once.
-class TuneMaking : public SoundMaking {
- public:
-  TuneMaking(const TuneSpec& tune, int sampleRate)
-      : notes_(TuneNotes(tune)),
-        sound_{sampleRate, std::vector<float>(TuneSize(tune, sampleRate), 0.0f)} {}
-
-  bool Continue(size_t samples) override {
-    size_t spent = 0;
-    while (next_ < notes_.size() && (spent == 0 || spent < samples)) {
-      const LoopNote& note = notes_[next_++];
-      AddLoopNote(sound_.samples, sound_.sampleRate, note.start, note.hold, note.midi, *note.voice,
-                  note.gain);
-      spent += std::max<size_t>(1, NoteLength(note, sound_.samples.size(), sound_.sampleRate));
-    }
-    if (next_ < notes_.size()) return false;
-    if (!normalised_) NormaliseTune(sound_.samples);
-    normalised_ = true;
-    return true;
-  }
-  SynthSound Take() override { return std::move(sound_); }
-
- private:
-  std::vector<LoopNote> notes_;
-  SynthSound sound_;
-  size_t next_ = 0;
-  bool normalised_ = false;
-};
-
-// A short sound made whole in one piece.
-class WholeMaking : public SoundMaking {
- public:
-  WholeMaking(SynthSound (*make)(int), int sampleRate) : make_(make), sampleRate_(sampleRate) {}
-  bool Continue(size_t /*samples*/) override {
-    if (!made_) sound_ = make_(sampleRate_);
-    made_ = true;
-    return true;
-  }
-  SynthSound Take() override { return std::move(sound_); }
-
- private:
-  SynthSound (*make_)(int);
-  int sampleRate_;
-  SynthSound sound_;
-  bool made_ = false;
-};
 
 const std::array<TuneSpec, kIslandTuneCount>& IslandTunes() {
   static const std::array<TuneSpec, kIslandTuneCount> tunes = {{
@@ -480,28 +440,22 @@ SynthSound IslandTune(int sampleRate) {
   return SynthesiseIslandTune(Island, sampleRate);
 }
 
-template <int Island>
-std::unique_ptr<SoundMaking> StartIslandTune(int sampleRate) {
-  return StartIslandTuneMaking(Island, sampleRate);
-}
-
 }  // namespace
 
-std::unique_ptr<SoundMaking> StartIslandTuneMaking(int island, int sampleRate) {
-  assert(island >= 0 && island < kIslandTuneCount);
-  return std::make_unique<TuneMaking>(IslandTunes()[static_cast<size_t>(island)], sampleRate);
+bool TuneMaking::Continue(size_t samples) {
+  assert(island_ >= 0 && island_ < kIslandTuneCount);
+  if (whole_) return true;
+  NoteGate gate{made_, samples};
+  whole_ = AddTune(gate, IslandTunes()[static_cast<size_t>(island_)], sound_);
+  made_ += gate.added;
+  return whole_;
 }
 
 SynthSound SynthesiseIslandTune(int island, int sampleRate) {
-  std::unique_ptr<SoundMaking> making = StartIslandTuneMaking(island, sampleRate);
-  while (!making->Continue(SIZE_MAX)) {
+  TuneMaking making(island, sampleRate);
+  while (!making.Continue(SIZE_MAX)) {
   }
-  return making->Take();
-}
-
-std::unique_ptr<SoundMaking> StartMaking(const StockSound& stock, int sampleRate) {
-  if (stock.start != nullptr) return stock.start(sampleRate);
-  return std::make_unique<WholeMaking>(stock.make, sampleRate);
+  return making.Take();
 }
 
 SynthSound SynthesiseCoin(int sampleRate) {
@@ -608,11 +562,11 @@ const std::vector<StockSound>& StockSounds() {
       {{"climb", "ClimbSound"}, &SynthesiseClimb},
       {{"sail", "SailSound"}, &SynthesiseSail},
       {{"button", "ButtonSound"}, &SynthesiseButton},
-      {{"tune-pebble-cove", "PebbleCoveTune"}, &IslandTune<0>, true, &StartIslandTune<0>},
-      {{"tune-reed-marsh", "ReedMarshTune"}, &IslandTune<1>, true, &StartIslandTune<1>},
-      {{"tune-butterfly-meadow", "ButterflyMeadowTune"}, &IslandTune<2>, true, &StartIslandTune<2>},
-      {{"tune-cliff-terraces", "CliffTerracesTune"}, &IslandTune<3>, true, &StartIslandTune<3>},
-      {{"tune-lighthouse-point", "LighthousePointTune"}, &IslandTune<4>, true, &StartIslandTune<4>},
+      {{"tune-pebble-cove", "PebbleCoveTune"}, &IslandTune<0>, true, 0},
+      {{"tune-reed-marsh", "ReedMarshTune"}, &IslandTune<1>, true, 1},
+      {{"tune-butterfly-meadow", "ButterflyMeadowTune"}, &IslandTune<2>, true, 2},
+      {{"tune-cliff-terraces", "CliffTerracesTune"}, &IslandTune<3>, true, 3},
+      {{"tune-lighthouse-point", "LighthousePointTune"}, &IslandTune<4>, true, 4},
   };
   return sounds;
 }

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -50,19 +50,23 @@ constexpr float kTunePeak = 0.18f;
 constexpr int kIslandTuneCount = 5;
 SynthSound SynthesiseIslandTune(int island, int sampleRate);
 
-// A sound made a piece at a time, so that making a long one never holds up a frame.
-class SoundMaking {
+// An island's tune made a few notes a piece, so that making it never holds up a frame; whole,
+// it is SynthesiseIslandTune's, sample for sample.
+class TuneMaking {
  public:
-  virtual ~SoundMaking() = default;
-  // Makes at least one more piece of the sound, and more while the pieces made come to
-  // fewer than `samples` samples written; true once the sound is whole.
-  virtual bool Continue(size_t samples) = 0;
-  // The whole sound, once Continue has said so.
-  virtual SynthSound Take() = 0;
-};
+  TuneMaking(int island, int sampleRate) : island_(island), sound_{sampleRate, {}} {}
+  // Makes at least one more note of the tune, and more while the notes of this piece come
+  // to fewer than `samples` samples written; true once the tune is whole.
+  bool Continue(size_t samples);
+  // The whole tune, once Continue has said so.
+  SynthSound Take() { return std::move(sound_); }
 
-// The island's tune, a few notes a piece; whole, it is SynthesiseIslandTune's, sample for sample.
-std::unique_ptr<SoundMaking> StartIslandTuneMaking(int island, int sampleRate);
+ private:
+  int island_;
+  SynthSound sound_;
+  size_t made_ = 0;  // notes
+  bool whole_ = false;
+};
 
 // The game's sounds by the clip names content gives its audio sources ("coin", "splash")
 // and by the names of the sources that play them ("CoinSound", "CatchSound"). Music is made
@@ -71,12 +75,10 @@ struct StockSound {
   std::vector<std::string> names;
   SynthSound (*make)(int sampleRate) = nullptr;
   bool music = false;
-  // Makes it in pieces; nullptr: `make` makes it in one.
-  std::unique_ptr<SoundMaking> (*start)(int sampleRate) = nullptr;
+  // The island whose tune it is, made in pieces (TuneMaking); -1: `make` makes it in one.
+  int tune = -1;
 };
 const std::vector<StockSound>& StockSounds();
-// The stock sound's making, in pieces where it has them.
-std::unique_ptr<SoundMaking> StartMaking(const StockSound& stock, int sampleRate);
 
 // Interleaved signed 16-bit samples for a device with `channels` channels.
 std::vector<int16_t> ToInterleavedS16(const SynthSound& sound, int channels);

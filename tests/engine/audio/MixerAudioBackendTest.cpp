@@ -84,9 +84,9 @@ class MixerOnDummyDevice : public testing::Test {
   pc::AudioSystem* system_ = nullptr;
 };
 
-constexpr const char* kEffects[] = {"coin",   "splash",   "CoinSound", "CatchSound",
-                                     "chirp",  "unlock",   "purchase",  "chest",
-                                     "climb",  "sail",     "button"};
+constexpr const char* kEffects[] = {"coin",  "splash", "CoinSound", "CatchSound",
+                                    "chirp", "unlock", "purchase",  "chest",
+                                    "climb", "sail",   "button"};
 
 TEST_F(MixerOnDummyDevice, KnowsTheScenesSoundsAndMakesATuneOnlyWhenItFirstPlays) {
   FramesUntilMade();

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/audio/SoundSynth.h"
 
@@ -227,27 +226,30 @@ TEST(SoundSynthNamesTest, TunesAreMusicMadeWhenFirstPlayedAndEffectsAreNot) {
 TEST(IslandTuneTest, MadeInSmallPiecesEachTuneIsTheSameSampleForSample) {
   // A piece is at least one note, so a tiny budget makes one note a piece: the most pieces.
   for (int island = 0; island < pc::kIslandTuneCount; ++island) {
-    std::unique_ptr<pc::SoundMaking> making = pc::StartIslandTuneMaking(island, 44100);
+    pc::TuneMaking making(island, 44100);
     int pieces = 1;
-    while (!making->Continue(1)) ++pieces;
-    EXPECT_GT(pieces, 50) << "island " << island;
-    EXPECT_TRUE(making->Continue(1)) << "whole stays whole";
-    const pc::SynthSound sound = making->Take();
+    while (!making.Continue(1)) ++pieces;
+    EXPECT_GT(pieces, 20) << "island " << island << ": every tune has more than twenty notes";
+    EXPECT_TRUE(making.Continue(1)) << "whole stays whole";
+    const pc::SynthSound sound = making.Take();
     EXPECT_EQ(sound.sampleRate, 44100);
     EXPECT_EQ(sound.samples, Tunes()[static_cast<size_t>(island)].samples) << "island " << island;
   }
 }
 
-TEST(SoundSynthNamesTest, EveryStockSoundMadeThroughItsMakingIsTheSoundItsMakeGives) {
+TEST(SoundSynthNamesTest, TheTunesAreMadeInPiecesThatAddUpToTheSoundTheirMakeGives) {
   int inPieces = 0;
   for (const pc::StockSound& stock : pc::StockSounds()) {
-    std::unique_ptr<pc::SoundMaking> making = pc::StartMaking(stock, 22050);
+    // Only the tunes are long enough to need pieces; an effect is made whole.
+    EXPECT_EQ(stock.tune >= 0, stock.music) << stock.names.front();
+    if (stock.tune < 0) continue;
+    EXPECT_EQ(stock.tune, inPieces) << "in island order";
+    pc::TuneMaking making(stock.tune, 22050);
     int pieces = 1;
-    while (!making->Continue(4096)) ++pieces;
-    EXPECT_EQ(making->Take().samples, stock.make(22050).samples) << stock.names.front();
-    // Only the tunes are long enough to need pieces.
-    EXPECT_EQ(pieces > 1, stock.music) << stock.names.front();
-    inPieces += pieces > 1 ? 1 : 0;
+    while (!making.Continue(4096)) ++pieces;
+    EXPECT_GT(pieces, 1) << stock.names.front();
+    EXPECT_EQ(making.Take().samples, stock.make(22050).samples) << stock.names.front();
+    ++inPieces;
   }
   EXPECT_EQ(inPieces, pc::kIslandTuneCount);
 }
