@@ -1,6 +1,7 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pc {
 namespace {
@@ -95,5 +96,10 @@ void AudioSource::FadeOut(float seconds) { Backend().FadeOut(*this, seconds); }
 void AudioSource::Stop() { Backend().Stop(*this); }
 
 bool AudioSource::IsPlaying() const { return Backend().IsPlaying(*this); }
+
+void AudioSystem::OnDraw(World& /*world*/) {
+  // The first frame goes out with nothing made: the first piece waits for the second.
+  if (std::exchange(drawnOnce_, true)) backend_->MakeSome();
+}
 
 }  // namespace pc

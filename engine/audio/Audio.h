@@ -25,6 +25,8 @@ class AudioBackend {
   virtual void FadeIn(AudioSource& source, float seconds) = 0;
   // Lowers a playing source to silence over `seconds`, then stops it.
   virtual void FadeOut(AudioSource& source, float seconds) = 0;
+  // Once a frame: a backend that makes its sounds makes a frame's piece of them.
+  virtual void MakeSome() {}
 };
 
 // What a silent backend was asked to do: what would have been heard, when.
@@ -68,9 +70,12 @@ class AudioSystem : public EngineSystem {
   explicit AudioSystem(std::unique_ptr<AudioBackend> backend) : backend_(std::move(backend)) {}
   AudioBackend& Backend() { return *backend_; }
   void SetBackend(std::unique_ptr<AudioBackend> backend) { backend_ = std::move(backend); }
+  // The sounds are made after the first frame is drawn, a piece each frame.
+  void OnDraw(World& world) override;
 
  private:
   std::unique_ptr<AudioBackend> backend_;
+  bool drawnOnce_ = false;
 };
 
 // A sound player on a scene object. `clip` names a sound known to the backend; `length`

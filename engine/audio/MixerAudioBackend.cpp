@@ -17,6 +17,9 @@ constexpr int kRequestedFrequency = 44100;
 constexpr int kRequestedChannels = 2;
 constexpr int kChunkFrames = 1024;  // about 23 ms of latency at 44.1 kHz
 constexpr int kMixingChannels = 16;
+// Samples made a frame while sounds wait to be made: about a twentieth of a frame's time on a
+// slow phone's browser, so the frames go on smoothly while a tune is made over a second or so.
+constexpr size_t kSamplesMadeAFrame = 8192;
 
 }  // namespace
 
@@ -28,14 +31,26 @@ MixerAudioBackend::MixerAudioBackend(int frequency, int channels)
     auto sound = std::make_unique<Sound>();
     sound->stock = &stock;
     for (const std::string& name : stock.names) byName_[name] = sound.get();
-    // Effects are ready before the first is needed; a tune is made on the trip that needs it.
-    if (!stock.music) Make(*sound);
+    // Effects are made over the first frames, a tune once a trip asks for it: nothing of this
+    // holds up the first frame, and a browser plays no sound before the first touch anyway.
+    if (!stock.music) waiting_.push_back(sound.get());
     sounds_.push_back(std::move(sound));
   }
 }
 
 bool MixerAudioBackend::Make(Sound& sound) {
-  sound.samples = ToInterleavedS16(sound.stock->make(frequency_), channels_);
+  if (sound.making) {
+    while (!sound.making->Continue(SIZE_MAX)) {
+    }
+  }
+  return Finish(sound);
+}
+
+bool MixerAudioBackend::Finish(Sound& sound) {
+  sound.samples = ToInterleavedS16(
+      sound.making ? sound.making->Take() : sound.stock->make(frequency_), channels_);
+  sound.making.reset();
+  std::erase(waiting_, &sound);
   sound.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(sound.samples.data()),
                                   static_cast<Uint32>(sound.samples.size() * sizeof(int16_t)));
   if (sound.chunk != nullptr) return true;
@@ -44,6 +59,53 @@ bool MixerAudioBackend::Make(Sound& sound) {
   sound.failed = true;
   sound.samples.clear();
   return false;
+}
+
+void MixerAudioBackend::MakeSome() {
+  // Sounds a source waits for come first.
+  Sound* sound = !pending_.empty()   ? pending_.front().sound
+                 : !waiting_.empty() ? waiting_.front()
+                                     : nullptr;
+  if (sound == nullptr) return;
+  // An effect is made whole in one frame; a tune a piece a frame.
+  if (!sound->making && sound->stock->tune >= 0)
+    sound->making.emplace(sound->stock->tune, frequency_);
+  if (sound->making && !sound->making->Continue(kSamplesMadeAFrame)) return;
+  Finish(*sound);
+  // Whoever waited for it starts now, with the whole of its fade.
+  for (size_t i = 0; i < pending_.size();) {
+    if (pending_[i].sound != sound) {
+      ++i;
+      continue;
+    }
+    const Pending pending = pending_[i];
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (sound->chunk == nullptr) {
+      silent_.FadeIn(*pending.source, static_cast<float>(pending.fadeMilliseconds) / 1000.0f);
+    } else {
+      Start(*pending.source, sound->chunk, pending.fadeMilliseconds);
+    }
+  }
+}
+
+bool MixerAudioBackend::IsMaking() const { return !waiting_.empty() || !pending_.empty(); }
+
+bool MixerAudioBackend::Waits(const AudioSource& source) const {
+  return std::any_of(pending_.begin(), pending_.end(),
+                     [&](const Pending& pending) { return pending.source == &source; });
+}
+
+bool MixerAudioBackend::Defer(AudioSource& source, int fadeMilliseconds) {
+  auto it = byName_.find(source.clip);
+  if (it == byName_.end() || !it->second->stock->music || it->second->chunk != nullptr ||
+      it->second->failed) {
+    return false;
+  }
+  // A tune takes far longer to make than a frame: it is made over the next frames and starts
+  // when it is whole. Until then the source reads as playing.
+  Stop(source);
+  pending_.push_back({&source, it->second, fadeMilliseconds});
+  return true;
 }
 
 bool MixerAudioBackend::IsMade(std::string_view clip) const {
@@ -105,6 +167,7 @@ void MixerAudioBackend::Start(AudioSource& source, Mix_Chunk* chunk, int fadeMil
 }
 
 void MixerAudioBackend::Play(AudioSource& source) {
+  if (Defer(source, 0)) return;
   Mix_Chunk* chunk = ChunkFor(source);
   if (chunk == nullptr) {
     silent_.Play(source);
@@ -114,6 +177,7 @@ void MixerAudioBackend::Play(AudioSource& source) {
 }
 
 void MixerAudioBackend::FadeIn(AudioSource& source, float seconds) {
+  if (Defer(source, static_cast<int>(std::lround(std::max(seconds, 0.0f) * 1000.0f)))) return;
   Mix_Chunk* chunk = ChunkFor(source);
   if (chunk == nullptr) {
     silent_.FadeIn(source, seconds);
@@ -124,6 +188,11 @@ void MixerAudioBackend::FadeIn(AudioSource& source, float seconds) {
 
 void MixerAudioBackend::FadeOut(AudioSource& source, float seconds) {
   silent_.FadeOut(source, seconds);
+  // Not heard yet: nothing to fade, so it never starts.
+  if (Waits(source)) {
+    Stop(source);
+    return;
+  }
   if (!OwnsChannel(source) || Mix_Playing(source.channel) == 0) return;
   const int milliseconds = static_cast<int>(std::lround(seconds * 1000.0f));
   // The mixer will not fade a channel whose volume is still 0 (a fade-in not yet begun): there
@@ -139,6 +208,7 @@ void MixerAudioBackend::FadeOut(AudioSource& source, float seconds) {
 
 void MixerAudioBackend::Stop(AudioSource& source) {
   silent_.Stop(source);
+  std::erase_if(pending_, [&](const Pending& pending) { return pending.source == &source; });
   if (!OwnsChannel(source)) return;
   Mix_HaltChannel(source.channel);
   channelOwners_[static_cast<size_t>(source.channel)] = nullptr;
@@ -146,6 +216,7 @@ void MixerAudioBackend::Stop(AudioSource& source) {
 }
 
 bool MixerAudioBackend::IsPlaying(const AudioSource& source) const {
+  if (Waits(source)) return true;
   auto it = byName_.find(source.clip);
   if (it == byName_.end() || it->second->failed) return silent_.IsPlaying(source);
   return OwnsChannel(source) && Mix_Playing(source.channel) != 0;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,7 +16,8 @@ struct Mix_Chunk;
 namespace pc {
 
 // Sound through SDL_mixer on the machine's audio device. The game's sounds are made in code
-// (SoundSynth: effects at start-up, each tune when it is first played) and found by the
+// (SoundSynth: effects a piece a frame from the second frame on, each tune likewise once it
+// is first played, starting when it is whole) and found by the
 // source's clip name; a clip the backend has no sound for plays silently (keeping time like
 // the silent backend) after one warning. Every source plays on a mixer channel of its own at
 // its volume, so a tune fading out and the next fading in are two channels crossing.
@@ -35,6 +37,11 @@ class MixerAudioBackend : public AudioBackend {
   bool HasSound(std::string_view clip) const { return byName_.count(clip) > 0; }
   // Whether the clip's samples have been made yet (tunes wait for their first play).
   bool IsMade(std::string_view clip) const;
+  // Makes a frame's piece of the sounds still to be made, those a source waits for first, and
+  // starts the sources whose sound became whole. Called once a frame.
+  void MakeSome() override;
+  // Whether sounds are still to be made, or sources wait for theirs.
+  bool IsMaking() const;
   int DeviceFrequency() const { return frequency_; }
   int DeviceChannels() const { return channels_; }
 
@@ -46,12 +53,25 @@ class MixerAudioBackend : public AudioBackend {
     const StockSound* stock = nullptr;
     std::vector<int16_t> samples;  // owned here; the chunk points into them
     Mix_Chunk* chunk = nullptr;
-    bool failed = false;  // could not be made: plays silently
+    bool failed = false;               // could not be made: plays silently
+    std::optional<TuneMaking> making;  // the pieces made so far
+  };
+  // A source asked to play a tune before it was made.
+  struct Pending {
+    AudioSource* source;
+    Sound* sound;
+    int fadeMilliseconds;
   };
 
   // The clip's chunk, made now if it was not yet; nullptr when it plays silently.
   Mix_Chunk* ChunkFor(const AudioSource& source);
+  // Makes what is left of the sound at once.
   bool Make(Sound& sound);
+  // Turns the whole sound into the chunk.
+  bool Finish(Sound& sound);
+  // A tune not made yet: waits for it and true; false to play it now.
+  bool Defer(AudioSource& source, int fadeMilliseconds);
+  bool Waits(const AudioSource& source) const;
   bool OwnsChannel(const AudioSource& source) const;
   // Starts the chunk on the source's own channel or a free one, at the source's volume,
   // swelling in over `fadeMilliseconds` when above 0.
@@ -64,6 +84,8 @@ class MixerAudioBackend : public AudioBackend {
   // Which source last started each channel: a finished channel may be taken by another.
   std::vector<const AudioSource*> channelOwners_;
   std::set<std::string, std::less<>> warnedClips_;
+  std::vector<Sound*> waiting_;  // effects still to be made, in order
+  std::vector<Pending> pending_;
   SilentAudioBackend silent_;
 };
 

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <numbers>
 #include <string_view>
 
@@ -207,6 +208,12 @@ void AddLoopNote(std::vector<float>& loop, int sampleRate, double start, double 
   const double step = 2.0 * std::numbers::pi * hz / rate;
   const std::complex<double> turn(std::cos(step), std::sin(step));
   std::complex<double> phasor(1.0, 0.0);
+  // Written out: the library's product checks for infinities on every call, and a build for
+  // size calls it out of line, which made this loop most of the time a tune takes to make.
+  auto times = [](std::complex<double> a, std::complex<double> b) {
+    return std::complex<double>(a.real() * b.real() - a.imag() * b.imag(),
+                                a.real() * b.imag() + a.imag() * b.real());
+  };
   double phase = 0.0;
   for (size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / rate;
@@ -223,15 +230,39 @@ void AddLoopNote(std::vector<float>& loop, int sampleRate, double start, double 
       std::complex<double> harmonic = phasor;
       for (float strength : voice.harmonics) {
         tone += strength * harmonic.imag();
-        harmonic *= phasor;
+        harmonic = times(harmonic, phasor);
       }
-      phasor *= turn;
+      phasor = times(phasor, turn);
       if ((i & 1023u) == 0) phasor /= std::abs(phasor);
     }
     loop[at] += static_cast<float>(gain * envelope * tone);
     if (++at == size) at = 0;
   }
 }
+
+// Lets through the notes of one piece of a tune: the tune's notes are gone through in the
+// same order every piece (the order matters to the last bit of a float), and those before
+// the piece's first or after its budget is spent are passed over.
+struct NoteGate {
+  size_t first = 0;   // notes made by the pieces before
+  size_t budget = 0;  // samples the notes of this piece may write, at least one note
+  size_t seen = 0;
+  size_t spent = 0;
+  size_t added = 0;
+  bool more = false;  // a note was left for the next piece
+
+  void Add(std::vector<float>& loop, int sampleRate, double start, double hold, int midi,
+           const Voice& voice, float gain) {
+    if (seen++ < first) return;
+    if (spent > 0 && spent >= budget) {
+      more = true;
+      return;
+    }
+    AddLoopNote(loop, sampleRate, start, hold, midi, voice, gain);
+    ++added;
+    spent += 1 + static_cast<size_t>((hold + voice.release) * sampleRate);
+  }
+};
 
 std::vector<std::string_view> Tokens(std::string_view text) {
   std::vector<std::string_view> tokens;
@@ -246,8 +277,8 @@ std::vector<std::string_view> Tokens(std::string_view text) {
   return tokens;
 }
 
-void AddLine(std::vector<float>& loop, int sampleRate, const TuneSpec& tune, const Line& line,
-             int steps, double stepSeconds) {
+void AddLine(NoteGate& gate, std::vector<float>& loop, int sampleRate, const TuneSpec& tune,
+             const Line& line, int steps, double stepSeconds) {
   const std::vector<std::string_view> tokens = Tokens(line.notes);
   const int stepsPerBar = tune.beatsPerBar * 2;
   const bool repeats = static_cast<int>(tokens.size()) == stepsPerBar;
@@ -267,18 +298,21 @@ void AddLine(std::vector<float>& loop, int sampleRate, const TuneSpec& tune, con
       ++held;
     }
     const int midi = DegreeNote(tune.scale, tune.tonic + 12 * octave, note[0] - '1');
-    AddLoopNote(loop, sampleRate, step * stepSeconds, held * stepSeconds, midi, *line.voice,
-                line.gain);
+    gate.Add(loop, sampleRate, step * stepSeconds, held * stepSeconds, midi, *line.voice,
+             line.gain);
   }
 }
 
-SynthSound MakeTune(const TuneSpec& tune, int sampleRate) {
+// Adds the tune's notes that the gate lets through to `sound`; true once the last is in, and
+// then the tune is brought to its loudness.
+bool AddTune(NoteGate& gate, const TuneSpec& tune, SynthSound& sound) {
+  const int sampleRate = sound.sampleRate;
   const int bars = static_cast<int>(tune.chords.size());
   const int stepsPerBar = tune.beatsPerBar * 2;
   const int steps = bars * stepsPerBar;
   const double stepSeconds = 30.0 / tune.bpm;
   const auto size = static_cast<size_t>(std::llround(steps * stepSeconds * sampleRate));
-  SynthSound sound{sampleRate, std::vector<float>(size, 0.0f)};
+  if (sound.samples.empty()) sound.samples.assign(size, 0.0f);
   const std::vector<std::string_view> bass = Tokens(tune.bass);
   const std::vector<std::string_view> strums = Tokens(tune.strums);
   for (int bar = 0; bar < bars; ++bar) {
@@ -295,30 +329,31 @@ SynthSound MakeTune(const TuneSpec& tune, int sampleRate) {
       // unless that would sink below what a small speaker can give.
       int midi = DegreeNote(tune.scale, bassBase, degree);
       if (root >= 4 && midi - 12 >= kLowestBass) midi -= 12;
-      AddLoopNote(sound.samples, sampleRate, barStart + step * stepSeconds, held * stepSeconds,
-                  midi, kBass, tune.bassGain);
+      gate.Add(sound.samples, sampleRate, barStart + step * stepSeconds, held * stepSeconds, midi,
+               kBass, tune.bassGain);
     }
     for (int voice = 0; voice < 3; ++voice) {
       const int midi = DegreeNote(tune.scale, tune.tonic, root + 2 * voice);
       if (tune.padGain > 0.0f) {
-        AddLoopNote(sound.samples, sampleRate, barStart, stepsPerBar * stepSeconds, midi, kPad,
-                    tune.padGain);
+        gate.Add(sound.samples, sampleRate, barStart, stepsPerBar * stepSeconds, midi, kPad,
+                 tune.padGain);
       }
       for (size_t step = 0; step < strums.size(); ++step) {
         if (strums[step] != "X") continue;
-        AddLoopNote(sound.samples, sampleRate, barStart + step * stepSeconds, stepSeconds, midi,
-                    kStrum, tune.strumGain);
+        gate.Add(sound.samples, sampleRate, barStart + step * stepSeconds, stepSeconds, midi,
+                 kStrum, tune.strumGain);
       }
     }
   }
   for (const Line& line : tune.lines)
-    AddLine(sound.samples, sampleRate, tune, line, steps, stepSeconds);
+    AddLine(gate, sound.samples, sampleRate, tune, line, steps, stepSeconds);
+  if (gate.more) return false;
   float loudest = 0.0f;
   for (float s : sound.samples) loudest = std::max(loudest, std::abs(s));
   if (loudest > 0.0f) {
     for (float& s : sound.samples) s *= kTunePeak / loudest;
   }
-  return sound;
+  return true;
 }
 
 const std::array<TuneSpec, kIslandTuneCount>& IslandTunes() {
@@ -407,9 +442,20 @@ SynthSound IslandTune(int sampleRate) {
 
 }  // namespace
 
+bool TuneMaking::Continue(size_t samples) {
+  assert(island_ >= 0 && island_ < kIslandTuneCount);
+  if (whole_) return true;
+  NoteGate gate{made_, samples};
+  whole_ = AddTune(gate, IslandTunes()[static_cast<size_t>(island_)], sound_);
+  made_ += gate.added;
+  return whole_;
+}
+
 SynthSound SynthesiseIslandTune(int island, int sampleRate) {
-  assert(island >= 0 && island < kIslandTuneCount);
-  return MakeTune(IslandTunes()[static_cast<size_t>(island)], sampleRate);
+  TuneMaking making(island, sampleRate);
+  while (!making.Continue(SIZE_MAX)) {
+  }
+  return making.Take();
 }
 
 SynthSound SynthesiseCoin(int sampleRate) {
@@ -516,11 +562,11 @@ const std::vector<StockSound>& StockSounds() {
       {{"climb", "ClimbSound"}, &SynthesiseClimb},
       {{"sail", "SailSound"}, &SynthesiseSail},
       {{"button", "ButtonSound"}, &SynthesiseButton},
-      {{"tune-pebble-cove", "PebbleCoveTune"}, &IslandTune<0>, true},
-      {{"tune-reed-marsh", "ReedMarshTune"}, &IslandTune<1>, true},
-      {{"tune-butterfly-meadow", "ButterflyMeadowTune"}, &IslandTune<2>, true},
-      {{"tune-cliff-terraces", "CliffTerracesTune"}, &IslandTune<3>, true},
-      {{"tune-lighthouse-point", "LighthousePointTune"}, &IslandTune<4>, true},
+      {{"tune-pebble-cove", "PebbleCoveTune"}, &IslandTune<0>, true, 0},
+      {{"tune-reed-marsh", "ReedMarshTune"}, &IslandTune<1>, true, 1},
+      {{"tune-butterfly-meadow", "ButterflyMeadowTune"}, &IslandTune<2>, true, 2},
+      {{"tune-cliff-terraces", "CliffTerracesTune"}, &IslandTune<3>, true, 3},
+      {{"tune-lighthouse-point", "LighthousePointTune"}, &IslandTune<4>, true, 4},
   };
   return sounds;
 }

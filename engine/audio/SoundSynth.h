@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -48,6 +50,24 @@ constexpr float kTunePeak = 0.18f;
 constexpr int kIslandTuneCount = 5;
 SynthSound SynthesiseIslandTune(int island, int sampleRate);
 
+// An island's tune made a few notes a piece, so that making it never holds up a frame; whole,
+// it is SynthesiseIslandTune's, sample for sample.
+class TuneMaking {
+ public:
+  TuneMaking(int island, int sampleRate) : island_(island), sound_{sampleRate, {}} {}
+  // Makes at least one more note of the tune, and more while the notes of this piece come
+  // to fewer than `samples` samples written; true once the tune is whole.
+  bool Continue(size_t samples);
+  // The whole tune, once Continue has said so.
+  SynthSound Take() { return std::move(sound_); }
+
+ private:
+  int island_;
+  SynthSound sound_;
+  size_t made_ = 0;  // notes
+  bool whole_ = false;
+};
+
 // The game's sounds by the clip names content gives its audio sources ("coin", "splash")
 // and by the names of the sources that play them ("CoinSound", "CatchSound"). Music is made
 // when it is first played: a tune takes far longer to make than an effect.
@@ -55,6 +75,8 @@ struct StockSound {
   std::vector<std::string> names;
   SynthSound (*make)(int sampleRate) = nullptr;
   bool music = false;
+  // The island whose tune it is, made in pieces (TuneMaking); -1: `make` makes it in one.
+  int tune = -1;
 };
 const std::vector<StockSound>& StockSounds();
 

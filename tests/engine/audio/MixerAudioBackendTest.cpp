@@ -59,6 +59,17 @@ class MixerOnDummyDevice : public testing::Test {
   }
   void TearDown() override { world_.reset(); }
 
+  // Steps frames until every sound asked for is made and its source started; the frames taken.
+  int FramesUntilMade() {
+    int frames = 0;
+    while (mixer_->IsMaking() && frames < 100000) {
+      world_->Frame(1.0f / 60.0f);
+      ++frames;
+    }
+    EXPECT_FALSE(mixer_->IsMaking());
+    return frames;
+  }
+
   pc::AudioSource& Source(const std::string& clip, float length = 0.4f) {
     auto& source = world_->CreateObject(clip + "Source").AddComponent<pc::AudioSource>();
     source.clip = clip;
@@ -73,9 +84,13 @@ class MixerOnDummyDevice : public testing::Test {
   pc::AudioSystem* system_ = nullptr;
 };
 
+constexpr const char* kEffects[] = {"coin",  "splash", "CoinSound", "CatchSound",
+                                    "chirp", "unlock", "purchase",  "chest",
+                                    "climb", "sail",   "button"};
+
 TEST_F(MixerOnDummyDevice, KnowsTheScenesSoundsAndMakesATuneOnlyWhenItFirstPlays) {
-  for (const char* clip : {"coin", "splash", "CoinSound", "CatchSound", "chirp", "unlock",
-                           "purchase", "chest", "climb", "sail", "button"}) {
+  FramesUntilMade();
+  for (const char* clip : kEffects) {
     EXPECT_TRUE(mixer_->HasSound(clip)) << clip;
     EXPECT_TRUE(mixer_->IsMade(clip)) << clip;
   }
@@ -85,9 +100,62 @@ TEST_F(MixerOnDummyDevice, KnowsTheScenesSoundsAndMakesATuneOnlyWhenItFirstPlays
   pc::AudioSource& tune = Source("tune-reed-marsh", 13.3f);
   tune.loop = true;
   tune.FadeIn(0.5f);
+  EXPECT_TRUE(tune.IsPlaying()) << "waiting for its sound reads as playing";
+  EXPECT_FALSE(mixer_->IsMade("tune-reed-marsh"));
+  EXPECT_GT(FramesUntilMade(), 1) << "a tune is made over several frames";
   EXPECT_TRUE(mixer_->IsMade("tune-reed-marsh"));
   EXPECT_FALSE(mixer_->IsMade("tune-pebble-cove"));
   EXPECT_TRUE(tune.IsPlaying());
+  ASSERT_GE(tune.channel, 0);
+  // Started once whole, with the whole of its fade still to come.
+  EXPECT_EQ(Mix_FadingChannel(tune.channel), MIX_FADING_IN);
+}
+
+TEST_F(MixerOnDummyDevice, TheFirstFrameMakesNothingAndTheEffectsFollowOverTheNextFrames) {
+  for (const char* clip : kEffects) EXPECT_FALSE(mixer_->IsMade(clip)) << clip;
+  world_->Frame(1.0f / 60.0f);
+  for (const char* clip : kEffects) EXPECT_FALSE(mixer_->IsMade(clip)) << clip;
+  world_->Frame(1.0f / 60.0f);
+  EXPECT_TRUE(mixer_->IsMade("coin")) << "the first effect, on the second frame";
+  EXPECT_FALSE(mixer_->IsMade("button")) << "one a frame";
+  EXPECT_GE(FramesUntilMade(), 8);
+  for (const char* clip : kEffects) EXPECT_TRUE(mixer_->IsMade(clip)) << clip;
+}
+
+TEST_F(MixerOnDummyDevice, AnEffectPlayedBeforeItsTurnIsMadeThereAndThen) {
+  pc::AudioSource& chest = Source("chest");
+  chest.Play();
+  EXPECT_TRUE(mixer_->IsMade("chest"));
+  EXPECT_FALSE(mixer_->IsMade("coin"));
+  EXPECT_TRUE(chest.IsPlaying());
+  EXPECT_GE(chest.channel, 0);
+  EXPECT_EQ(Mix_Playing(chest.channel), 1);
+  FramesUntilMade();
+  EXPECT_TRUE(mixer_->IsMade("coin"));
+}
+
+TEST_F(MixerOnDummyDevice, ATuneStoppedOrFadedOutBeforeItIsMadeNeverStarts) {
+  pc::AudioSource& stopped = Source("tune-pebble-cove", 14.4f);
+  pc::AudioSource& faded = Source("tune-reed-marsh", 13.3f);
+  pc::AudioSource& kept = Source("tune-cliff-terraces", 12.0f);
+  stopped.loop = faded.loop = kept.loop = true;
+  stopped.FadeIn(1.0f);
+  faded.FadeIn(1.0f);
+  kept.Play();
+  stopped.Stop();
+  faded.FadeOut(1.0f);
+  EXPECT_FALSE(stopped.IsPlaying());
+  EXPECT_FALSE(faded.IsPlaying());
+  EXPECT_TRUE(kept.IsPlaying());
+  FramesUntilMade();
+  EXPECT_FALSE(mixer_->IsMade("tune-pebble-cove")) << "nobody waits for it any more";
+  EXPECT_FALSE(stopped.IsPlaying());
+  EXPECT_FALSE(faded.IsPlaying());
+  EXPECT_EQ(stopped.channel, -1);
+  EXPECT_EQ(faded.channel, -1);
+  ASSERT_TRUE(kept.IsPlaying());
+  EXPECT_EQ(Mix_Playing(kept.channel), 1);
+  EXPECT_EQ(Mix_FadingChannel(kept.channel), MIX_NO_FADING) << "played, not faded in";
 }
 
 TEST_F(MixerOnDummyDevice, TwoTunesCrossOnTwoChannelsAndAFadedOutOneEnds) {
@@ -95,9 +163,11 @@ TEST_F(MixerOnDummyDevice, TwoTunesCrossOnTwoChannelsAndAFadedOutOneEnds) {
   pc::AudioSource& next = Source("tune-reed-marsh", 13.3f);
   old.loop = next.loop = true;
   old.Play();
+  FramesUntilMade();
   ASSERT_TRUE(old.IsPlaying());
   old.FadeOut(2.0f);
   next.FadeIn(2.0f);
+  FramesUntilMade();
   EXPECT_TRUE(old.IsPlaying()) << "still dying away";
   EXPECT_TRUE(next.IsPlaying());
   EXPECT_NE(old.channel, next.channel);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/audio/SoundSynth.h"
 
@@ -220,6 +221,37 @@ TEST(SoundSynthNamesTest, TunesAreMusicMadeWhenFirstPlayedAndEffectsAreNot) {
     tunes += stock.music ? 1 : 0;
   }
   EXPECT_EQ(tunes, pc::kIslandTuneCount);
+}
+
+TEST(IslandTuneTest, MadeInSmallPiecesEachTuneIsTheSameSampleForSample) {
+  // A piece is at least one note, so a tiny budget makes one note a piece: the most pieces.
+  for (int island = 0; island < pc::kIslandTuneCount; ++island) {
+    pc::TuneMaking making(island, 44100);
+    int pieces = 1;
+    while (!making.Continue(1)) ++pieces;
+    EXPECT_GT(pieces, 20) << "island " << island << ": every tune has more than twenty notes";
+    EXPECT_TRUE(making.Continue(1)) << "whole stays whole";
+    const pc::SynthSound sound = making.Take();
+    EXPECT_EQ(sound.sampleRate, 44100);
+    EXPECT_EQ(sound.samples, Tunes()[static_cast<size_t>(island)].samples) << "island " << island;
+  }
+}
+
+TEST(SoundSynthNamesTest, TheTunesAreMadeInPiecesThatAddUpToTheSoundTheirMakeGives) {
+  int inPieces = 0;
+  for (const pc::StockSound& stock : pc::StockSounds()) {
+    // Only the tunes are long enough to need pieces; an effect is made whole.
+    EXPECT_EQ(stock.tune >= 0, stock.music) << stock.names.front();
+    if (stock.tune < 0) continue;
+    EXPECT_EQ(stock.tune, inPieces) << "in island order";
+    pc::TuneMaking making(stock.tune, 22050);
+    int pieces = 1;
+    while (!making.Continue(4096)) ++pieces;
+    EXPECT_GT(pieces, 1) << stock.names.front();
+    EXPECT_EQ(making.Take().samples, stock.make(22050).samples) << stock.names.front();
+    ++inPieces;
+  }
+  EXPECT_EQ(inPieces, pc::kIslandTuneCount);
 }
 
 TEST(SoundSynthNamesTest, InterleavesForTheDeviceChannels) {
