@@ -8,7 +8,7 @@
 # no GoogleTest test is one.)
 # A test name is "Suite.Test", or "Prefix/Suite.Test/Param  # GetParam() = ..." for a
 # parameterised one.
-set(gl_tests "(^|/)(RendererTest|WindowedRunner)\\.|^Recording\\.AScriptedWindowedRun")
+set(gl_tests "(^|/)(RendererTest|RendererWindowDepth|WindowedRunner)\\.|^Recording\\.AScriptedWindowedRun")
 set(tool_tests "(^|/)(WindowedRunner|Version|SourceRevision|Recording|FirstIslandScriptTest|ReportRunTest|ReportFolderTest|ReportResumeTest|ReportPolicyTest|RunnerTest|GameInvariantsProcessTest|PlayersRecordingsTest)\\.")
 set(xvfb_run_tests "^Recording\\.AScriptedWindowedRun")
 foreach(name IN LISTS engine_tests_TESTS game_tests_TESTS)
