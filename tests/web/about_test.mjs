@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch, pageFolder, phoneContext, startServer, waitForGame } from './browser.mjs';
+import { canvasPoint, launch, pageFolder, phoneContext, startServer, waitForGame } from './browser.mjs';
 
 const source = join(dirname(fileURLToPath(import.meta.url)), '../..');
 let browser, server, url;
@@ -72,12 +72,6 @@ test('the foot shows the version, and Licences opens the notices packed in the p
     await context.close();
   }
 });
-
-// A point of the game's 1080x1920 layout, anchored at (ax, ay) of the canvas (y up).
-function canvasPoint(w, h, ax, ay, x, y) {
-  const scale = Math.sqrt((w / 1080) * (h / 1920));
-  return { x: ax * w + x * scale, y: h - (ay * h + y * scale) };
-}
 
 test('the foot shows on the title and the pause card, and never over play', async () => {
   const context = await browser.newContext({

@@ -36,6 +36,14 @@ export function launch() {
   return chromium.launch({ executablePath: chromiumPath, headless: true, args: [...chromiumArgs, ...more] });
 }
 
+// Where a point of the game's canvas (1080 x 1920 reference, scaled to the page as the
+// game's canvas scaler does) falls on a page of `w` x `h`: anchor (ax, ay) with 0,0 the
+// bottom left, then (x, y) reference units from it.
+export function canvasPoint(w, h, ax, ay, x, y) {
+  const scale = Math.sqrt((w / 1080) * (h / 1920));
+  return { x: ax * w + x * scale, y: h - (ay * h + y * scale) };
+}
+
 // A phone's portrait screen that takes touches.
 export function phoneContext(browser) {
   return browser.newContext({ viewport: { width: 405, height: 720 }, hasTouch: true });

@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { colourVariety, decodePng, launch, pageFolder, phoneContext, startServer, waitForGame } from './browser.mjs';
+import { canvasPoint, colourVariety, decodePng, launch, pageFolder, phoneContext, startServer, waitForGame } from './browser.mjs';
 // The tabs of one browser on the one save.
 import './tabs_test.mjs';
 // The foot: the version and the licences.
@@ -158,14 +158,6 @@ test('progress kept in the browser comes back after a reload', async () => {
     await context.close();
   }
 });
-
-// Where a point of the game's canvas (1080 x 1920 reference, scaled to the page as the
-// game's canvas scaler does) falls on a page of `w` x `h`: anchor (ax, ay) with 0,0 the
-// bottom left, then (x, y) reference units from it.
-function canvasPoint(w, h, ax, ay, x, y) {
-  const scale = Math.sqrt((w / 1080) * (h / 1920));
-  return { x: ax * w + x * scale, y: h - (ay * h + y * scale) };
-}
 
 test('on a phone the title starts the journey, the pause button pauses, the settings are kept', async () => {
   const context = await browser.newContext({
