@@ -442,9 +442,16 @@ TEST_F(RunnerTest, ReadOnlySaveFolderFailsEverySaveAndTheQuitExitsOne) {
                                  fs::perms::group_exec | fs::perms::others_read |
                                  fs::perms::others_exec);
   const fs::path log = out / "save.log";
-  const RunResult r = pctest::RunGameAs(pctest::UnprivilegedCommandPrefix(),
-                                        "--headless --seconds 2 --autoplay --save-dir " +
-                                            SaveDir().string() + " --save-log " + log.string());
+  // The game and its content are copied beside the log: the checkout may lie in a folder only
+  // its owner may enter (a clone in a fresh temporary folder), which the other user cannot read.
+  const fs::path game = out / "pebblecove";
+  const fs::path content = out / "content";
+  fs::copy_file(PEBBLECOVE_BINARY, game);
+  fs::copy(PEBBLECOVE_CONTENT_DIR, content, fs::copy_options::recursive);
+  const RunResult r = pctest::RunShell(pctest::UnprivilegedCommandPrefix() + game.string() +
+                                       " --headless --seconds 2 --autoplay --content " +
+                                       content.string() + " --save-dir " + SaveDir().string() +
+                                       " --save-log " + log.string() + " 2>&1");
   fs::permissions(SaveDir(), fs::perms::owner_all, fs::perm_options::add);
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("Save batch not committed (attempt to write a readonly database)"),
