@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Screen.h"
+#include "engine/render/DrawOrder.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/UiDrawing.h"
 #include "engine/scene/Camera.h"
@@ -899,8 +900,8 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
     // A zero scale (a popped-in prop at its first frame) has nothing to show.
     item.drawn = std::abs(glm::determinant(glm::mat3(item.model))) >= 1e-12f;
     Bounds(item.model, item.low, item.high);
-    const Vec3 centre = (item.low + item.high) * 0.5f;
-    item.distance = glm::distance(centre, eye);
+    item.order = DrawOrderOf(item.low, item.high, eye);
+    item.distance = item.order.distance;
     const float radius = 0.5f * glm::distance(item.low, item.high);
     if (item.distance > radius &&
         2.0f * radius * pixelsPerUnitAtOne / item.distance < kCoarseBelowPixels) {
@@ -918,16 +919,16 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
   }
   CullHiddenInside(eye);
 
-  // By the size of the mesh (one call each), then near to far, then the sea under
-  // everything: hidden pixels fail the depth test before they are shaded, which is most of a
-  // software renderer's work.
+  // By the size of the mesh (one call each), then what stands near to far and the island's
+  // tops from the highest down (see DrawOrder.h), then the sea under everything: hidden pixels
+  // fail the depth test before they are shaded and written.
   std::sort(opaque_.begin(), opaque_.end(), [&](size_t a, size_t b) {
     const DrawItem& x = items_[a];
     const DrawItem& y = items_[b];
     const int xClass = SizeClass(x.vertexCount);
     const int yClass = SizeClass(y.vertexCount);
     if (xClass != yClass) return xClass < yClass;
-    return x.distance < y.distance;
+    return DrawnBefore(x.order, y.order);
   });
   // Far to near, so that nearer glass blends over farther.
   std::sort(seeThrough_.begin(), seeThrough_.end(),

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
+#include "engine/render/DrawOrder.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/MeshCache.h"
 #include "engine/render/QuadBatch.h"
@@ -90,6 +91,7 @@ class Renderer : public EngineSystem {
     Vec3 low{0.0f};  // world bounds
     Vec3 high{0.0f};
     float distance = 0.0f;  // from the eye to the middle of the bounds
+    DrawOrderKey order;     // where it goes among the opaque shapes
     MeshShape shape = MeshShape::Box;
     MeshDetail detail = MeshDetail::Full;
     float innerRadius = 0.0f;  // a ring's hole (see Mesh.h); 0 for other shapes
