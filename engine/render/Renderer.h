@@ -95,10 +95,10 @@ class Renderer : public EngineSystem {
     MeshShape shape = MeshShape::Box;
     MeshDetail detail = MeshDetail::Full;
     float innerRadius = 0.0f;  // a ring's hole (see Mesh.h); 0 for other shapes
-    bool drawn = true;    // false for a zero scale
-    bool hidden = false;  // wholly inside a closed opaque sibling
-    size_t instance = 0;  // its place in the instance buffer
-    int firstVertex = 0;  // of its mesh in the shape texture
+    bool drawn = true;         // false for a zero scale
+    bool hidden = false;       // wholly inside a closed opaque sibling
+    size_t instance = 0;       // its place in the instance buffer
+    int firstVertex = 0;       // of its mesh in the shape texture
     int vertexCount = 0;
   };
   // What one instance of a shape brings: the top three rows of its model matrix, its colour.

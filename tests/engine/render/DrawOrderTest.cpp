@@ -39,9 +39,9 @@ TEST(DrawOrder, OnlyWideFlatShapesBelowTheEyeAreLayers) {
     Box box;
     bool layer;
   } cases[] = {
-      {"ground", kGround, true},     {"shallows", kShallows, true}, {"patch", kFarPatch, true},
-      {"pond", kPond, true},         {"lily", kLily, true},         {"post", kFarPost, false},
-      {"tree", kNearTree, false},    {"awning", kAwning, false},    {"block", kBlock, false},
+      {"ground", kGround, true},  {"shallows", kShallows, true}, {"patch", kFarPatch, true},
+      {"pond", kPond, true},      {"lily", kLily, true},         {"post", kFarPost, false},
+      {"tree", kNearTree, false}, {"awning", kAwning, false},    {"block", kBlock, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pc::IsGroundLayer(c.box.low, c.box.high, kEye), c.layer) << c.name;
