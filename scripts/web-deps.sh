@@ -173,13 +173,14 @@ build_bullet() {
   mark_built "$dir"
 }
 
-# What SaveStore never asks of SQLite, left out of the page's copy: one table read and written
-# with prepared statements and an upsert in rollback-journal transactions, its schema checked
-# through sqlite_master, pragma_table_info and PRAGMA integrity_check. Views, triggers, indexes,
-# subqueries and common table expressions stay: a save that holds them is still read, and
-# refused with its reason. Some of these change the SQL grammar, so they are given when the
-# one-file source is generated as well as when it is compiled. (Leaving out ATTACH, VACUUM or
-# ALTER TABLE leaves this release's source calling what it left out.)
+# What SaveStore never asks of SQLite, left out of the page's copy: the save is one table read
+# and written with prepared statements and an upsert in rollback-journal transactions, its schema
+# checked through sqlite_master, PRAGMA table_info and PRAGMA integrity_check. A save file that
+# holds a view, a trigger or a virtual table is not the game's own: the page's SQLite does not
+# read such a schema, and the game sets the file aside as unreadable with SQLite's reason, as
+# the desktop does with its own. Some of these change the SQL grammar, so they are given when
+# the one-file source is generated as well as when it is compiled. (Leaving out ATTACH, VACUUM
+# or the pager's pragmas leaves this release's source calling what it left out.)
 sqlite_omit=(
   SQLITE_OMIT_JSON SQLITE_OMIT_WINDOWFUNC SQLITE_OMIT_DEPRECATED SQLITE_OMIT_SHARED_CACHE
   SQLITE_OMIT_PROGRESS_CALLBACK SQLITE_OMIT_UTF16 SQLITE_OMIT_COMPLETE SQLITE_OMIT_DECLTYPE
@@ -189,7 +190,11 @@ sqlite_omit=(
   SQLITE_OMIT_COMPILEOPTION_DIAGS SQLITE_OMIT_GET_TABLE SQLITE_OMIT_INCRBLOB
   SQLITE_OMIT_TCL_VARIABLE SQLITE_OMIT_INTROSPECTION_PRAGMAS SQLITE_OMIT_WAL
   SQLITE_OMIT_AUTOMATIC_INDEX SQLITE_OMIT_DESERIALIZE SQLITE_OMIT_CASE_SENSITIVE_LIKE_PRAGMA
-  SQLITE_OMIT_FLAG_PRAGMAS SQLITE_OMIT_BLOB_LITERAL SQLITE_UNTESTABLE SQLITE_DEFAULT_MEMSTATUS=0)
+  SQLITE_OMIT_FLAG_PRAGMAS SQLITE_OMIT_SCHEMA_VERSION_PRAGMAS SQLITE_OMIT_BLOB_LITERAL
+  SQLITE_OMIT_HEX_INTEGER SQLITE_OMIT_ALTERTABLE SQLITE_OMIT_VIRTUALTABLE SQLITE_OMIT_TRIGGER
+  SQLITE_OMIT_VIEW SQLITE_OMIT_CTE SQLITE_OMIT_COMPOUND_SELECT SQLITE_OMIT_XFER_OPT
+  SQLITE_OMIT_OR_OPTIMIZATION SQLITE_OMIT_LIKE_OPTIMIZATION SQLITE_OMIT_BETWEEN_OPTIMIZATION
+  SQLITE_OMIT_TRUNCATE_OPTIMIZATION SQLITE_UNTESTABLE SQLITE_DEFAULT_MEMSTATUS=0)
 sqlite_flags="$(printf -- '-D%s ' "${sqlite_omit[@]}")"
 sqlite_flags="${sqlite_flags% }"
 
