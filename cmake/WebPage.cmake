@@ -84,10 +84,13 @@ else()
                  "(scripts/web-deps.sh installs it)")
 endif()
 # The wasm once more through the optimiser, to a fixed point: emcc's own run stops after one
-# round of -Oz, which leaves some 0.5 % of the code that further rounds fold away.
+# round of -Oz, which leaves some 0.5 % of the code that further rounds fold away. Its features
+# are named as emcc builds it (the wasm keeps no list of them): with every feature allowed, the
+# optimiser writes a type section that browsers refuse.
 find_program(PEBBLECOVE_WASM_OPT wasm-opt REQUIRED)
 add_custom_command(TARGET pebblecove POST_BUILD
-  COMMAND "${PEBBLECOVE_WASM_OPT}" --all-features -Oz --converge --low-memory-unused
+  COMMAND "${PEBBLECOVE_WASM_OPT}" --mvp-features --enable-mutable-globals --enable-sign-ext
+          --enable-exception-handling -Oz --converge --low-memory-unused
           --zero-filled-memory "${CMAKE_BINARY_DIR}/page/index.wasm" -o "${CMAKE_BINARY_DIR}/page/index.wasm"
   VERBATIM)
 # The data file kept compressed; the page unpacks it.
