@@ -55,6 +55,9 @@ target_link_options(pebblecove PRIVATE
   # WebGL 2 is OpenGL ES 3.0, which the renderer draws with.
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  # The smaller of emcc's allocators: a frame allocates next to nothing, and the start-up's
+  # many small blocks are as quick with it.
+  -sMALLOC=emmalloc
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   # The save folder lives in the browser's IndexedDB.
   -lidbfs.js
