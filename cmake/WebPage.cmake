@@ -14,19 +14,50 @@ add_custom_command(OUTPUT "${web_font_subset}"
   VERBATIM)
 add_custom_target(pebblecove_web_font DEPENDS "${web_font_subset}")
 add_dependencies(pebblecove pebblecove_web_font)
+# The content as the page packs it: its JSON without the spacing between tokens (a quarter of
+# the data file, compressed), made again when a content file changes.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+file(GLOB_RECURSE web_content_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
+set(web_content "${CMAKE_BINARY_DIR}/content")
+set(web_content_stamp "${CMAKE_BINARY_DIR}/content.stamp")
+add_custom_command(OUTPUT "${web_content_stamp}"
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tools/web/pack_content.py"
+          "${CMAKE_SOURCE_DIR}/content" "${web_content}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${web_content_stamp}"
+  DEPENDS ${web_content_files} "${CMAKE_SOURCE_DIR}/tools/web/pack_content.py"
+  VERBATIM)
+add_custom_target(pebblecove_web_content DEPENDS "${web_content_stamp}")
+add_dependencies(pebblecove pebblecove_web_content)
 set(web_shell "${CMAKE_SOURCE_DIR}/web/shell.html")
 # The page as an app (web/app): its manifest, icons and offline worker.
 set(web_app "${CMAKE_SOURCE_DIR}/web/app")
-set(web_app_files "${web_app}/manifest.webmanifest;${web_app}/sw.js;${web_app}/icon.svg;${web_app}/icon-maskable.svg;${CMAKE_SOURCE_DIR}/cmake/WebPageApp.cmake")
 find_program(PEBBLECOVE_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(PEBBLECOVE_ZOPFLIPNG zopflipng REQUIRED)
+# The icons are drawn and packed once per change of their drawings, not at every link.
+set(web_icons "${CMAKE_BINARY_DIR}/icons")
+set(web_icon_files)
+foreach(size 192 512)
+  list(APPEND web_icon_files "${web_icons}/icon-${size}.png" "${web_icons}/icon-maskable-${size}.png")
+endforeach()
+add_custom_command(OUTPUT ${web_icon_files}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${web_app} -DOUT=${web_icons} -DRSVG=${PEBBLECOVE_RSVG_CONVERT}
+          -DZOPFLIPNG=${PEBBLECOVE_ZOPFLIPNG} -P ${CMAKE_SOURCE_DIR}/cmake/WebPageIcons.cmake
+  DEPENDS "${web_app}/icon.svg" "${web_app}/icon-maskable.svg" "${CMAKE_SOURCE_DIR}/cmake/WebPageIcons.cmake"
+  VERBATIM)
+add_custom_target(pebblecove_web_icons DEPENDS ${web_icon_files})
+add_dependencies(pebblecove pebblecove_web_icons)
+set(web_app_files "${web_app}/manifest.webmanifest;${web_app}/sw.js;${web_icon_files};${CMAKE_SOURCE_DIR}/cmake/WebPageApp.cmake")
 set_target_properties(pebblecove PROPERTIES
   OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/page"
-  LINK_DEPENDS "${web_shell};${web_font_subset};${CMAKE_SOURCE_DIR}/web/library-functions.json;${web_app_files}")
+  LINK_DEPENDS "${web_shell};${web_font_subset};${web_content_stamp};${CMAKE_SOURCE_DIR}/web/library-functions.json;${web_app_files}")
 target_link_options(pebblecove PRIVATE
   # WebGL 2 is OpenGL ES 3.0, which the renderer draws with.
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  # The smaller of emcc's allocators: a frame allocates next to nothing, and the start-up's
+  # many small blocks are as quick with it.
+  -sMALLOC=emmalloc
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   # The save folder lives in the browser's IndexedDB.
   -lidbfs.js
@@ -39,7 +70,7 @@ target_link_options(pebblecove PRIVATE
   -sMINIFY_HTML=0
   "SHELL:--shell-file ${web_shell}"
   # Downloaded once with the page and kept in its memory file system.
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${web_content}@/content"
   "SHELL:--preload-file ${web_font_subset}@${web_font}")
 # The page's script through the optimiser where scripts/web-deps.sh installed it (the prefix's
 # closure-compiler): emcc finds it by EM_CLOSURE_COMPILER, set for the link alone. The names
@@ -55,11 +86,22 @@ else()
   message(STATUS "No closure compiler in ${PEBBLECOVE_WEB_PREFIX}: the page's script is not optimised "
                  "(scripts/web-deps.sh installs it)")
 endif()
+# The wasm once more through the optimiser, to a fixed point: emcc's own run stops after one
+# round of -Oz, which leaves some 0.5 % of the code that further rounds fold away. Its features
+# are named as emcc builds it (the wasm keeps no list of them): with every feature allowed, the
+# optimiser writes a type section that browsers refuse.
+find_program(PEBBLECOVE_WASM_OPT wasm-opt REQUIRED)
+add_custom_command(TARGET pebblecove POST_BUILD
+  COMMAND "${PEBBLECOVE_WASM_OPT}" --mvp-features --enable-mutable-globals --enable-sign-ext
+          --enable-exception-handling -Oz --converge --low-memory-unused
+          --zero-filled-memory "${CMAKE_BINARY_DIR}/page/index.wasm" -o "${CMAKE_BINARY_DIR}/page/index.wasm"
+  VERBATIM)
 # The data file kept compressed; the page unpacks it.
 find_program(PEBBLECOVE_GZIP gzip REQUIRED)
+find_program(PEBBLECOVE_ZOPFLI zopfli REQUIRED)
 add_custom_command(TARGET pebblecove POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page -DGZIP=${PEBBLECOVE_GZIP}
-          -P ${CMAKE_SOURCE_DIR}/cmake/WebPageData.cmake
+          -DZOPFLI=${PEBBLECOVE_ZOPFLI} -P ${CMAKE_SOURCE_DIR}/cmake/WebPageData.cmake
   VERBATIM)
 # The page tells the player how much it downloads: the sum of its files, known once linked.
 add_custom_command(TARGET pebblecove POST_BUILD
@@ -76,6 +118,6 @@ add_custom_command(TARGET pebblecove POST_BUILD
 # Then the app: icons, manifest, the build's name and its offline worker, over the final files.
 add_custom_command(TARGET pebblecove POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR}/page -DSOURCE=${web_app}
-          -DVERSION=${PROJECT_VERSION} -DRSVG=${PEBBLECOVE_RSVG_CONVERT}
+          -DVERSION=${PROJECT_VERSION} -DRSVG=${PEBBLECOVE_RSVG_CONVERT} -DICONS=${web_icons}
           -P ${CMAKE_SOURCE_DIR}/cmake/WebPageApp.cmake
   VERBATIM)

@@ -1,14 +1,20 @@
 # Run after the web page's link and size (cmake -DPAGE=<folder> -DSOURCE=<web/app> -DVERSION=<v>
-# -DRSVG=<rsvg-convert> -P WebPageApp.cmake): makes the page an app that installs and plays
-# offline. Draws the icons from web/app's drawings, copies the manifest, names the build (the
+# -DRSVG=<rsvg-convert> [-DICONS=<folder>] -P WebPageApp.cmake): makes the page an app that
+# installs and plays offline. Puts in the icons, copies the manifest, names the build (the
 # game's version and a digest of the page's files) in index.html and writes the service worker
 # with that name and each file's digest. Run again on a changed folder, it names the folder's new
 # build.
+# The icons as the build drew and packed them (-DICONS=<folder>, cmake/WebPageIcons.cmake), or,
+# without that folder, drawn here.
 foreach(size 192 512)
-  execute_process(COMMAND "${RSVG}" -w ${size} -h ${size} "${SOURCE}/icon.svg"
-                          -o "${PAGE}/icon-${size}.png" COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND "${RSVG}" -w ${size} -h ${size} "${SOURCE}/icon-maskable.svg"
-                          -o "${PAGE}/icon-maskable-${size}.png" COMMAND_ERROR_IS_FATAL ANY)
+  foreach(drawing icon icon-maskable)
+    if(DEFINED ICONS)
+      configure_file("${ICONS}/${drawing}-${size}.png" "${PAGE}/${drawing}-${size}.png" COPYONLY)
+    else()
+      execute_process(COMMAND "${RSVG}" -w ${size} -h ${size} "${SOURCE}/${drawing}.svg"
+                              -o "${PAGE}/${drawing}-${size}.png" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  endforeach()
 endforeach()
 set(files index.html index.js index.wasm index.data manifest.webmanifest
           icon-192.png icon-512.png icon-maskable-192.png icon-maskable-512.png)

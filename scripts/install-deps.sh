@@ -76,8 +76,9 @@ set_packages() {
       # icons are drawn from their SVG (cmake/WebPageApp.cmake). The browser tests play the
       # page in Chromium through Node, with playwright-core from npm.
       echo emscripten tcl xz-utils librsvg2-bin chromium nodejs
-      # The page's font, cut to the glyphs its labels use (cmake/WebPage.cmake).
-      echo fonttools
+      # The page's font, cut to the glyphs its labels use (cmake/WebPage.cmake), and its
+      # icons packed smaller (zopflipng, cmake/WebPageIcons.cmake).
+      echo fonttools zopfli
       echo npm
       ;;
     fuzz)

@@ -28,6 +28,32 @@ void Mix(uint64_t& hash, std::string_view bytes) {
   }
 }
 
+// A JSON file's bytes without the spacing between its tokens (strings keep theirs): the web
+// page packs its content that way (tools/web/pack_content.py), and a recording made there names
+// the same content as the desktop's pretty-printed files.
+std::string WithoutJsonSpacing(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : bytes) {
+    if (inString) {
+      out.push_back(c);
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+      out.push_back(c);
+      inString = c == '"';
+    }
+  }
+  return out;
+}
+
 std::string Hex(uint64_t value) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
@@ -86,6 +112,7 @@ std::string ContentFingerprint(const std::filesystem::path& folder) {
     Mix(hash, std::string_view("\0", 1));
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.extension() == ".json") bytes = WithoutJsonSpacing(bytes);
     Mix(hash, std::to_string(bytes.size()));
     Mix(hash, bytes);
   }

@@ -38,9 +38,9 @@ struct RecordingHeader {
   static RecordingHeader FromJson(const nlohmann::json& json, std::vector<std::string>& problems);
 };
 
-// A fingerprint of every file under the content folder (their paths and bytes), so that a
-// recording made with other islands says so when it is replayed. A few milliseconds for the
-// game's content.
+// A fingerprint of every file under the content folder (their paths and bytes, a JSON file's
+// without the spacing between its tokens), so that a recording made with other islands says so
+// when it is replayed. A few milliseconds for the game's content.
 std::string ContentFingerprint(const std::filesystem::path& folder);
 // The same kind of fingerprint of a text (a recording's checks of the game's state).
 std::string TextFingerprint(std::string_view text);

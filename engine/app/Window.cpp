@@ -20,6 +20,12 @@ namespace {
 // The title bar and the task switcher show the game's own icon. A PNG that does not decode
 // leaves the window system's icon and says so; the game plays on.
 void SetIcon(SDL_Window* window, std::span<const unsigned char> png) {
+#if defined(__EMSCRIPTEN__)
+  // A page's canvas has no icon of its own (the page's are web/app's): the page is built
+  // without the PNG decoder this would bring in.
+  (void)window;
+  (void)png;
+#else
   if (png.empty()) return;
   int width = 0;
   int height = 0;
@@ -37,6 +43,7 @@ void SetIcon(SDL_Window* window, std::span<const unsigned char> png) {
     SDL_FreeSurface(surface);
   }
   stbi_image_free(pixels);
+#endif
 }
 
 bool ShowsNothing(std::string_view driver) {

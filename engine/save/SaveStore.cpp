@@ -215,6 +215,26 @@ int QueryTexts(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
   return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
+// Runs one query and collects every row as its columns from `first` on, joined by ':' with a
+// NULL as '-'; returns the SQLite result code. (A pragma's rows read this way need no table-valued
+// pragma function: the web page's SQLite is built without virtual tables.)
+int QueryRows(sqlite3* db, const char* sql, int first, std::vector<std::string>* rows) {
+  sqlite3_stmt* raw = nullptr;
+  int result = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  const Statement statement(raw);
+  if (result != SQLITE_OK) return result;
+  while ((result = sqlite3_step(raw)) == SQLITE_ROW) {
+    std::string row;
+    for (int column = first; column < sqlite3_column_count(raw); ++column) {
+      if (column > first) row += ':';
+      const bool null = sqlite3_column_type(raw, column) == SQLITE_NULL;
+      row += null ? std::string("-") : ColumnText(raw, column);
+    }
+    rows->push_back(std::move(row));
+  }
+  return result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
 // DiskFailed: the disk would not give the file up (an I/O error), which says nothing about
 // what the file holds.
 enum class Health { Readable, NeedsRecovery, InUse, DiskFailed, Unreadable };
@@ -338,11 +358,8 @@ Verdict ExamineSchema(sqlite3* db, bool empty) {
   }
   // The same statement could still name other columns, where a quoted name holds a space.
   std::vector<std::string> columns;
-  result = QueryTexts(db,
-                      "SELECT name || ':' || type || ':' || \"notnull\" || ':' || "
-                      "coalesce(dflt_value, '-') || ':' || pk FROM pragma_table_info('kv') "
-                      "ORDER BY cid",
-                      &columns);
+  // Each column as name:type:notnull:default:pk, in the table's order (cid).
+  result = QueryRows(db, "PRAGMA table_info('kv')", 1, &columns);
   if (result != SQLITE_OK) return FromFailure(db, result);
   if (columns != std::vector<std::string>{"key:TEXT:1:-:1", "type:TEXT:1:-:0", "value::1:-:0"}) {
     return {Health::Unreadable, "its kv table is not one of key (the primary key), type and value"};

@@ -82,6 +82,27 @@ TEST(ContentFingerprintTest, ChangesWithAnyFileOfTheFolderAndOnlyThen) {
   EXPECT_NE(pc::ContentFingerprint(dir.Path() / "a"), first) << "a renamed file counts";
 }
 
+// The web page packs its JSON without the spacing between tokens: the same content, the same
+// fingerprint. Spacing inside a string (an escaped quote does not end it) still counts, and
+// outside JSON files every byte does.
+TEST(ContentFingerprintTest, SpacingBetweenJsonTokensDoesNotCount) {
+  pctest::TempDir dir;
+  int folders = 0;
+  const auto fingerprint = [&](const std::string& name, const std::string& text) {
+    const fs::path folder = dir.Path() / std::to_string(folders++);
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary) << text;
+    return pc::ContentFingerprint(folder);
+  };
+  const std::string packed = fingerprint("x.json", R"({"name":"a \" b","at":[1,2]})");
+  EXPECT_EQ(fingerprint("x.json", "{\n \"name\": \"a \\\" b\",\r\n\t\"at\": [ 1, 2 ]\n}\n"), packed);
+  EXPECT_NE(fingerprint("x.json", R"({"name":"a \"  b","at":[1,2]})"), packed)
+      << "spacing in a string counts, past an escaped quote too";
+  EXPECT_NE(fingerprint("x.json", R"({"name":"a \" b","at":[12]})"), packed);
+  EXPECT_NE(fingerprint("x.txt", "[1, 2]"), fingerprint("x.txt", "[1,2]"))
+      << "a file that is not JSON keeps every byte";
+}
+
 // The built-in player's run becomes a file: the recording holds the seed and the player's
 // stick and presses, and its replay, with no built-in player, ends in the same state, byte for
 // byte.
