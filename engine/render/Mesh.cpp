@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -140,6 +141,171 @@ MeshData GenerateRing(float innerRadius, int segments) {
     const Vec3 e = OnRing(edge, s, segments), f = OnRing(edge, s + 1, segments);
     AddTriangle(mesh, e, f, d, inside);
     AddTriangle(mesh, e, d, c, inside);
+  }
+  return mesh;
+}
+
+namespace {
+
+// Twice the signed area of a, b, c in (x, z): positive when counter-clockwise from above.
+float Turn(Vec2 a, Vec2 b, Vec2 c) {
+  const Vec2 u = b - a;
+  const Vec2 v = c - a;
+  return u.y * v.x - u.x * v.y;
+}
+
+float Area(const std::vector<Vec2>& polygon) {
+  float twice = 0.0f;
+  for (size_t k = 1; k + 1 < polygon.size(); ++k) twice += Turn(polygon[0], polygon[k], polygon[k + 1]);
+  return 0.5f * twice;
+}
+
+// The part of the convex `polygon` on the left of the line a -> b (`left`) or on its right.
+std::vector<Vec2> Clip(const std::vector<Vec2>& polygon, Vec2 a, Vec2 b, bool left) {
+  std::vector<Vec2> out;
+  const size_t n = polygon.size();
+  for (size_t k = 0; k < n; ++k) {
+    const Vec2 p = polygon[k];
+    const Vec2 q = polygon[(k + 1) % n];
+    const float sp = left ? Turn(a, b, p) : -Turn(a, b, p);
+    const float sq = left ? Turn(a, b, q) : -Turn(a, b, q);
+    if (sp >= 0.0f) out.push_back(p);
+    if ((sp > 0.0f && sq < 0.0f) || (sp < 0.0f && sq > 0.0f)) out.push_back(p + (q - p) * (sp / (sp - sq)));
+  }
+  return out;
+}
+
+// Whether two convex polygons (counter-clockwise) share no area: an edge of one has the other
+// wholly on its outside.
+bool Apart(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+  constexpr float kTouch = 1e-7f;
+  for (const auto* pair : {&a, &b}) {
+    const std::vector<Vec2>& edges = *pair;
+    const std::vector<Vec2>& other = pair == &a ? b : a;
+    for (size_t k = 0; k < edges.size(); ++k) {
+      const Vec2 p = edges[k];
+      const Vec2 q = edges[(k + 1) % edges.size()];
+      if (std::all_of(other.begin(), other.end(), [&](Vec2 v) { return Turn(p, q, v) <= kTouch; })) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string KeepGoodHoles(std::vector<MeshHole>& holes) {
+  std::string warning;
+  const auto positive = [](float v) { return std::isfinite(v) && v > 0.0f; };
+  size_t kept = 0;
+  for (size_t k = 0; k < holes.size(); ++k) {
+    const MeshHole& h = holes[k];
+    const bool round = h.radius != 0.0f;
+    std::string why;
+    if (!std::isfinite(h.centre.x) || !std::isfinite(h.centre.y) || !std::isfinite(h.yaw)) {
+      why = "its place is not a number";
+    } else if (round && !positive(h.radius)) {
+      why = "its radius is not a positive number";
+    } else if (round && (h.sides < 3 || h.sides > kMaxHoleSides)) {
+      why = "it has " + std::to_string(h.sides) + " sides (3 to " + std::to_string(kMaxHoleSides) + ")";
+    } else if (!round && !(positive(h.half.x) && positive(h.half.y))) {
+      why = "it has neither a positive radius nor positive halfX and halfZ";
+    } else if (kept >= kMaxMeshHoles) {
+      why = "a top takes at most " + std::to_string(kMaxMeshHoles) + " holes";
+    }
+    if (why.empty()) {
+      holes[kept++] = h;
+    } else if (warning.empty()) {
+      warning = "hole " + std::to_string(k) + " left out: " + why;
+    }
+  }
+  holes.resize(kept);
+  return warning;
+}
+
+std::vector<Vec2> HoleOutline(const MeshHole& hole) {
+  std::vector<Vec2> outline;
+  if (hole.radius > 0.0f) {
+    for (int k = 0; k < hole.sides; ++k) {
+      const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) /
+                          static_cast<float>(hole.sides);
+      outline.push_back(hole.centre + hole.radius * Vec2(std::cos(angle), std::sin(angle)));
+    }
+  } else {
+    // Turned as a rotation about +Y turns x towards -z.
+    const float yaw = glm::radians(hole.yaw);
+    const Vec2 across{std::cos(yaw), -std::sin(yaw)};
+    const Vec2 along{std::sin(yaw), std::cos(yaw)};
+    for (const Vec2 sign : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+      outline.push_back(hole.centre + across * (sign.x * hole.half.x) + along * (sign.y * hole.half.y));
+    }
+  }
+  if (Area(outline) < 0.0f) std::reverse(outline.begin(), outline.end());
+  return outline;
+}
+
+std::vector<std::vector<Vec2>> TopLessHoles(const std::vector<Vec2>& top,
+                                            const std::vector<std::vector<Vec2>>& holes) {
+  // Slivers far below a pixel on any island are dropped.
+  constexpr float kSliver = 1e-9f;
+  std::vector<std::vector<Vec2>> pieces{top};
+  std::vector<std::vector<Vec2>> next;
+  for (const std::vector<Vec2>& hole : holes) {
+    if (hole.size() < 3) continue;
+    next.clear();
+    for (const std::vector<Vec2>& piece : pieces) {
+      if (Apart(piece, hole)) {
+        next.push_back(piece);
+        continue;
+      }
+      for (size_t i = 0; i < hole.size(); ++i) {
+        std::vector<Vec2> part = Clip(piece, hole[i], hole[(i + 1) % hole.size()], /*left=*/false);
+        for (size_t j = 0; j < i && part.size() >= 3; ++j) {
+          part = Clip(part, hole[j], hole[(j + 1) % hole.size()], /*left=*/true);
+        }
+        if (part.size() >= 3 && Area(part) > kSliver) next.push_back(std::move(part));
+      }
+    }
+    std::swap(pieces, next);
+  }
+  return pieces;
+}
+
+MeshData GenerateHoled(MeshShape shape, float innerRadius, const std::vector<MeshHole>& holes,
+                       int segments) {
+  if (shape != MeshShape::Box && shape != MeshShape::Cylinder && shape != MeshShape::Ring) {
+    return GenerateMesh(shape, segments);
+  }
+  const bool box = shape == MeshShape::Box;
+  // The sides, as the whole shape has them.
+  MeshData mesh = box ? GenerateMesh(MeshShape::Sides, segments) : GenerateRing(0.5f, segments);
+  if (!box) {
+    std::erase_if(mesh.vertices, [](const MeshVertex& v) { return v.normal.y > 0.5f; });
+  }
+  std::vector<Vec2> top;
+  if (box) {
+    top = {Vec2(-0.5f, -0.5f), Vec2(0.5f, -0.5f), Vec2(0.5f, 0.5f), Vec2(-0.5f, 0.5f)};
+  } else {
+    for (int k = 0; k < segments; ++k) {
+      const Vec3 corner = OnRing({0.5f, 0.5f}, k, segments);
+      top.emplace_back(corner.x, corner.z);
+    }
+  }
+  if (Area(top) < 0.0f) std::reverse(top.begin(), top.end());
+  std::vector<std::vector<Vec2>> outlines;
+  if (shape == MeshShape::Ring && innerRadius > 0.0f) {
+    std::vector<Vec2> inner;
+    for (const Vec2 corner : top) inner.push_back(corner * innerRadius);
+    outlines.push_back(std::move(inner));
+  }
+  for (const MeshHole& hole : holes) outlines.push_back(HoleOutline(hole));
+  const Vec3 below{0.0f, -1.0f, 0.0f};
+  for (const std::vector<Vec2>& piece : TopLessHoles(top, outlines)) {
+    for (size_t k = 1; k + 1 < piece.size(); ++k) {
+      AddTriangle(mesh, Vec3(piece[0].x, 0.5f, piece[0].y), Vec3(piece[k].x, 0.5f, piece[k].y),
+                  Vec3(piece[k + 1].x, 0.5f, piece[k + 1].y), below);
+    }
   }
   return mesh;
 }
