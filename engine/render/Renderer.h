@@ -194,7 +194,6 @@ class Renderer : public EngineSystem {
   };
   std::vector<HoledMesh> holed_;
   std::vector<Vec4> texels_;  // the shape texture's contents
-  std::vector<Vec2> corners_;
   std::vector<size_t> seeThrough_;
   std::vector<MeshInstance> instances_;
   std::vector<Surface> surfaces_;
