@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -302,10 +303,24 @@ MeshData GenerateHoled(MeshShape shape, float innerRadius, const std::vector<Mes
   for (const MeshHole& hole : holes) outlines.push_back(HoleOutline(hole));
   const Vec3 below{0.0f, -1.0f, 0.0f};
   for (const std::vector<Vec2>& piece : TopLessHoles(top, outlines)) {
-    for (size_t k = 1; k + 1 < piece.size(); ++k) {
-      AddTriangle(mesh, Vec3(piece[0].x, 0.5f, piece[0].y), Vec3(piece[k].x, 0.5f, piece[k].y),
-                  Vec3(piece[k + 1].x, 0.5f, piece[k + 1].y), below);
+    // Fanned from the corner whose diagonals are shortest in all: a rasterizer pays along
+    // every edge.
+    const size_t n = piece.size();
+    size_t apex = 0;
+    float shortest = std::numeric_limits<float>::max();
+    for (size_t a = 0; a < n; ++a) {
+      float length = 0.0f;
+      for (size_t k = 2; k + 1 < n; ++k) length += glm::length(piece[(a + k) % n] - piece[a]);
+      if (length < shortest) {
+        shortest = length;
+        apex = a;
+      }
     }
+    const auto at = [&](size_t k) {
+      const Vec2 p = piece[(apex + k) % n];
+      return Vec3(p.x, 0.5f, p.y);
+    };
+    for (size_t k = 1; k + 1 < n; ++k) AddTriangle(mesh, at(0), at(k), at(k + 1), below);
   }
   return mesh;
 }
