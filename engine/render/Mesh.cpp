@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace pc {
 namespace {
@@ -273,17 +274,102 @@ std::vector<std::vector<Vec2>> TopLessHoles(const std::vector<Vec2>& top,
   return pieces;
 }
 
+namespace {
+
+// Two points of a holed top this close (in the unit shape's units) are one point, and a point
+// this close to an edge lies on it. The clipping puts a point where two lines cross to within
+// about a millionth; corners that are truly apart stand much further apart than this.
+constexpr float kSamePoint = 1e-5f;
+
+// The place of `v` along p -> q, in 0..1, when it lies on the edge strictly between its ends;
+// otherwise a number outside that range.
+float AlongEdge(Vec2 p, Vec2 q, Vec2 v) {
+  const Vec2 u = q - p;
+  const float length = glm::length(u);
+  if (length <= kSamePoint) return -1.0f;
+  const float along = glm::dot(v - p, u) / length;
+  if (along <= kSamePoint || along >= length - kSamePoint) return -1.0f;
+  if (std::abs(Turn(p, q, v)) / length > kSamePoint) return -1.0f;
+  return along / length;
+}
+
+// Every point of `points` that lies on p -> q strictly between its ends, in order from p.
+std::vector<Vec2> PointsOn(Vec2 p, Vec2 q, const std::vector<Vec2>& points) {
+  std::vector<std::pair<float, Vec2>> on;
+  for (const Vec2 v : points) {
+    const float t = AlongEdge(p, q, v);
+    if (t > 0.0f && t < 1.0f) on.emplace_back(t, v);
+  }
+  std::sort(on.begin(), on.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Vec2> out;
+  for (const auto& [t, v] : on) out.push_back(v);
+  return out;
+}
+
+// A corner of a top piece, and whether it is one of the piece's own or one that another
+// piece (or the rim) put on its edge.
+struct PieceCorner {
+  Vec2 at;
+  bool own = true;
+};
+
+// Pushes a triangle with the given normal, wound counter-clockwise about it.
+void AddFacing(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 normal) {
+  if (glm::dot(glm::cross(b - a, c - a), normal) < 0.0f) std::swap(b, c);
+  mesh.vertices.push_back({a, normal});
+  mesh.vertices.push_back({b, normal});
+  mesh.vertices.push_back({c, normal});
+}
+
+// Fans a piece (counter-clockwise from above) at the top's height. A corner another piece put
+// on an edge lies on the line of that edge, so a fan from a corner beside it would make a
+// triangle of no area there; the fan starts from one of the piece's own corners with its own
+// corners on both sides (the one whose diagonals are shortest in all: a rasterizer pays along
+// every edge), or from the piece's middle when it has none.
+void AddPiece(MeshData& mesh, const std::vector<PieceCorner>& piece) {
+  const Vec3 up{0.0f, 1.0f, 0.0f};
+  const size_t n = piece.size();
+  const auto lift = [](Vec2 p) { return Vec3(p.x, 0.5f, p.y); };
+  size_t apex = n;
+  float shortest = std::numeric_limits<float>::max();
+  for (size_t a = 0; a < n; ++a) {
+    const PieceCorner& before = piece[(a + n - 1) % n];
+    const PieceCorner& after = piece[(a + 1) % n];
+    if (!piece[a].own || !before.own || !after.own) continue;
+    if (Turn(before.at, piece[a].at, after.at) <= 0.0f) continue;
+    float length = 0.0f;
+    for (size_t k = 2; k + 1 < n; ++k) length += glm::length(piece[(a + k) % n].at - piece[a].at);
+    if (length < shortest) {
+      shortest = length;
+      apex = a;
+    }
+  }
+  if (apex < n) {
+    for (size_t k = 1; k + 1 < n; ++k) {
+      mesh.vertices.push_back({lift(piece[apex].at), up});
+      mesh.vertices.push_back({lift(piece[(apex + k) % n].at), up});
+      mesh.vertices.push_back({lift(piece[(apex + k + 1) % n].at), up});
+    }
+    return;
+  }
+  Vec2 middle{0.0f};
+  for (const PieceCorner& c : piece) middle += c.at;
+  middle /= static_cast<float>(n);
+  for (size_t k = 0; k < n; ++k) {
+    mesh.vertices.push_back({lift(middle), up});
+    mesh.vertices.push_back({lift(piece[k].at), up});
+    mesh.vertices.push_back({lift(piece[(k + 1) % n].at), up});
+  }
+}
+
+}  // namespace
+
 MeshData GenerateHoled(MeshShape shape, float innerRadius, const std::vector<MeshHole>& holes,
                        int segments) {
   if (shape != MeshShape::Box && shape != MeshShape::Cylinder && shape != MeshShape::Ring) {
     return GenerateMesh(shape, segments);
   }
   const bool box = shape == MeshShape::Box;
-  // The sides, as the whole shape has them.
-  MeshData mesh = box ? GenerateMesh(MeshShape::Sides, segments) : GenerateRing(0.5f, segments);
-  if (!box) {
-    std::erase_if(mesh.vertices, [](const MeshVertex& v) { return v.normal.y > 0.5f; });
-  }
   std::vector<Vec2> top;
   if (box) {
     top = {Vec2(-0.5f, -0.5f), Vec2(0.5f, -0.5f), Vec2(0.5f, 0.5f), Vec2(-0.5f, 0.5f)};
@@ -301,26 +387,60 @@ MeshData GenerateHoled(MeshShape shape, float innerRadius, const std::vector<Mes
     outlines.push_back(std::move(inner));
   }
   for (const MeshHole& hole : holes) outlines.push_back(HoleOutline(hole));
-  const Vec3 below{0.0f, -1.0f, 0.0f};
-  for (const std::vector<Vec2>& piece : TopLessHoles(top, outlines)) {
-    // Fanned from the corner whose diagonals are shortest in all: a rasterizer pays along
-    // every edge.
-    const size_t n = piece.size();
-    size_t apex = 0;
-    float shortest = std::numeric_limits<float>::max();
-    for (size_t a = 0; a < n; ++a) {
-      float length = 0.0f;
-      for (size_t k = 2; k + 1 < n; ++k) length += glm::length(piece[(a + k) % n] - piece[a]);
-      if (length < shortest) {
-        shortest = length;
-        apex = a;
+
+  // Neighbouring pieces must meet at the very same floats, or the rasterizer leaves pixels
+  // along their seam to neither and the sea shows through: every point is taken once (the
+  // rim's corners and the holes' first, as the sides and the outlines have them) and each
+  // piece's edges are split at every point another piece, or the rim, has on them.
+  std::vector<Vec2> points;
+  const auto weld = [&points](Vec2 p) {
+    for (const Vec2 q : points) {
+      if (std::abs(q.x - p.x) <= kSamePoint && std::abs(q.y - p.y) <= kSamePoint) return q;
+    }
+    points.push_back(p);
+    return p;
+  };
+  for (const Vec2 corner : top) weld(corner);
+  for (const std::vector<Vec2>& outline : outlines) {
+    for (const Vec2 corner : outline) weld(corner);
+  }
+  std::vector<std::vector<Vec2>> pieces;
+  for (std::vector<Vec2>& piece : TopLessHoles(top, outlines)) {
+    std::vector<Vec2> welded;
+    for (const Vec2 p : piece) {
+      const Vec2 q = weld(p);
+      if (welded.empty() || welded.back() != q) welded.push_back(q);
+    }
+    while (welded.size() > 1 && welded.back() == welded.front()) welded.pop_back();
+    if (welded.size() >= 3) pieces.push_back(std::move(welded));
+  }
+
+  MeshData mesh;
+  // The sides, one upright quad per rim edge, its top edge split where the pieces' edges are.
+  for (size_t k = 0; k < top.size(); ++k) {
+    const Vec2 p = top[k];
+    const Vec2 q = top[(k + 1) % top.size()];
+    std::vector<Vec2> rim{p};
+    for (const Vec2 v : PointsOn(p, q, points)) rim.push_back(v);
+    rim.push_back(q);
+    const Vec3 footP{p.x, -0.5f, p.y}, footQ{q.x, -0.5f, q.y};
+    Vec3 out = glm::normalize(glm::cross(footQ - footP, Vec3(0.0f, 1.0f, 0.0f)));
+    if (glm::dot(out, footP + footQ) < 0.0f) out = -out;
+    AddFacing(mesh, footP, footQ, Vec3(q.x, 0.5f, q.y), out);
+    for (size_t i = 0; i + 1 < rim.size(); ++i) {
+      AddFacing(mesh, footP, Vec3(rim[i].x, 0.5f, rim[i].y), Vec3(rim[i + 1].x, 0.5f, rim[i + 1].y),
+                out);
+    }
+  }
+  for (const std::vector<Vec2>& piece : pieces) {
+    std::vector<PieceCorner> corners;
+    for (size_t k = 0; k < piece.size(); ++k) {
+      corners.push_back({piece[k], true});
+      for (const Vec2 v : PointsOn(piece[k], piece[(k + 1) % piece.size()], points)) {
+        corners.push_back({v, false});
       }
     }
-    const auto at = [&](size_t k) {
-      const Vec2 p = piece[(apex + k) % n];
-      return Vec3(p.x, 0.5f, p.y);
-    };
-    for (size_t k = 1; k + 1 < n; ++k) AddTriangle(mesh, at(0), at(k), at(k + 1), below);
+    AddPiece(mesh, corners);
   }
   return mesh;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -424,7 +425,8 @@ TEST(TopLessHoles, PiecesCoverTheTopLessTheHolesOnceAndNothingElse) {
 }
 
 // A holed cylinder keeps the whole cylinder's sides, leaves out its bottom, and its top faces
-// up over the disc less the hole; a ring's own hole counts as one more.
+// up over the disc less the hole; a ring's own hole counts as one more. The sides are two
+// triangles per rim edge and one more for each point where a cut through the top meets the rim.
 TEST(GenerateHoled, KeepsTheSidesAndFacesUpOverTheTopLessItsHoles) {
   struct Case {
     const char* name;
@@ -436,14 +438,14 @@ TEST(GenerateHoled, KeepsTheSidesAndFacesUpOverTheTopLessItsHoles) {
   };
   const float disc = 0.5f * 12 * 0.25f * std::sin(2.0f * std::numbers::pi_v<float> / 12);
   const Case cases[] = {
-      {"a box less a square", MeshShape::Box, 0, {Square(0.2f, 0.2f, 0.1f, 0.1f)}, 0.96f, 8},
+      {"a box less a square", MeshShape::Box, 0, {Square(0.2f, 0.2f, 0.1f, 0.1f)}, 0.96f, 8 + 4},
       {"a cylinder less a square past its edge", MeshShape::Cylinder, 0,
        {Square(0.5f, 0, 0.1f, 0.1f)},
        // Its corner at angle 0 stands in the square; the two sides from it fall by tan 15
        // degrees per unit across.
-       disc - (0.02f - 0.01f * std::tan(std::numbers::pi_v<float> / 12)), 24},
+       disc - (0.02f - 0.01f * std::tan(std::numbers::pi_v<float> / 12)), 24 + 4},
       {"a ring less a square in its band", MeshShape::Ring, 0.5f,
-       {Square(0, 0.375f, 0.05f, 0.05f)}, 0.75f * disc - 0.01f, 24},
+       {Square(0, 0.375f, 0.05f, 0.05f)}, 0.75f * disc - 0.01f, 24 + 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -471,6 +473,89 @@ TEST(GenerateHoled, KeepsTheSidesAndFacesUpOverTheTopLessItsHoles) {
   EXPECT_EQ(pc::GenerateHoled(MeshShape::Sphere, 0, {Round(0, 0, 0.1f)}).TriangleCount(),
             pc::GenerateMesh(MeshShape::Sphere).TriangleCount())
       << "a shape without a flat top comes out whole";
+}
+
+// Where the pieces of a holed top meet each other or the sides they meet at the very same
+// floats: every edge is run by exactly two triangles, in opposite directions, except the open
+// ones, along the foot and over or around a hole. A corner of one piece on another's edge, or a
+// point on the rim that the sides lack, leaves an edge run once where the rasterizer can leave
+// pixels to neither triangle, and the sea shows through the ground there.
+TEST(GenerateHoled, EveryEdgeIsSharedButTheFootAndTheHoles) {
+  struct Case {
+    const char* name;
+    MeshShape shape;
+    float inner;
+    std::vector<MeshHole> holes;
+  };
+  const Case cases[] = {
+      {"a box less a square in the middle", MeshShape::Box, 0, {Square(0, 0, 0.2f, 0.1f)}},
+      {"a box less a square past its edge", MeshShape::Box, 0, {Square(0.5f, 0.1f, 0.2f, 0.1f)}},
+      {"a box less a turned square and a hexagon", MeshShape::Box, 0,
+       {Square(0.1f, -0.1f, 0.2f, 0.2f, 45.0f), Round(-0.25f, 0.25f, 0.15f, 6)}},
+      {"a box less two squares overlapping", MeshShape::Box, 0,
+       {Square(-0.1f, 0, 0.2f, 0.2f), Square(0.1f, 0.1f, 0.2f, 0.2f)}},
+      {"a cylinder less a square past its edge", MeshShape::Cylinder, 0,
+       {Square(0.5f, 0, 0.1f, 0.1f)}},
+      {"a cylinder less four patches off the middle", MeshShape::Cylinder, 0,
+       {Round(0.25f, 0, 0.12f), Round(-0.25f, 0, 0.12f), Round(0, 0.25f, 0.1f, 8),
+        Square(0, -0.25f, 0.1f, 0.08f, 30.0f)}},
+      {"a cylinder less a hole over its rim and one within another", MeshShape::Cylinder, 0,
+       {Round(0.45f, 0.2f, 0.15f, 16), Square(-0.1f, -0.1f, 0.2f, 0.2f),
+        Square(-0.1f, -0.1f, 0.05f, 0.05f)}},
+      {"a ring less a square and a round hole in its band", MeshShape::Ring, 0.5f,
+       {Square(0, 0.375f, 0.05f, 0.05f), Round(0.375f, 0, 0.06f, 10)}},
+  };
+  using Point = std::tuple<float, float, float>;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<Vec2>> open;
+    if (c.inner > 0.0f) open.push_back(pc::HoleOutline(Round(0, 0, 0.5f * c.inner)));
+    for (const MeshHole& h : c.holes) open.push_back(pc::HoleOutline(h));
+    // Whether a point of the top lies in a hole or on its outline.
+    const auto overAHole = [&open](Vec2 p) {
+      for (const std::vector<Vec2>& outline : open) {
+        bool within = true;
+        for (size_t k = 0; k < outline.size() && within; ++k) {
+          const Vec2 a = outline[k];
+          const Vec2 u = outline[(k + 1) % outline.size()] - a;
+          within = (u.y * (p - a).x - u.x * (p - a).y) / glm::length(u) >= -1e-5f;
+        }
+        if (within) return true;
+      }
+      return false;
+    };
+    // Each edge, the lesser end first: how many triangles run it and which way.
+    std::map<std::pair<Point, Point>, std::pair<int, int>> edges;
+    const pc::MeshData mesh = pc::GenerateHoled(c.shape, c.inner, c.holes);
+    for (size_t v = 0; v < mesh.vertices.size(); v += 3) {
+      for (size_t k = 0; k < 3; ++k) {
+        const Vec3 a = mesh.vertices[v + k].position, b = mesh.vertices[v + (k + 1) % 3].position;
+        const Point pa{a.x, a.y, a.z}, pb{b.x, b.y, b.z};
+        auto& [runs, way] = edges[std::minmax(pa, pb)];
+        ++runs;
+        way += pa < pb ? 1 : -1;
+      }
+    }
+    int unshared = 0, crossed = 0;
+    for (const auto& [ends, use] : edges) {
+      const auto [runs, way] = use;
+      if (runs == 2) {
+        if (way != 0) ++crossed;
+        continue;
+      }
+      const auto [ax, ay, az] = ends.first;
+      const auto [bx, by, bz] = ends.second;
+      const bool foot = ay == -0.5f && by == -0.5f;
+      const bool hole = ay == 0.5f && by == 0.5f && overAHole({(ax + bx) / 2, (az + bz) / 2});
+      if (runs != 1 || !(foot || hole)) {
+        ++unshared;
+        ADD_FAILURE() << runs << " triangles run the edge (" << ax << ", " << ay << ", " << az
+                      << ") - (" << bx << ", " << by << ", " << bz << ")";
+      }
+    }
+    EXPECT_EQ(unshared, 0);
+    EXPECT_EQ(crossed, 0) << "two triangles sharing an edge run it the same way";
+  }
 }
 
 // Holes a top cannot take are left out, and the first is named; good ones stay in order.
