@@ -1,6 +1,7 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -306,13 +307,6 @@ std::vector<Vec2> PointsOn(Vec2 p, Vec2 q, const std::vector<Vec2>& points) {
   return out;
 }
 
-// A corner of a top piece, and whether it is one of the piece's own or one that another
-// piece (or the rim) put on its edge.
-struct PieceCorner {
-  Vec2 at;
-  bool own = true;
-};
-
 // Pushes a triangle with the given normal, wound counter-clockwise about it.
 void AddFacing(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 normal) {
   if (glm::dot(glm::cross(b - a, c - a), normal) < 0.0f) std::swap(b, c);
@@ -321,44 +315,210 @@ void AddFacing(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 normal) {
   mesh.vertices.push_back({c, normal});
 }
 
-// Fans a piece (counter-clockwise from above) at the top's height. A corner another piece put
-// on an edge lies on the line of that edge, so a fan from a corner beside it would make a
-// triangle of no area there; the fan starts from one of the piece's own corners with its own
-// corners on both sides (the one whose diagonals are shortest in all: a rasterizer pays along
-// every edge), or from the piece's middle when it has none.
-void AddPiece(MeshData& mesh, const std::vector<PieceCorner>& piece) {
+// Whether the segments p-q and a-b cross or touch; lines that only nearly meet count as meeting,
+// which keeps a bridge from grazing a corner.
+bool SegmentsMeet(Vec2 p, Vec2 q, Vec2 a, Vec2 b) {
+  constexpr float kApart = 1e-10f;
+  const float pa = Turn(p, q, a), pb = Turn(p, q, b), ap = Turn(a, b, p), aq = Turn(a, b, q);
+  if ((pa > kApart && pb > kApart) || (pa < -kApart && pb < -kApart)) return false;
+  return !((ap > kApart && aq > kApart) || (ap < -kApart && aq < -kApart));
+}
+
+// Whether the convex polygon `inner` lies within the convex `outer` (both counter-clockwise)
+// at least `gap` from its edges (`within`), or wholly outside one of its edges by that much.
+bool Within(const std::vector<Vec2>& outer, const std::vector<Vec2>& inner, float gap) {
+  for (size_t k = 0; k < outer.size(); ++k) {
+    const Vec2 a = outer[k], b = outer[(k + 1) % outer.size()];
+    const float length = glm::length(b - a);
+    for (const Vec2 v : inner) {
+      if (Turn(a, b, v) / length < gap) return false;
+    }
+  }
+  return true;
+}
+bool Parted(const std::vector<Vec2>& one, const std::vector<Vec2>& other, float gap) {
+  for (const auto* pair : {&one, &other}) {
+    const std::vector<Vec2>& edges = *pair;
+    const std::vector<Vec2>& rest = pair == &one ? other : one;
+    for (size_t k = 0; k < edges.size(); ++k) {
+      const Vec2 a = edges[k], b = edges[(k + 1) % edges.size()];
+      const float length = glm::length(b - a);
+      if (std::all_of(rest.begin(), rest.end(),
+                      [&](Vec2 v) { return Turn(a, b, v) / length < -gap; })) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Holes the outline-and-ears cut can take: each hole trimmed to lie inside the top, and each
+// later one that overlaps one before it trimmed to the far side of that one's edge that
+// leaves it most, both `gap` clear. Every trimmed hole lies within its own hole, so whatever
+// covers a hole covers it; a hole trimmed to nothing is left out.
+std::vector<std::vector<Vec2>> SeparateHoles(const std::vector<Vec2>& top,
+                                             const std::vector<std::vector<Vec2>>& holes,
+                                             float gap) {
+  constexpr float kSliver = 1e-9f;
+  // The line a -> b moved `by` to its left.
+  const auto moved = [](Vec2 a, Vec2 b, float by) {
+    const Vec2 u = glm::normalize(b - a);
+    const Vec2 left{u.y, -u.x};
+    return std::pair{a + left * by, b + left * by};
+  };
+  std::vector<std::vector<Vec2>> kept;
+  for (const std::vector<Vec2>& hole : holes) {
+    std::vector<Vec2> h = hole;
+    for (size_t k = 0; k < top.size() && h.size() >= 3; ++k) {
+      const auto [a, b] = moved(top[k], top[(k + 1) % top.size()], gap);
+      h = Clip(h, a, b, /*left=*/true);
+    }
+    for (const std::vector<Vec2>& g : kept) {
+      if (h.size() < 3 || Area(h) <= kSliver) break;
+      if (Parted(g, h, 0.5f * gap)) continue;
+      std::vector<Vec2> best;
+      for (size_t k = 0; k < g.size(); ++k) {
+        const auto [a, b] = moved(g[k], g[(k + 1) % g.size()], -gap);
+        std::vector<Vec2> part = Clip(h, a, b, /*left=*/false);
+        if (part.size() >= 3 && (best.empty() || Area(part) > Area(best))) best = std::move(part);
+      }
+      h = std::move(best);
+    }
+    if (h.size() >= 3 && Area(h) > kSliver) kept.push_back(std::move(h));
+  }
+  return kept;
+}
+
+// Cuts a simple outline (counter-clockwise from above; a hole's bridge walks the same two
+// points twice) into triangles between its own corners, each time the ear whose new edge is
+// shortest: a rasterizer pays along every edge. A corner standing on the line between its
+// neighbours is never an ear's tip, so no triangle is left without area. False when no ear is
+// found.
+bool CutIntoEars(std::vector<Vec2> outline, std::vector<std::array<Vec2, 3>>& triangles) {
+  while (outline.size() > 3) {
+    const size_t n = outline.size();
+    size_t ear = n;
+    float shortest = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < n; ++i) {
+      const Vec2 a = outline[(i + n - 1) % n], b = outline[i], c = outline[(i + 1) % n];
+      if (Turn(a, b, c) <= 0.0f) continue;
+      const float diagonal = glm::length(c - a);
+      if (diagonal >= shortest) continue;
+      bool empty = true;
+      for (size_t k = 0; k < n && empty; ++k) {
+        const Vec2 p = outline[k];
+        if (p == a || p == b || p == c) continue;
+        empty = !(Turn(a, b, p) >= 0.0f && Turn(b, c, p) >= 0.0f && Turn(c, a, p) >= 0.0f);
+      }
+      if (empty) {
+        shortest = diagonal;
+        ear = i;
+      }
+    }
+    if (ear == n) return false;
+    triangles.push_back({outline[(ear + n - 1) % n], outline[ear], outline[(ear + 1) % n]});
+    outline.erase(outline.begin() + static_cast<long>(ear));
+  }
+  if (Turn(outline[0], outline[1], outline[2]) > 0.0f) {
+    triangles.push_back({outline[0], outline[1], outline[2]});
+  }
+  return true;
+}
+
+// The top less holes that lie wholly inside it and apart from each other, as triangles between
+// the top's and the holes' own corners only (counter-clockwise from above): every hole is joined
+// to the outline by its shortest bridge that crosses nothing, and the one outline that makes is
+// cut into ears, each time the ear whose new edge is shortest. With no point but the corners
+// every edge is shared whole, and there are far fewer triangles than convex pieces would take.
+// False when the holes do not allow it (or an ear cannot be found): the caller cuts pieces.
+bool TriangulateTopLessHoles(const std::vector<Vec2>& top,
+                             const std::vector<std::vector<Vec2>>& holes,
+                             std::vector<std::array<Vec2, 3>>& triangles) {
+  constexpr float kGap = 1e-4f;
+  for (size_t h = 0; h < holes.size(); ++h) {
+    if (holes[h].size() < 3 || !Within(top, holes[h], kGap)) return false;
+    for (size_t g = 0; g < h; ++g) {
+      if (!Parted(holes[g], holes[h], kGap)) return false;
+    }
+  }
+  std::vector<Vec2> outline = top;
+  std::vector<bool> joined(holes.size(), false);
+  for (size_t step = 0; step < holes.size(); ++step) {
+    // The hole reaching furthest along +x is always seen from the outline so far.
+    size_t h = holes.size();
+    for (size_t k = 0; k < holes.size(); ++k) {
+      if (joined[k]) continue;
+      const auto furthest = [](const std::vector<Vec2>& p) {
+        return std::max_element(p.begin(), p.end(), [](Vec2 a, Vec2 b) { return a.x < b.x; })->x;
+      };
+      if (h == holes.size() || furthest(holes[k]) > furthest(holes[h])) h = k;
+    }
+    // Walked clockwise, so that the outline keeps the region on its left.
+    std::vector<Vec2> hole(holes[h].rbegin(), holes[h].rend());
+    const size_t n = outline.size(), m = hole.size();
+    size_t bestV = n, bestM = m;
+    float best = std::numeric_limits<float>::max();
+    for (size_t v = 0; v < n; ++v) {
+      const Vec2 V = outline[v];
+      if (std::count(outline.begin(), outline.end(), V) > 1) continue;  // a bridge's end
+      const Vec2 before = outline[(v + n - 1) % n], after = outline[(v + 1) % n];
+      for (size_t i = 0; i < m; ++i) {
+        const Vec2 M = hole[i];
+        const float length = glm::length(M - V);
+        if (length >= best) continue;
+        const bool convex = Turn(before, V, after) > 0.0f;
+        const bool left1 = Turn(before, V, M) > 0.0f, left2 = Turn(V, after, M) > 0.0f;
+        if (convex ? !(left1 && left2) : !(left1 || left2)) continue;
+        const Vec2 hb = hole[(i + m - 1) % m], ha = hole[(i + 1) % m];
+        if (!(Turn(hb, M, V) > 0.0f || Turn(M, ha, V) > 0.0f)) continue;
+        bool clear = true;
+        for (size_t k = 0; k < n && clear; ++k) {
+          const Vec2 a = outline[k], b = outline[(k + 1) % n];
+          if (a != V && b != V) clear = !SegmentsMeet(V, M, a, b);
+        }
+        for (size_t g = 0; g < holes.size() && clear; ++g) {
+          if (joined[g]) continue;
+          const std::vector<Vec2>& other = g == h ? hole : holes[g];
+          for (size_t k = 0; k < other.size() && clear; ++k) {
+            const Vec2 a = other[k], b = other[(k + 1) % other.size()];
+            if (a != M && b != M) clear = !SegmentsMeet(V, M, a, b);
+          }
+        }
+        if (clear) {
+          best = length;
+          bestV = v;
+          bestM = i;
+        }
+      }
+    }
+    if (bestV == n) return false;
+    std::vector<Vec2> spliced(outline.begin(), outline.begin() + static_cast<long>(bestV) + 1);
+    for (size_t k = 0; k <= m; ++k) spliced.push_back(hole[(bestM + k) % m]);
+    spliced.push_back(outline[bestV]);
+    spliced.insert(spliced.end(), outline.begin() + static_cast<long>(bestV) + 1, outline.end());
+    outline = std::move(spliced);
+    joined[h] = true;
+  }
+  return CutIntoEars(std::move(outline), triangles);
+}
+
+// A piece (counter-clockwise from above) at the top's height, cut into ears; if none can be
+// found it is fanned from its middle, which leaves no triangle without area either.
+void AddPiece(MeshData& mesh, const std::vector<Vec2>& piece) {
   const Vec3 up{0.0f, 1.0f, 0.0f};
-  const size_t n = piece.size();
   const auto lift = [](Vec2 p) { return Vec3(p.x, 0.5f, p.y); };
-  size_t apex = n;
-  float shortest = std::numeric_limits<float>::max();
-  for (size_t a = 0; a < n; ++a) {
-    const PieceCorner& before = piece[(a + n - 1) % n];
-    const PieceCorner& after = piece[(a + 1) % n];
-    if (!piece[a].own || !before.own || !after.own) continue;
-    if (Turn(before.at, piece[a].at, after.at) <= 0.0f) continue;
-    float length = 0.0f;
-    for (size_t k = 2; k + 1 < n; ++k) length += glm::length(piece[(a + k) % n].at - piece[a].at);
-    if (length < shortest) {
-      shortest = length;
-      apex = a;
+  std::vector<std::array<Vec2, 3>> triangles;
+  if (!CutIntoEars(piece, triangles)) {
+    triangles.clear();
+    Vec2 middle{0.0f};
+    for (const Vec2 p : piece) middle += p;
+    middle /= static_cast<float>(piece.size());
+    for (size_t k = 0; k < piece.size(); ++k) {
+      triangles.push_back({middle, piece[k], piece[(k + 1) % piece.size()]});
     }
   }
-  if (apex < n) {
-    for (size_t k = 1; k + 1 < n; ++k) {
-      mesh.vertices.push_back({lift(piece[apex].at), up});
-      mesh.vertices.push_back({lift(piece[(apex + k) % n].at), up});
-      mesh.vertices.push_back({lift(piece[(apex + k + 1) % n].at), up});
-    }
-    return;
-  }
-  Vec2 middle{0.0f};
-  for (const PieceCorner& c : piece) middle += c.at;
-  middle /= static_cast<float>(n);
-  for (size_t k = 0; k < n; ++k) {
-    mesh.vertices.push_back({lift(middle), up});
-    mesh.vertices.push_back({lift(piece[k].at), up});
-    mesh.vertices.push_back({lift(piece[(k + 1) % n].at), up});
+  for (const auto& t : triangles) {
+    for (const Vec2 p : t) mesh.vertices.push_back({lift(p), up});
   }
 }
 
@@ -388,6 +548,27 @@ MeshData GenerateHoled(MeshShape shape, float innerRadius, const std::vector<Mes
   }
   for (const MeshHole& hole : holes) outlines.push_back(HoleOutline(hole));
 
+  MeshData mesh;
+  // Cut into triangles between the corners alone when the holes, trimmed apart and inside the
+  // top, still leave out all but a sliver of what they did: far fewer and shorter edges than
+  // convex pieces, which are the way for the rest.
+  constexpr float kTrimmedKeeps = 0.99f;
+  const Vec3 up{0.0f, 1.0f, 0.0f};
+  const std::vector<std::vector<Vec2>> cut = TopLessHoles(top, outlines);
+  float removed = Area(top);
+  for (const std::vector<Vec2>& piece : cut) removed -= Area(piece);
+  const std::vector<std::vector<Vec2>> trimmed = SeparateHoles(top, outlines, 2e-4f);
+  float kept = 0.0f;
+  for (const std::vector<Vec2>& hole : trimmed) kept += Area(hole);
+  std::vector<std::array<Vec2, 3>> triangles;
+  const bool triangulated =
+      kept >= kTrimmedKeeps * removed && TriangulateTopLessHoles(top, trimmed, triangles);
+  if (triangulated) {
+    for (const auto& t : triangles) {
+      for (const Vec2 p : t) mesh.vertices.push_back({Vec3(p.x, 0.5f, p.y), up});
+    }
+  }
+
   // Neighbouring pieces must meet at the very same floats, or the rasterizer leaves pixels
   // along their seam to neither and the sea shows through: every point is taken once (the
   // rim's corners and the holes' first, as the sides and the outlines have them) and each
@@ -405,7 +586,7 @@ MeshData GenerateHoled(MeshShape shape, float innerRadius, const std::vector<Mes
     for (const Vec2 corner : outline) weld(corner);
   }
   std::vector<std::vector<Vec2>> pieces;
-  for (std::vector<Vec2>& piece : TopLessHoles(top, outlines)) {
+  for (const std::vector<Vec2>& piece : triangulated ? std::vector<std::vector<Vec2>>{} : cut) {
     std::vector<Vec2> welded;
     for (const Vec2 p : piece) {
       const Vec2 q = weld(p);
@@ -415,7 +596,6 @@ MeshData GenerateHoled(MeshShape shape, float innerRadius, const std::vector<Mes
     if (welded.size() >= 3) pieces.push_back(std::move(welded));
   }
 
-  MeshData mesh;
   // The sides, one upright quad per rim edge, its top edge split where the pieces' edges are.
   for (size_t k = 0; k < top.size(); ++k) {
     const Vec2 p = top[k];
@@ -433,11 +613,11 @@ MeshData GenerateHoled(MeshShape shape, float innerRadius, const std::vector<Mes
     }
   }
   for (const std::vector<Vec2>& piece : pieces) {
-    std::vector<PieceCorner> corners;
+    std::vector<Vec2> corners;
     for (size_t k = 0; k < piece.size(); ++k) {
-      corners.push_back({piece[k], true});
+      corners.push_back(piece[k]);
       for (const Vec2 v : PointsOn(piece[k], piece[(k + 1) % piece.size()], points)) {
-        corners.push_back({v, false});
+        corners.push_back(v);
       }
     }
     AddPiece(mesh, corners);

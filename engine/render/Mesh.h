@@ -101,8 +101,12 @@ std::vector<std::vector<Vec2>> TopLessHoles(const std::vector<Vec2>& top,
                                             const std::vector<std::vector<Vec2>>& holes);
 
 // A box, cylinder or ring whose top has `holes` (good ones, see KeepGoodHoles): its sides, and
-// its top as TopLessHoles, each piece a fan; like a ring it has no bottom. A ring's own hole
-// (`innerRadius`) is one more hole about its middle. Other shapes come out whole.
+// its top less the holes; like a ring it has no bottom. A ring's own hole (`innerRadius`) is one
+// more hole about its middle. Other shapes come out whole. The mesh is watertight: wherever two
+// triangles meet, or the top meets the sides, they share a whole edge at the very same floats.
+// The top is cut into triangles between its own and the holes' corners when the holes, trimmed
+// a hair inside the top and apart from each other, still leave out nearly all they did;
+// otherwise into TopLessHoles' pieces with every edge split where another piece's corner lies.
 MeshData GenerateHoled(MeshShape shape, float innerRadius, const std::vector<MeshHole>& holes,
                        int segments = kRoundSegments);
 

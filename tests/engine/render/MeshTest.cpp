@@ -425,8 +425,7 @@ TEST(TopLessHoles, PiecesCoverTheTopLessTheHolesOnceAndNothingElse) {
 }
 
 // A holed cylinder keeps the whole cylinder's sides, leaves out its bottom, and its top faces
-// up over the disc less the hole; a ring's own hole counts as one more. The sides are two
-// triangles per rim edge and one more for each point where a cut through the top meets the rim.
+// up over the disc less the hole; a ring's own hole counts as one more.
 TEST(GenerateHoled, KeepsTheSidesAndFacesUpOverTheTopLessItsHoles) {
   struct Case {
     const char* name;
@@ -438,14 +437,14 @@ TEST(GenerateHoled, KeepsTheSidesAndFacesUpOverTheTopLessItsHoles) {
   };
   const float disc = 0.5f * 12 * 0.25f * std::sin(2.0f * std::numbers::pi_v<float> / 12);
   const Case cases[] = {
-      {"a box less a square", MeshShape::Box, 0, {Square(0.2f, 0.2f, 0.1f, 0.1f)}, 0.96f, 8 + 4},
+      {"a box less a square", MeshShape::Box, 0, {Square(0.2f, 0.2f, 0.1f, 0.1f)}, 0.96f, 8},
       {"a cylinder less a square past its edge", MeshShape::Cylinder, 0,
        {Square(0.5f, 0, 0.1f, 0.1f)},
        // Its corner at angle 0 stands in the square; the two sides from it fall by tan 15
        // degrees per unit across.
-       disc - (0.02f - 0.01f * std::tan(std::numbers::pi_v<float> / 12)), 24 + 4},
+       disc - (0.02f - 0.01f * std::tan(std::numbers::pi_v<float> / 12)), 24},
       {"a ring less a square in its band", MeshShape::Ring, 0.5f,
-       {Square(0, 0.375f, 0.05f, 0.05f)}, 0.75f * disc - 0.01f, 24 + 10},
+       {Square(0, 0.375f, 0.05f, 0.05f)}, 0.75f * disc - 0.01f, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -494,6 +493,8 @@ TEST(GenerateHoled, EveryEdgeIsSharedButTheFootAndTheHoles) {
        {Square(0.1f, -0.1f, 0.2f, 0.2f, 45.0f), Round(-0.25f, 0.25f, 0.15f, 6)}},
       {"a box less two squares overlapping", MeshShape::Box, 0,
        {Square(-0.1f, 0, 0.2f, 0.2f), Square(0.1f, 0.1f, 0.2f, 0.2f)}},
+      {"a cylinder less two holes overlapping over its rim", MeshShape::Cylinder, 0,
+       {Round(0.4f, 0, 0.2f), Square(0.25f, 0.15f, 0.15f, 0.1f, 20.0f)}},
       {"a cylinder less a square past its edge", MeshShape::Cylinder, 0,
        {Square(0.5f, 0, 0.1f, 0.1f)}},
       {"a cylinder less four patches off the middle", MeshShape::Cylinder, 0,
