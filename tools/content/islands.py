@@ -486,11 +486,13 @@ def boat(root_name, pos, price, yaw, ship_side=1, path="Areas", active=True, ext
     ])
     wharf = group("Wharf", [0, 0, 0], deck + posts + [lamp], rot=[0, yaw, 0], active=False)
     sx = 2.9 * ship_side
+    # The hull's top lies wholly under the stripe and the cabin's under its roof (the cabin
+    # stands on the stripe), and they sail together: both are drawn as their upright sides.
     ship = group("Ship", [0, 0, 0], [
-        part("Hull", [sx, -0.05, 10.0], [2.4, 1.1, 6.0], "box", [0.72, 0.26, 0.2], shadow=False),
+        part("Hull", [sx, -0.05, 10.0], [2.4, 1.1, 6.0], "sides", [0.72, 0.26, 0.2], shadow=False),
         part("Stripe", [sx, 0.45, 10.0], [2.46, 0.16, 6.06], "box", [0.96, 0.94, 0.88]),
         part("Bow", [sx, -0.05, 13.3], [1.7, 1.1, 1.7], "box", [0.72, 0.26, 0.2], rot=[0, 45, 0]),
-        part("Cabin", [sx, 0.95, 9.0], [1.7, 0.9, 2.2], "box", [0.96, 0.94, 0.88]),
+        part("Cabin", [sx, 0.95, 9.0], [1.7, 0.9, 2.2], "sides", [0.96, 0.94, 0.88]),
         part("CabinRoof", [sx, 1.47, 9.0], [1.9, 0.14, 2.4], "box", [0.3, 0.5, 0.8]),
         part("Mast", [sx, 2.4, 11.0], [0.16, 4.4, 0.16], "cylinder", DARK_WOOD),
         part("Sail", [sx, 2.7, 11.3], [1.9, 2.6, 0.06], "box", [0.98, 0.98, 0.95]),
