@@ -70,4 +70,44 @@ MeshData GenerateMesh(MeshShape shape, int segments = kRoundSegments);
 // the same segments nests under it corner to corner.
 MeshData GenerateRing(float innerRadius, int segments = kRoundSegments);
 
+// A hole in a flat top, in the shape's local units (the top of a unit shape spans -0.5..0.5 on
+// x and z): round (`radius` above 0, a polygon of `sides` corners from angle 0) or a rectangle
+// (`half` above 0, turned `yaw` degrees about +Y). A hole leaves out the part of the top that
+// something standing on it always covers, so those pixels are never rasterized twice.
+struct MeshHole {
+  Vec2 centre{0.0f};  // x, z
+  float radius = 0.0f;
+  int sides = kRoundSegments;
+  Vec2 half{0.0f};  // x, z
+  float yaw = 0.0f;
+  bool operator==(const MeshHole&) const = default;
+};
+inline constexpr size_t kMaxMeshHoles = 24;
+inline constexpr int kMaxHoleSides = 32;
+
+// Leaves out the holes a top cannot take (a size that is not a positive finite number, a
+// round hole of fewer than 3 or more than kMaxHoleSides corners, more than kMaxMeshHoles of
+// them) and says why; empty when all were good.
+std::string KeepGoodHoles(std::vector<MeshHole>& holes);
+
+// A hole's outline, counter-clockwise seen from above, as (x, z) points.
+std::vector<Vec2> HoleOutline(const MeshHole& hole);
+
+// The convex polygon `top` (counter-clockwise from above) less every hole, as convex pieces
+// that neither overlap each other nor any hole. Holes may overlap each other and reach past
+// the top. Each hole cuts every piece it overlaps into the parts outside each of its edges in
+// turn (outside edge i, inside the edges before it).
+std::vector<std::vector<Vec2>> TopLessHoles(const std::vector<Vec2>& top,
+                                            const std::vector<std::vector<Vec2>>& holes);
+
+// A box, cylinder or ring whose top has `holes` (good ones, see KeepGoodHoles): its sides, and
+// its top less the holes; like a ring it has no bottom. A ring's own hole (`innerRadius`) is one
+// more hole about its middle. Other shapes come out whole. The mesh is watertight: wherever two
+// triangles meet, or the top meets the sides, they share a whole edge at the very same floats.
+// The top is cut into triangles between its own and the holes' corners when the holes, trimmed
+// a hair inside the top and apart from each other, still leave out nearly all they did;
+// otherwise into TopLessHoles' pieces with every edge split where another piece's corner lies.
+MeshData GenerateHoled(MeshShape shape, float innerRadius, const std::vector<MeshHole>& holes,
+                       int segments = kRoundSegments);
+
 }  // namespace pc

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Mesh.h"
 
 namespace pc {
 
@@ -18,6 +20,10 @@ class MeshRenderer : public Component {
   // its top that a smaller disc above covers. Outside that range the ring draws as the whole
   // cylinder, warned about once. Other shapes ignore it.
   float innerRadius = 0.0f;
+  // Parts of a box's, cylinder's or ring's top that something standing on it always covers
+  // (a meadow on the sand, a plateau on the ground), in its local units (see MeshHole): left
+  // out of its mesh. A bad hole is warned about once and left out; other shapes ignore them.
+  std::vector<MeshHole> holes;
   Color color{1.0f, 1.0f, 1.0f, 1.0f};
   // A soft round shadow on the ground below (the player, flying coins and props): cheaper and
   // easier to read on a phone than real shadows.
@@ -25,6 +31,8 @@ class MeshRenderer : public Component {
 
   // Set by the renderer once it has warned about an unknown mesh name or a bad ring.
   bool warnedUnknownMesh = false;
+  // Set by the renderer once it has warned about a bad hole.
+  bool warnedHoles = false;
 };
 
 }  // namespace pc

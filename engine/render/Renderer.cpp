@@ -293,7 +293,9 @@ constexpr int kShapeTextureWidth = 1024;
 int SizeClass(int vertexCount) {
   if (vertexCount <= 36) return 0;
   if (vertexCount <= 144) return 1;
-  return 2;
+  if (vertexCount <= 600) return 2;
+  // The tops with holes (the island's ground).
+  return 3;
 }
 
 // A round shape drawn smaller than this (its bounding sphere, in pixels of the scene) takes the
@@ -615,24 +617,69 @@ int SegmentsOf(MeshDetail detail) {
 
 }  // namespace
 
-bool Renderer::HoleWithin(const DrawItem& ring, const DrawItem& cover) {
+bool Renderer::HoleWithin(const Vec2* corners, size_t count, const DrawItem& cover) {
   // Both are upright prisms, so seen from above each is its polygon: the hole's corners must
   // all lie within the cover's polygon, which is convex.
   const Mat4 toCover = glm::inverse(cover.model);
-  const int ringSegments = SegmentsOf(ring.detail);
+  const bool square = cover.shape == MeshShape::Box || cover.shape == MeshShape::Sides;
   const int coverSegments = SegmentsOf(cover.detail);
   const float apothem = 0.5f * std::cos(std::numbers::pi_v<float> / static_cast<float>(coverSegments));
-  for (int k = 0; k < ringSegments; ++k) {
-    const float angle =
-        2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(ringSegments);
-    const Vec4 corner{0.5f * ring.innerRadius * std::cos(angle), 0.0f,
-                      0.5f * ring.innerRadius * std::sin(angle), 1.0f};
-    const Vec3 local{toCover * (ring.model * corner)};
+  for (size_t k = 0; k < count; ++k) {
+    const Vec3 local{toCover * Vec4(corners[k].x, 0.0f, corners[k].y, 1.0f)};
+    if (square) {
+      if (std::abs(local.x) > 0.5f + 1e-5f || std::abs(local.z) > 0.5f + 1e-5f) return false;
+      continue;
+    }
     for (int e = 0; e < coverSegments; ++e) {
       const float normal = std::numbers::pi_v<float> * (2.0f * static_cast<float>(e) + 1.0f) /
                            static_cast<float>(coverSegments);
       if (local.x * std::cos(normal) + local.z * std::sin(normal) > apothem + 1e-5f) return false;
     }
+  }
+  return true;
+}
+
+bool Renderer::HolesCovered(const DrawItem& open) const {
+  const auto coveredBy = [&](const Vec2* corners, size_t count) {
+    Vec2 low = corners[0];
+    Vec2 high = corners[0];
+    for (size_t k = 1; k < count; ++k) {
+      low = glm::min(low, corners[k]);
+      high = glm::max(high, corners[k]);
+    }
+    for (const RoundShape& cover : rounds_) {
+      const DrawItem& over = items_[cover.item];
+      // Standing from at or below the top to above it, and round the hole's box first.
+      if (!cover.closed || &over == &open || over.low.y > open.high.y + 1e-4f ||
+          over.high.y < open.high.y || over.low.x > low.x || over.low.z > low.y ||
+          over.high.x < high.x || over.high.z < high.y) {
+        continue;
+      }
+      if (HoleWithin(corners, count, over)) return true;
+    }
+    return false;
+  };
+  std::array<Vec2, kMaxHoleSides> corners{};
+  if (open.holed < 0) {
+    // A ring's own hole, at the corners of the mesh drawn.
+    const int segments = SegmentsOf(open.detail);
+    for (int k = 0; k < segments; ++k) {
+      const float angle =
+          2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(segments);
+      const Vec4 corner{0.5f * open.innerRadius * std::cos(angle), 0.0f,
+                        0.5f * open.innerRadius * std::sin(angle), 1.0f};
+      const Vec4 world = open.model * corner;
+      corners[static_cast<size_t>(k)] = Vec2(world.x, world.z);
+    }
+    return coveredBy(corners.data(), static_cast<size_t>(segments));
+  }
+  for (const std::vector<Vec2>& outline : holed_[static_cast<size_t>(open.holed)].outlines) {
+    const size_t count = std::min(outline.size(), corners.size());
+    for (size_t k = 0; k < count; ++k) {
+      const Vec4 world = open.model * Vec4(outline[k].x, 0.0f, outline[k].y, 1.0f);
+      corners[k] = Vec2(world.x, world.z);
+    }
+    if (!coveredBy(corners.data(), count)) return false;
   }
   return true;
 }
@@ -651,44 +698,61 @@ void Renderer::CutSeaUnderIsland(const Vec3& eye, float nearClip) {
     return std::abs(x.y) <= tilt && std::abs(z.y) <= tilt && std::abs(y.x) <= tilt &&
            std::abs(y.z) <= tilt && y.y > 0.0f;
   };
-  // A ring is closed seen from above when its hole lies within a closed round shape whose
-  // sides reach past the ring's top: the shallows under the foam, the foam under the beach,
-  // the beach's hole under a meadow. Found in passes, from the solid cylinders out.
+  // A ring or a top with holes is closed seen from above when each hole lies within a closed
+  // shape that stands from at or below its top to above it: the shallows under the foam, the
+  // foam under the beach, the beach's holes under the meadows and the plateaus. Found in
+  // passes, from the solid shapes out. Any live opaque shape covers, in view or not: a hole's
+  // cover behind the camera still hides the sea under it. A plateau's cliff (its sides) is
+  // closed under the slab that caps it.
   rounds_.clear();
-  for (size_t i : opaque_) {
-    const DrawItem& item = items_[i];
-    if ((item.shape == MeshShape::Cylinder || item.shape == MeshShape::Ring) && upright(item)) {
-      rounds_.push_back({i, item.shape == MeshShape::Cylinder});
-    }
+  for (size_t i = 0; i < items_.size(); ++i) {
+    DrawItem& item = items_[i];
+    item.closedTop = false;
+    const bool shape = item.shape == MeshShape::Cylinder || item.shape == MeshShape::Ring ||
+                       item.shape == MeshShape::Box || item.shape == MeshShape::Sides;
+    if (!shape || !item.drawn || item.renderer->color.a < 1.0f || !upright(item)) continue;
+    const bool solid =
+        (item.shape == MeshShape::Cylinder || item.shape == MeshShape::Box) && item.holed < 0;
+    rounds_.push_back({i, solid});
   }
   for (bool more = true; more;) {
     more = false;
     for (RoundShape& ring : rounds_) {
       if (ring.closed) continue;
       const DrawItem& open = items_[ring.item];
-      for (const RoundShape& cover : rounds_) {
-        const DrawItem& over = items_[cover.item];
-        if (!cover.closed || &cover == &ring ||
-            !(over.low.y < open.high.y && over.high.y >= open.high.y)) {
-          continue;
+      if (open.shape == MeshShape::Sides) {
+        // Its top, under a closed box that reaches over it.
+        for (const RoundShape& cover : rounds_) {
+          const DrawItem& over = items_[cover.item];
+          if (!cover.closed || over.shape != MeshShape::Box || over.low.y > open.high.y ||
+              over.high.y < open.high.y) {
+            continue;
+          }
+          std::array<Vec2, 4> top{};
+          size_t k = 0;
+          for (const Vec2 c : {Vec2(-0.5f, -0.5f), Vec2(0.5f, -0.5f), Vec2(0.5f, 0.5f), Vec2(-0.5f, 0.5f)}) {
+            const Vec4 world = open.model * Vec4(c.x, 0.5f, c.y, 1.0f);
+            top[k++] = Vec2(world.x, world.z);
+          }
+          if (HoleWithin(top.data(), top.size(), over)) {
+            ring.closed = true;
+            break;
+          }
         }
-        if (HoleWithin(open, over)) {
-          ring.closed = true;
-          more = true;
-          break;
-        }
+      } else {
+        ring.closed = HolesCovered(open);
       }
+      more = more || ring.closed;
     }
   }
+  for (const RoundShape& round : rounds_) items_[round.item].closedTop = round.closed;
   const DrawItem* widest = nullptr;
   float widestArea = 0.0f;
   for (size_t i : opaque_) {
     const DrawItem& item = items_[i];
-    if (item.shape == MeshShape::Ring) {
-      const auto found = std::find_if(rounds_.begin(), rounds_.end(),
-                                      [&](const RoundShape& r) { return r.item == i; });
-      if (found == rounds_.end() || !found->closed) continue;
-    } else if (item.shape != MeshShape::Box && item.shape != MeshShape::Cylinder) {
+    if ((item.shape != MeshShape::Box && item.shape != MeshShape::Cylinder &&
+         item.shape != MeshShape::Ring) ||
+        !item.closedTop) {
       continue;
     }
     // Well above its top, so that the near plane never cuts away the top over the hole: a
@@ -775,40 +839,95 @@ void Renderer::DrawBatched(const std::vector<size_t>& order, bool bySize) {
   }
 }
 
-void Renderer::MakeShapeTexture() {
-  // Both details of every shape, one after the other; an instance names its own.
-  std::vector<Vec4> texels;
-  for (size_t slot = 0; slot < shapeMeshes_.size(); ++slot) {
-    const auto shape = static_cast<MeshShape>(slot / 2);
-    const bool coarse = slot % 2 == 1;
-    const int segments = coarse ? kCoarseRoundSegments : kRoundSegments;
-    // Every ring is drawn from one made with its hole half way out: the hole's vertices are
-    // stored on the rim, marked, and each instance draws them in to its own inner radius.
-    constexpr float kStoredHole = 0.5f;
-    const bool ring = shape == MeshShape::Ring;
-    const MeshData data = ring ? GenerateRing(kStoredHole, segments) : GenerateMesh(shape, segments);
-    shapeMeshes_[slot] = {static_cast<int>(texels.size() / 2),
-                          static_cast<int>(data.vertices.size())};
-    for (const MeshVertex& v : data.vertices) {
-      const float out = glm::length(Vec2(v.position.x, v.position.z));
-      if (ring && out < 0.5f * (1.0f + kStoredHole) * 0.5f) {
-        texels.emplace_back(v.position.x / kStoredHole, v.position.y, v.position.z / kStoredHole,
-                            0.0f);
-      } else {
-        texels.emplace_back(v.position, 1.0f);
-      }
-      texels.emplace_back(v.normal, 0.0f);
+Renderer::ShapeMesh Renderer::AddToShapeTexture(const MeshData& data, bool ring) {
+  // Every ring is drawn from one made with its hole half way out: the hole's vertices are
+  // stored on the rim, marked, and each instance draws them in to its own inner radius.
+  constexpr float kStoredHole = 0.5f;
+  const ShapeMesh mesh{static_cast<int>(texels_.size() / 2), static_cast<int>(data.vertices.size())};
+  for (const MeshVertex& v : data.vertices) {
+    const float out = glm::length(Vec2(v.position.x, v.position.z));
+    if (ring && out < 0.5f * (1.0f + kStoredHole) * 0.5f) {
+      texels_.emplace_back(v.position.x / kStoredHole, v.position.y, v.position.z / kStoredHole,
+                           0.0f);
+    } else {
+      texels_.emplace_back(v.position, 1.0f);
     }
+    texels_.emplace_back(v.normal, 0.0f);
   }
+  return mesh;
+}
+
+namespace {
+
+// Uploads the whole of `texels` (whole rows of the shape texture) into `texture`.
+void UploadShapeTexture(GLuint texture, std::vector<Vec4>& texels) {
   const size_t rows = (texels.size() + kShapeTextureWidth - 1) / kShapeTextureWidth;
   texels.resize(rows * kShapeTextureWidth, Vec4(0.0f));
-  glGenTextures(1, &shapeTexture_);
-  glBindTexture(GL_TEXTURE_2D, shapeTexture_);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kShapeTextureWidth, static_cast<GLsizei>(rows), 0,
                GL_RGBA, GL_FLOAT, texels.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace
+
+int Renderer::HoledMeshFor(MeshRenderer& renderer, const MeshChoice& choice) {
+  for (size_t k = 0; k < holed_.size(); ++k) {
+    const HoledMesh& known = holed_[k];
+    if (known.shape == choice.shape && known.innerRadius == choice.innerRadius &&
+        known.holes == renderer.holes) {
+      return known.outlines.empty() ? -1 : static_cast<int>(k);
+    }
+  }
+  // First seen: made once, for every shape with the same holes.
+  HoledMesh made{choice.shape, choice.innerRadius, renderer.holes, {}, {}};
+  std::vector<MeshHole> good = renderer.holes;
+  const std::string warning = KeepGoodHoles(good);
+  if (!warning.empty() && !renderer.warnedHoles) {
+    renderer.warnedHoles = true;
+    Log::Warning("MeshRenderer on " + renderer.Object().Path() + ": " + warning);
+  }
+  const bool takesHoles = choice.shape == MeshShape::Box || choice.shape == MeshShape::Cylinder ||
+                          choice.shape == MeshShape::Ring;
+  if (!takesHoles && !renderer.warnedHoles) {
+    renderer.warnedHoles = true;
+    Log::Warning("MeshRenderer on " + renderer.Object().Path() +
+                 ": only a box's, cylinder's or ring's top takes holes; drawn whole");
+  }
+  if (takesHoles && !good.empty()) {
+    made.mesh = AddToShapeTexture(GenerateHoled(choice.shape, choice.innerRadius, good), false);
+    UploadShapeTexture(shapeTexture_, texels_);
+    if (choice.shape == MeshShape::Ring && choice.innerRadius > 0.0f) {
+      std::vector<Vec2> inner;
+      for (int k = 0; k < kRoundSegments; ++k) {
+        const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) /
+                            static_cast<float>(kRoundSegments);
+        inner.push_back(0.5f * choice.innerRadius * Vec2(std::cos(angle), std::sin(angle)));
+      }
+      made.outlines.push_back(std::move(inner));
+    }
+    for (const MeshHole& hole : good) made.outlines.push_back(HoleOutline(hole));
+  }
+  holed_.push_back(std::move(made));
+  return holed_.back().outlines.empty() ? -1 : static_cast<int>(holed_.size() - 1);
+}
+
+void Renderer::MakeShapeTexture() {
+  // Both details of every shape, one after the other; an instance names its own.
+  texels_.clear();
+  holed_.clear();
+  for (size_t slot = 0; slot < shapeMeshes_.size(); ++slot) {
+    const auto shape = static_cast<MeshShape>(slot / 2);
+    const bool coarse = slot % 2 == 1;
+    const int segments = coarse ? kCoarseRoundSegments : kRoundSegments;
+    const bool ring = shape == MeshShape::Ring;
+    const MeshData data = ring ? GenerateRing(0.5f, segments) : GenerateMesh(shape, segments);
+    shapeMeshes_[slot] = AddToShapeTexture(data, ring);
+  }
+  glGenTextures(1, &shapeTexture_);
+  UploadShapeTexture(shapeTexture_, texels_);
   // Only the instances' attributes: the vertices come from the texture.
   glGenVertexArrays(1, &shapeArray_);
   glBindVertexArray(shapeArray_);
@@ -832,7 +951,11 @@ void Renderer::CullHiddenInside(const Vec3& eye) {
     }
     for (size_t o = start; end - start > 1 && o < end; ++o) {
       const DrawItem& outer = items_[opaque_[o]];
-      if (outer.shape != MeshShape::Box && outer.shape != MeshShape::Cylinder) continue;
+      // A top with holes is open where they are.
+      if ((outer.shape != MeshShape::Box && outer.shape != MeshShape::Cylinder) ||
+          outer.holed >= 0) {
+        continue;
+      }
       bool inverted = false;
       Mat4 toOuter{1.0f};
       for (size_t i = start; i < end; ++i) {
@@ -912,6 +1035,14 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
         shapeMeshes_[static_cast<size_t>(item.shape) * 2 + (item.detail == MeshDetail::Coarse)];
     item.firstVertex = mesh.first;
     item.vertexCount = mesh.count;
+    // A coarse shape is a few pixels across: it keeps its whole top.
+    if (!r->holes.empty() && item.detail == MeshDetail::Full) {
+      item.holed = HoledMeshFor(*r, choice);
+      if (item.holed >= 0) {
+        item.firstVertex = holed_[static_cast<size_t>(item.holed)].mesh.first;
+        item.vertexCount = holed_[static_cast<size_t>(item.holed)].mesh.count;
+      }
+    }
     items_.push_back(item);
     // What lies wholly outside the view is not sent: a software renderer pays for every draw.
     if (!item.drawn || !BoxInView(frustum, item.low, item.high)) continue;

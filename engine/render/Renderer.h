@@ -100,6 +100,8 @@ class Renderer : public EngineSystem {
     size_t instance = 0;       // its place in the instance buffer
     int firstVertex = 0;       // of its mesh in the shape texture
     int vertexCount = 0;
+    int holed = -1;          // its entry in holed_, for a top with holes
+    bool closedTop = false;  // nothing under its top shows from above (see CutSeaUnderIsland)
   };
   // What one instance of a shape brings: the top three rows of its model matrix, its colour.
   struct MeshInstance {
@@ -139,6 +141,11 @@ class Renderer : public EngineSystem {
   void DrawBatched(const std::vector<size_t>& order, bool bySize);
   void DrawInstances(size_t first, size_t count, int vertices);
   void MakeShapeTexture();
+  // Lays a mesh's vertices into the shape texture's copy in texels_; where it starts.
+  ShapeMesh AddToShapeTexture(const MeshData& data, bool ring);
+  // The entry in holed_ of a shape with holes (its own mesh, added to the shape texture the
+  // first time it is seen), or -1 when it has none that are good.
+  int HoledMeshFor(MeshRenderer& renderer, const MeshChoice& choice);
   void CutSeaUnderIsland(const Vec3& eye, float nearClip);
   void DrawSea(const Mat4& model, const Color& color);
   void DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewProjection);
@@ -173,9 +180,22 @@ class Renderer : public EngineSystem {
     size_t item = 0;
     bool closed = false;  // nothing under its top shows from above
   };
-  // Whether the hole of `ring` lies within `cover`'s outline, seen from above.
-  static bool HoleWithin(const DrawItem& ring, const DrawItem& cover);
+  // Whether every corner (world x, z) lies within `cover`'s outline, seen from above.
+  static bool HoleWithin(const Vec2* corners, size_t count, const DrawItem& cover);
+  // Whether every hole in the top of `open` (a ring's own, a holed top's) lies under a closed
+  // cover in rounds_.
+  bool HolesCovered(const DrawItem& open) const;
   std::vector<RoundShape> rounds_;
+  // A top with holes: what it was made from, its mesh, and its holes' outlines (local x, z).
+  struct HoledMesh {
+    MeshShape shape = MeshShape::Box;
+    float innerRadius = 0.0f;
+    std::vector<MeshHole> holes;  // as content gave them
+    ShapeMesh mesh;
+    std::vector<std::vector<Vec2>> outlines;  // of the good ones, and a ring's own
+  };
+  std::vector<HoledMesh> holed_;
+  std::vector<Vec4> texels_;  // the shape texture's contents
   std::vector<size_t> seeThrough_;
   std::vector<MeshInstance> instances_;
   std::vector<Surface> surfaces_;

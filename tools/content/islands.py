@@ -486,11 +486,13 @@ def boat(root_name, pos, price, yaw, ship_side=1, path="Areas", active=True, ext
     ])
     wharf = group("Wharf", [0, 0, 0], deck + posts + [lamp], rot=[0, yaw, 0], active=False)
     sx = 2.9 * ship_side
+    # The hull's top lies wholly under the stripe and the cabin's under its roof (the cabin
+    # stands on the stripe), and they sail together: both are drawn as their upright sides.
     ship = group("Ship", [0, 0, 0], [
-        part("Hull", [sx, -0.05, 10.0], [2.4, 1.1, 6.0], "box", [0.72, 0.26, 0.2], shadow=False),
+        part("Hull", [sx, -0.05, 10.0], [2.4, 1.1, 6.0], "sides", [0.72, 0.26, 0.2], shadow=False),
         part("Stripe", [sx, 0.45, 10.0], [2.46, 0.16, 6.06], "box", [0.96, 0.94, 0.88]),
         part("Bow", [sx, -0.05, 13.3], [1.7, 1.1, 1.7], "box", [0.72, 0.26, 0.2], rot=[0, 45, 0]),
-        part("Cabin", [sx, 0.95, 9.0], [1.7, 0.9, 2.2], "box", [0.96, 0.94, 0.88]),
+        part("Cabin", [sx, 0.95, 9.0], [1.7, 0.9, 2.2], "sides", [0.96, 0.94, 0.88]),
         part("CabinRoof", [sx, 1.47, 9.0], [1.9, 0.14, 2.4], "box", [0.3, 0.5, 0.8]),
         part("Mast", [sx, 2.4, 11.0], [0.16, 4.4, 0.16], "cylinder", DARK_WOOD),
         part("Sail", [sx, 2.7, 11.3], [1.9, 2.6, 0.06], "box", [0.98, 0.98, 0.95]),
@@ -726,8 +728,126 @@ def hide_covered_tops(level):
     hide_overlapped_meadows([node for node, _, _ in discs], keep if covered >= 8 else None)
 
 
+# Holes narrower than this (world units) save too few pixels to be worth their pieces.
+MIN_HOLE_RADIUS = 1.0
+# How far a hole stays inside its cover's outline, in world units: the cover's walls reach
+# down past the holed top, so this is only against rounding, and still several pixels where
+# the camera is nearest.
+HOLE_OVERLAP = 0.1
+# Parts of an island that can be hidden, shown or moved while it is played: nothing in them
+# covers a hole for good.
+NEVER_COVERS = ("Areas", "Walls", "WinEffect", "Stage1", "Stage2", "Stage3")
+
+
+def _opaque(renderer):
+    return len(renderer["color"]) < 4 or renderer["color"][3] >= 1
+
+
+def _covers(level):
+    """Every shape that always stands where it is, upright and closed, and so may cover a hole
+    in a top below it: (node, kind, centre (x, z), half sizes (x, z), foot, top), kind "round"
+    or "square". A plateau's cliff (its sides) is closed by the grass top that caps it."""
+    found = []
+
+    def walk(node, offset, siblings):
+        if node.get("active", True) is False:
+            return
+        t = node.get("transform", {})
+        if "rotation" in t:
+            return
+        at = t.get("position", [0, 0, 0])
+        here = [offset[0] + at[0], offset[1] + at[1], offset[2] + at[2]]
+        renderer = _renderer(node)
+        if renderer is not None and _opaque(renderer) and "scale" in t:
+            size = t["scale"]
+            kind = {"cylinder": "round", "ring": "round", "box": "square"}.get(renderer["mesh"])
+            if renderer["mesh"] == "sides" and any(c["name"] == "Top" for c in siblings):
+                kind = "square"
+            if kind is not None:
+                found.append((node, kind, (here[0], here[2]), (size[0] / 2, size[2] / 2),
+                              here[1] - size[1] / 2, here[1] + size[1] / 2))
+        for child in node.get("children", []):
+            walk(child, here, node["children"])
+
+    for child in level["children"]:
+        if child["name"] not in NEVER_COVERS:
+            walk(child, [0, 0, 0], level["children"])
+    return found
+
+
+def _hole_under(cover, target_at, target_half):
+    """The hole a cover allows in a top centred at `target_at` with half sizes `target_half`,
+    in the top's local units, or None when it is too small or off the top. A round cover's
+    polygon stands at the top's own angles, so a round hole at those angles HOLE_OVERLAP
+    inside its narrower half lies within it corner to corner."""
+    _, kind, (cx, cz), (hx, hz), _, _ = cover
+    x, z = (cx - target_at[0]) / target_half[0] / 2, (cz - target_at[1]) / target_half[1] / 2
+    if kind == "round":
+        r = min(hx, hz) - HOLE_OVERLAP
+        if r < MIN_HOLE_RADIUS or math.hypot(cx - target_at[0], cz - target_at[1]) - r >= target_half[0]:
+            return None
+        return {"x": round(x, 5), "z": round(z, 5),
+                "radius": math.floor(r / target_half[0] / 2 * 1e5) / 1e5, "sides": 12}
+    ax, az = hx - HOLE_OVERLAP, hz - HOLE_OVERLAP
+    if min(ax, az) < MIN_HOLE_RADIUS or abs(cx - target_at[0]) - ax >= target_half[0] or \
+            abs(cz - target_at[1]) - az >= target_half[1]:
+        return None
+    return {"x": round(x, 5), "z": round(z, 5),
+            "halfX": math.floor(ax / target_half[0] / 2 * 1e5) / 1e5,
+            "halfZ": math.floor(az / target_half[1] / 2 * 1e5) / 1e5}
+
+
+def cut_holes(level):
+    """Leaves out the parts of the flat tops the island stands on (the ground, the wide
+    meadows and grass patches) that a cover always hides: a closed shape that never moves nor
+    hides, standing from at or below the top to above it (a meadow or patch on the sand, a
+    smaller patch on a meadow, a plateau). Each becomes a hole in the top's mesh (the
+    renderer's "holes"); objects, names and colliders stay as they are."""
+    def clear(node):
+        for c in node.get("components", []):
+            c.pop("holes", None)
+        for child in node.get("children", []):
+            clear(child)
+    clear(level)
+    covers = _covers(level)
+    # Every flat top of the scenery that always stands where it is (the sand, the meadows, a
+    # lagoon's mud, a plateau's grass): a meadow let down under the wider one it reaches in
+    # over is a ring whose hole is only the circle about its own middle, and the rest of what
+    # the wider one covers is a hole too.
+    for target in covers:
+        node, _, centre, half, _, top = target
+        renderer = _renderer(node)
+        if renderer["mesh"] not in ("cylinder", "ring", "box"):
+            continue
+        size = node["transform"]["scale"]
+        # The ring's own hole about the middle already leaves out what lies within it.
+        inner = half[0] * renderer.get("innerRadius", 0) if renderer["mesh"] == "ring" else 0
+        holes = []
+        for cover in covers:
+            c_node, kind, (cx, cz), (hx, hz), foot, c_top = cover
+            if c_node is node or foot > top + 1e-6 or c_top <= top + 1e-6:
+                continue
+            # A round hole is round in the top's units: only in a top as wide as it is deep.
+            if kind == "round" and abs(half[0] - half[1]) > 1e-9:
+                continue
+            hole = _hole_under(cover, centre, half)
+            if hole is None:
+                continue
+            # Within the ring's hole (a polygon at the same angles about the same middle).
+            off = math.hypot(hole["x"], hole["z"]) * size[0]
+            if kind == "round" and off < 1e-6 and hole["radius"] * size[0] <= inner + 1e-6:
+                continue
+            far = math.hypot(hole.get("halfX", 0), hole.get("halfZ", 0)) if kind == "square" else hole["radius"]
+            if off + far * size[0] <= inner * math.cos(math.pi / 12):
+                continue
+            holes.append(hole)
+        if holes:
+            renderer["holes"] = holes
+
+
 def save_level(path, level):
     hide_covered_tops(level)
+    cut_holes(level)
     output.emit(path, json.dumps(level, indent=1) + "\n")
 
 

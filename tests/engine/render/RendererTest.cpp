@@ -671,6 +671,84 @@ TEST_P(RendererTest, TheSeaIsCutUnderARingOnlyWhenItsHoleIsCovered) {
   }
 }
 
+// A ground whose top has holes off its middle, each under a shape standing on it: through a
+// covered hole the cover shows, through an open one the sea, and the sea is cut under the
+// ground only while every hole is covered. A bad hole is left out (the top is whole there)
+// and warned about once.
+TEST_P(RendererTest, AGroundsHolesShowWhatCoversThemAndTheSeaIsCutOnlyWhenAllAreCovered) {
+  struct Case {
+    const char* name;
+    float roundRadius;  // of the hole under the green disc, in the ground's units
+    bool boxCover;      // a yellow box over the square hole
+    int corners;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"both holes covered", 0.1f, true, 12, ""},
+      {"the square hole open", 0.1f, false, 0, ""},
+      {"a bad round hole, the square one covered", -0.1f, true, 12,
+       "MeshRenderer on Ground: hole 0 left out: its radius is not a positive number"},
+  };
+  pc::Transform& eye = world_.Find("Eye")->GetTransform();
+  eye.SetPosition({0.0f, 12.0f, 0.0f});
+  eye.LookAt({0.0f, 0.0f, 30.0f});
+  const auto pixel = [&](pc::Vec3 at) {
+    const pc::Vec3 v = pc::Camera::Main(world_)->WorldToViewport(at);
+    return PixelAt(v.x, v.y);
+  };
+  const auto yellow = [](glm::ivec3 c) { return c.r > c.b + 60 && c.g > c.b + 60; };
+  const auto green = [](glm::ivec3 c) { return c.g > c.r + 40 && c.g > c.b + 40; };
+  const auto sea = [](glm::ivec3 c) { return c.b > c.r + 40; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 30 across, its top at 0: the round hole 3 wide about (0, 24), the square one 2.4 on
+    // each side of (6, 33).
+    pc::MeshRenderer& ground = AddBox("Ground", {0.0f, -0.5f, 30.0f}, {0.9f, 0.2f, 0.1f, 1.0f});
+    ground.mesh = "cylinder";
+    ground.GetTransform().SetLocalScale({30.0f, 1.0f, 30.0f});
+    pc::MeshHole round;
+    round.centre = {0.0f, -0.2f};
+    round.radius = c.roundRadius;
+    pc::MeshHole square;
+    square.centre = {0.2f, 0.1f};
+    square.half = {0.08f, 0.08f};
+    ground.holes = {round, square};
+    pc::MeshRenderer& disc = AddBox("Disc", {0.0f, -0.1f, 24.0f}, {0.2f, 0.8f, 0.2f, 1.0f});
+    disc.mesh = "cylinder";
+    disc.GetTransform().SetLocalScale({7.0f, 0.4f, 7.0f});
+    pc::MeshRenderer* box = nullptr;
+    if (c.boxCover) {
+      box = &AddBox("Box", {6.0f, 0.0f, 33.0f}, {0.9f, 0.9f, 0.1f, 1.0f});
+      box->GetTransform().SetLocalScale({5.2f, 0.6f, 5.2f});
+    }
+    pc::LogCapture log;
+    world_.Frame(1.0f / 60.0f);
+    EXPECT_EQ(renderer_->LastFrame().seaHoleCorners, c.corners);
+    EXPECT_TRUE(green(pixel({0.0f, 0.1f, 24.0f}))) << "the disc over the round hole";
+    // Beside the disc, within where the round hole would be were the disc smaller: the
+    // ground there is whole.
+    EXPECT_TRUE(Reddish(pixel({0.0f, 0.0f, 20.0f}))) << "the ground short of the disc";
+    if (c.boxCover) {
+      EXPECT_TRUE(yellow(pixel({6.0f, 0.3f, 33.0f}))) << "the box over the square hole";
+    } else {
+      EXPECT_TRUE(sea(pixel({6.0f, 0.0f, 32.0f}))) << "the sea through the open square hole";
+    }
+    EXPECT_TRUE(Reddish(pixel({-8.0f, 0.0f, 33.0f}))) << "the ground beside the holes";
+    EXPECT_TRUE(sea(pixel({0.0f, -0.6f, 75.0f}))) << "the sea beyond";
+    world_.Frame(1.0f / 60.0f);
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(log.Lines().empty());
+    } else {
+      ASSERT_EQ(log.Lines().size(), 1u);
+      EXPECT_EQ(log.Lines()[0].text, c.warning);
+    }
+    world_.Destroy(ground.Object());
+    world_.Destroy(disc.Object());
+    if (box != nullptr) world_.Destroy(box->Object());
+    world_.Frame(1.0f / 60.0f);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, RendererTest, testing::Values(1.0f, 0.5f),
                          [](const auto& instance) {
                            return instance.param == 1.0f ? "Full" : "Half";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include "engine/content/ContentLibrary.h"
@@ -44,6 +46,70 @@ class LookTest : public pctest::GameFixture {
         if (sameAngles ? hole < radius : off + hole <= radius * kSidesTouch) covered = true;
       }
       EXPECT_TRUE(covered) << ring->Object().Path() << ": nothing covers its hole";
+    }
+  }
+
+  // A hole in a top shows what lies below it, so each must lie, corner to corner, within a
+  // closed shape that stands from at or below the top to above it: a disc (a ring's own hole
+  // and a holed top's are checked in turn, and the tops rise, so the chain ends), a box, or a
+  // plateau's cliff (whose open top ExpectEverySidesTopCovered checks). The cover must be
+  // opaque scenery that is always there: nothing in the areas, the stages or the walls, which
+  // hide, show or move while the island is played.
+  static void ExpectEveryHoleCovered(const std::vector<pc::MeshRenderer*>& renderers) {
+    const auto alwaysThere = [](const pc::MeshRenderer* r) {
+      const std::string path = r->Object().Path();
+      for (const char* part : {"/Areas/", "/Stage1/", "/Stage2/", "/Stage3/", "/Walls/", "/WinEffect/"}) {
+        if (path.find(part) != std::string::npos) return false;
+      }
+      return r->Object().ActiveInHierarchy() && r->color.a >= 1.0f &&
+             std::abs(r->GetTransform().Up().y) >= 0.9999f;
+    };
+    const float apothem = 0.5f * std::cos(std::numbers::pi_v<float> / pc::kRoundSegments);
+    const auto within = [&](const pc::MeshRenderer* cover, const std::vector<pc::Vec2>& corners) {
+      const pc::Mat4 toCover = glm::inverse(cover->GetTransform().LocalToWorld());
+      for (const pc::Vec2 c : corners) {
+        const pc::Vec3 local{toCover * pc::Vec4(c.x, 0.0f, c.y, 1.0f)};
+        if (cover->mesh == "box" || cover->mesh == "sides") {
+          if (std::abs(local.x) > 0.5f + 1e-5f || std::abs(local.z) > 0.5f + 1e-5f) return false;
+          continue;
+        }
+        for (int e = 0; e < pc::kRoundSegments; ++e) {
+          const float n = std::numbers::pi_v<float> * (2.0f * static_cast<float>(e) + 1.0f) /
+                          static_cast<float>(pc::kRoundSegments);
+          if (local.x * std::cos(n) + local.z * std::sin(n) > apothem + 1e-5f) return false;
+        }
+      }
+      return true;
+    };
+    for (const pc::MeshRenderer* holed : renderers) {
+      if (holed->holes.empty()) continue;
+      EXPECT_TRUE(holed->mesh == "cylinder" || holed->mesh == "ring" || holed->mesh == "box")
+          << holed->Object().Path() << ": holes in a " << holed->mesh;
+      std::vector<pc::MeshHole> good = holed->holes;
+      EXPECT_EQ(pc::KeepGoodHoles(good), "") << holed->Object().Path();
+      const pc::Mat4 model = holed->GetTransform().LocalToWorld();
+      const float top = (model * pc::Vec4(0.0f, 0.5f, 0.0f, 1.0f)).y;
+      for (size_t k = 0; k < holed->holes.size(); ++k) {
+        std::vector<pc::Vec2> corners;
+        for (const pc::Vec2 c : pc::HoleOutline(holed->holes[k])) {
+          const pc::Vec4 world = model * pc::Vec4(c.x, 0.5f, c.y, 1.0f);
+          corners.emplace_back(world.x, world.z);
+        }
+        bool covered = false;
+        for (const pc::MeshRenderer* cover : renderers) {
+          if (cover == holed || !alwaysThere(cover)) continue;
+          if (cover->mesh != "cylinder" && cover->mesh != "ring" && cover->mesh != "box" &&
+              cover->mesh != "sides") {
+            continue;
+          }
+          const pc::Mat4 m = cover->GetTransform().LocalToWorld();
+          const float foot = (m * pc::Vec4(0.0f, -0.5f, 0.0f, 1.0f)).y;
+          const float coverTop = (m * pc::Vec4(0.0f, 0.5f, 0.0f, 1.0f)).y;
+          if (foot > top + 1e-4f || coverTop <= top) continue;
+          if (within(cover, corners)) covered = true;
+        }
+        EXPECT_TRUE(covered) << holed->Object().Path() << ": nothing covers hole " << k;
+      }
     }
   }
 
@@ -109,6 +175,7 @@ TEST_F(LookTest, EveryIslandTemplateNamesKnownMeshesOnly) {
     }
     ExpectEveryRingsHoleCovered(renderers);
     ExpectEverySidesTopCovered(renderers);
+    ExpectEveryHoleCovered(renderers);
     ASSERT_NE(island->GetTransform().Find("Ground"), nullptr);
     EXPECT_NE(island->GetTransform().Find("Ground")->Object().GetComponent<pc::MeshRenderer>(),
               nullptr);
