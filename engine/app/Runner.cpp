@@ -10,12 +10,12 @@
 
 #include "engine/app/Platform.h"
 #include "engine/app/ProgressLine.h"
-#include "engine/core/StartupTimes.h"
 #include "engine/app/Window.h"
 #include "engine/app/WindowedRun.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupTimes.h"
 #include "engine/core/World.h"
 #include "engine/input/Haptics.h"
 #include "engine/input/Screen.h"
