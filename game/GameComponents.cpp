@@ -303,6 +303,10 @@ void DumpGameState(pc::World& world, nlohmann::json& state) {
 pc::GameHooks MakeGameHooks() {
   return {.registerComponents = RegisterGameComponents,
           .checkContent = Mgr::CheckGameContent,
+          // The first frame shows one island, its character and the title over it: the other
+          // islands, panels, props and clips are read and checked behind the title, long before
+          // a boat sails or a panel opens (what the first frame takes of them it reads itself).
+          .contentCheckedAfterFirstFrame = {"Levels/", "Prefabs/", "Clips/"},
           .install = InstallGame,
           .autoplay =
               [](pc::World& world, const pc::Options& options) {

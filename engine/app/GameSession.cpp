@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <variant>
 
 #include "engine/app/Platform.h"
@@ -16,6 +17,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupTimes.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
@@ -25,6 +27,17 @@
 
 namespace pc {
 
+namespace {
+
+// The first fault, and how many more there are.
+std::string ProblemLine(const std::vector<std::string>& problems) {
+  std::string line = problems.front();
+  if (problems.size() > 1) line += " (and " + std::to_string(problems.size() - 1) + " more)";
+  return line;
+}
+
+}  // namespace
+
 std::unique_ptr<GameSession> GameSession::Create(const Options& options, const GameHooks& hooks,
                                                  std::string& error) {
   std::unique_ptr<GameSession> session(new GameSession());
@@ -33,15 +46,25 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
   session->registry_ = std::make_unique<ComponentRegistry>();
   if (hooks.registerComponents) hooks.registerComponents(*session->registry_);
   session->content_ = std::make_unique<ContentLibrary>(options.contentDir, *session->registry_);
-  // Broken content is refused before the save file is opened, so nothing can be lost to it.
-  std::vector<std::string> problems = session->content_->ValidateAll();
+  // Broken content is refused before the save file is opened, so nothing can be lost to it. A
+  // window shows its first frame sooner: what that frame can do without is checked after it,
+  // and until it has been, nothing the game writes lands in the save (Frame, Checkpoint, Quit).
+  const bool later = !options.headless && !hooks.contentCheckedAfterFirstFrame.empty();
+  std::vector<std::string> problems =
+      later ? session->content_->ValidateAllBut(hooks.contentCheckedAfterFirstFrame)
+            : session->content_->ValidateAll();
+  StartupTimes::Step("content read and checked");
   if (problems.empty() && session->content_->SceneCountInBuild() == 0) {
     problems.push_back(options.contentDir.string() + ": no scenes in this content folder");
   }
-  if (problems.empty() && hooks.checkContent) problems = hooks.checkContent(*session->content_);
+  if (later) {
+    session->contentCheckPending_ = true;
+  } else if (problems.empty() && hooks.checkContent) {
+    problems = hooks.checkContent(*session->content_);
+    StartupTimes::Step("game's content checks");
+  }
   if (!problems.empty()) {
-    error = problems.front();
-    if (problems.size() > 1) error += " (and " + std::to_string(problems.size() - 1) + " more)";
+    error = ProblemLine(problems);
     return nullptr;
   }
   // The script is read before the save is opened, so a bad one touches nothing.
@@ -90,6 +113,7 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
   if (!session->save_) return nullptr;
   if (header != nullptr && header->save) session->UseRecordedSave(*header->save);
   session->save_->HoldWritesForCheckpoint();
+  StartupTimes::Step("save opened");
   if (!options.saveLog.empty()) {
     bool endsUnfinished = false;
     if (std::ifstream before(options.saveLog, std::ios::binary | std::ios::ate);
@@ -133,6 +157,7 @@ std::unique_ptr<GameSession> GameSession::Create(const Options& options, const G
     made.save = session->SaveJson();
   }
   if (hooks.install) hooks.install(*session->world_);
+  StartupTimes::Step("world and the game's systems");
   if (options.autoplay) {
     if (hooks.autoplay) {
       hooks.autoplay(*session->world_, options);
@@ -174,7 +199,7 @@ GameSession::~GameSession() {
   // lands: the save stays as the last checkpoint left it.
   if (save_) save_->Flush();
   if (save_ && save_->HoldsWrites()) {
-    if (broken_.empty()) {
+    if (broken_.empty() && contentProblem_.empty() && !contentCheckPending_) {
       if (!save_->TakeHeldWrites()) save_->BeginBatch();
       save_->CommitBatch();
     } else if (save_->TakeHeldWrites()) {
@@ -200,7 +225,10 @@ void GameSession::Frame() {
 
 void GameSession::Frame(float dt) {
   // A run whose rules broke stands still where they broke.
-  if (!broken_.empty()) return;
+  if (!broken_.empty() || !contentProblem_.empty()) return;
+  // The first frame is drawn before the content it can do without is checked; the frames after
+  // it read one file each, so that none of them stands still for long behind the title.
+  if (contentCheckPending_ && world_->FrameCount() >= 1 && !CheckContentLater(false)) return;
   if (saveLog_) SettleLoggedCommit(/*wait=*/false);
   if (commitInFlight_ && !save_->CommitRunning()) {
     commitInFlight_ = false;
@@ -225,6 +253,8 @@ void GameSession::Frame(float dt) {
   // Checked before the checkpoint: a state that breaks a rule is never saved.
   if (invariants_ && NoteBroken(invariants_->AfterFrame(*world_))) return;
   checkpointOwed_ = world_->TakeCheckpointRequest() || checkpointOwed_;
+  // Nothing lands before all the content is known to be sound: the checkpoint waits.
+  if (contentCheckPending_) return;
   if (retryIn_ > 0 && --retryIn_ > 0) return;
   // Writes made during the frame (a purchase recorded at once, a trip's forgotten counts) are
   // held and land with the checkpoint they lead to, never alone.
@@ -248,7 +278,26 @@ bool GameSession::NoteBroken(const std::string& line) {
   return true;
 }
 
+bool GameSession::CheckContentLater(bool all) {
+  if (!contentCheckPending_) return contentProblem_.empty();
+  bool done = false;
+  std::vector<std::string> problems =
+      content_->ValidateLater(all ? std::numeric_limits<size_t>::max() : 1, &done);
+  if (problems.empty() && done && hooks_.checkContent) problems = hooks_.checkContent(*content_);
+  if (problems.empty()) {
+    contentCheckPending_ = !done;
+    return true;
+  }
+  // As a start refused for it: whatever the start and the frames so far wrote is dropped.
+  contentCheckPending_ = false;
+  contentProblem_ = ProblemLine(problems);
+  if (save_ && save_->TakeHeldWrites()) save_->RollbackBatch();
+  return false;
+}
+
 bool GameSession::Checkpoint(bool inBackground) {
+  // Asked for before the content is all checked (the window lost its focus): checked now.
+  if (!CheckContentLater(true)) return false;
   if (quitDone_ || !save_ || !broken_.empty()) return false;
   const auto start = std::chrono::steady_clock::now();
   if (!save_->StartHeldBatch(/*mayWait=*/!inBackground)) {
@@ -283,8 +332,9 @@ bool GameSession::Quit() {
   quitDone_ = true;
   // The recording ends with the last frame played, before the quit pass changes anything.
   if (inputRecorder_) inputRecorder_->Finish(*world_, [this] { return StateDigest(); });
-  // The state that broke a rule is not written over the last checkpoint.
-  if (!broken_.empty()) return quitSaved_ = false;
+  // The state that broke a rule is not written over the last checkpoint, nor one made of
+  // content that turns out broken.
+  if (!broken_.empty() || !CheckContentLater(true)) return quitSaved_ = false;
   // All keys of the quit pass land together or not at all, with whatever is held.
   if (save_ && !save_->TakeHeldWrites()) save_->BeginBatch();
   world_->RunQuitPass();

@@ -39,6 +39,12 @@ struct GameHooks {
   // file and the object. Runs once every file has been read without error, before the save is
   // opened; any fault refuses the run as a broken file does.
   std::function<std::vector<std::string>(ContentLibrary&)> checkContent;
+  // Resource folders ("Levels/") whose templates a window's first frame can do without. In a
+  // window they, and then checkContent, are read over the frames after the first, one file a
+  // frame; until all are read and sound nothing of the save lands (no checkpoint, no quit
+  // pass), and a fault found there ends the run as a broken file does before the start, with
+  // whatever the start wrote rolled back.
+  std::vector<std::string> contentCheckedAfterFirstFrame;
   // After the world exists, before the boot scene loads: systems, singletons.
   std::function<void(World&)> install;
   // Installs the game's built-in player (--autoplay), playing as the options say
@@ -111,6 +117,12 @@ class GameSession {
   // The line of the first rule that broke (--check-invariants), or empty. Once one has, no
   // frame runs, no checkpoint is taken and the quit pass writes nothing.
   const std::string& BrokenInvariant() const { return broken_; }
+  // The fault the content's check found after the first frame (GameHooks::
+  // contentCheckedAfterFirstFrame), one line as a start refused for it says; empty while there
+  // is none. Once there is one, no frame runs and nothing of the save lands.
+  const std::string& ContentProblem() const { return contentProblem_; }
+  // True until every file left for after the first frame is read and checked.
+  bool ContentCheckPending() const { return contentCheckPending_; }
   // The game's part of a progress line; empty when the game gives none.
   std::string ProgressText();
   // One line of what the run holds: resident memory, scene objects, running tweens and
@@ -154,6 +166,11 @@ class GameSession {
   std::unique_ptr<RunRecorder> recorder_;
   std::unique_ptr<InvariantCheck> invariants_;
   std::string broken_;
+  bool contentCheckPending_ = false;
+  std::string contentProblem_;
+  // Reads the next of the files left for after the first frame (all of them when `all`), then
+  // the game's checks once none is left. False once a fault has been found.
+  bool CheckContentLater(bool all);
   // Keeps the first broken rule's line, naming the frame; true when `line` says one broke.
   bool NoteBroken(const std::string& line);
   bool quitDone_ = false;

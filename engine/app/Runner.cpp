@@ -15,6 +15,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupTimes.h"
 #include "engine/core/World.h"
 #include "engine/input/Haptics.h"
 #include "engine/input/Screen.h"
@@ -131,6 +132,7 @@ int RunGame(int argc, char** argv, const ContentSearch& content, const GameHooks
   }
   if (!options) return Fail(error);
   Log::SetOutputLevel(options->logLevel);
+  StartupTimes::Begin();
   if (std::string ignored = HeadlessIgnoredWarning(*options); !ignored.empty()) {
     Log::Warning(ignored);
   }
@@ -155,6 +157,7 @@ int RunGame(int argc, char** argv, const ContentSearch& content, const GameHooks
     AdjustWindowSettings(settings);
     window = Window::Open(settings, error);
     if (!window) return Fail(error);
+    StartupTimes::Step("window opened");
   }
 
   if (QuitSignalled()) return 0;
@@ -171,11 +174,13 @@ int RunGame(int argc, char** argv, const ContentSearch& content, const GameHooks
     // A window plays sound; headless runs keep the game's silent backend.
     if (AudioSystem* audio = world.GetSystem<AudioSystem>()) audio->SetBackend(MakeSoundBackend());
     Haptics::Of(world).SetDevice(MakeHapticsDevice());
+    StartupTimes::Step("renderer's shaders and sound");
   }
 
   if (QuitSignalled()) return QuitBeforeTheFirstFrame(std::move(session));
   if (!session->Boot())
     return Fail("cannot load the boot scene from " + options->contentDir.string());
+  StartupTimes::Step("boot scene built");
   if (QuitSignalled()) return QuitBeforeTheFirstFrame(std::move(session));
 
   const double limit = options->seconds.value_or(1e300);

@@ -9,6 +9,7 @@
 
 #include "engine/app/Platform.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupTimes.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
 #include "engine/input/Screen.h"
@@ -49,7 +50,13 @@ int EndRun(GameSession& session, const FrameStats* stats, int status) {
     }
     return kInvariantBrokenStatus;
   }
-  if (!session.Quit()) {
+  const bool saved = session.Quit();
+  if (const std::string& problem = session.ContentProblem(); !problem.empty()) {
+    // Found after the first frame, told as a start refused for it: status 2, nothing saved.
+    std::fprintf(stderr, "pebblecove: %s\n", problem.c_str());
+    return 2;
+  }
+  if (!saved) {
     const SaveStore* save = session.Save();
     std::fprintf(stderr,
                  "pebblecove: the game could not be saved (%s); the save keeps what it had\n",
@@ -183,7 +190,7 @@ bool WindowedRun::Step() {
     session_->Checkpoint(/*inBackground=*/true);
   }
   if (closeRequested_ || QuitSignalled() || world.QuitRequested() || world.Time() >= limit_ ||
-      !session_->BrokenInvariant().empty()) {
+      !session_->BrokenInvariant().empty() || !session_->ContentProblem().empty()) {
     return false;
   }
   const Uint64 now = SDL_GetPerformanceCounter();
@@ -220,6 +227,9 @@ bool WindowedRun::Step() {
   if (workEndsBeforeSwap) glFinish();
   const Uint64 beforeSwap = SDL_GetPerformanceCounter();
   window_->Swap();
+  if (!std::exchange(firstFrameTold_, true)) {
+    StartupTimes::Step("first frame");
+  }
   lastWork_ = SecondsSince(start, workEndsBeforeSwap ? beforeSwap : SDL_GetPerformanceCounter());
   if (!idle && keepStats) workStats_.Add(lastWork_);
   // While paused the picture only needs to stay alive; leave the processor to others (a host

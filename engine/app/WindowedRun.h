@@ -78,6 +78,7 @@ class WindowedRun {
   int checkpoints_ = 0;
   unsigned long long lastTick_ = 0;
   double lastWork_ = 0.0;  // seconds the last frame worked
+  bool firstFrameTold_ = false;
   // The swap waits for the display (vsync, or a host that paces frames): time spent waiting
   // there is not work.
   bool paced_ = false;

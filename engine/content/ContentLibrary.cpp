@@ -10,6 +10,7 @@
 #include "engine/content/JsonLimits.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupTimes.h"
 
 namespace pc {
 namespace fs = std::filesystem;
@@ -58,16 +59,15 @@ bool ContentLibrary::TemplateExists(std::string_view resourcePath) const {
 }
 
 std::shared_ptr<const Template> ContentLibrary::ParseFile(const fs::path& file,
-                                                          std::string sourceName, bool isScene) {
-  std::string problem;
-  std::optional<nlohmann::json> json = ReadContentJson(file, sourceName, &problem);
+                                                          std::string sourceName, bool isScene,
+                                                          std::string* error) {
+  std::optional<nlohmann::json> json = ReadContentJson(file, sourceName, error);
   if (!json) {
-    Log::Error(problem);
+    Log::Error(*error);
     return nullptr;
   }
-  std::string error;
-  auto tmpl = Template::Parse(std::move(*json), sourceName, isScene, *this, *registry_, error);
-  if (!tmpl) Log::Error(error);
+  auto tmpl = Template::Parse(std::move(*json), sourceName, isScene, *this, *registry_, *error);
+  if (!tmpl) Log::Error(*error);
   return tmpl;
 }
 
@@ -93,17 +93,18 @@ std::shared_ptr<const Template> ContentLibrary::LoadTemplate(std::string_view re
   }
   std::shared_ptr<const Template> tmpl;
   const std::string key(resourcePath);
+  std::string error;
   if (auto mem = memoryTemplates_.find(resourcePath); mem != memoryTemplates_.end()) {
-    std::string error;
     tmpl = Template::Parse(mem->second, key, false, *this, *registry_, error);
     if (!tmpl) Log::Error(error);
   } else {
     const fs::path file = root_ / "Resources" / (key + ".json");
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return nullptr;
-    tmpl = ParseFile(file, file.string(), false);
+    tmpl = ParseFile(file, file.string(), false, &error);
   }
   // Broken ones are remembered too, so their error is logged once.
+  if (!tmpl) templateErrors_[key] = error;
   templates_[key] = tmpl;
   return tmpl;
 }
@@ -128,7 +129,8 @@ std::shared_ptr<const Template> ContentLibrary::LoadScene(int buildIndex) {
                             *registry_, error);
     if (!scene) Log::Error(error);
   } else if (auto file = SceneFile(buildIndex)) {
-    scene = ParseFile(*file, file->string(), true);
+    std::string error;
+    scene = ParseFile(*file, file->string(), true, &error);
   } else {
     Log::Error("No scene with build index " + std::to_string(buildIndex) + " in " +
                (root_ / "Scenes").string());
@@ -215,7 +217,48 @@ std::vector<std::string> ContentLibrary::SceneIndicesTakenTwice() const {
   return lines;
 }
 
+bool ContentLibrary::IsClip(std::string_view path) { return path.rfind("Clips/", 0) == 0; }
+
+std::optional<std::string> ContentLibrary::ClipFault(const std::string& path) const {
+  // Clips are read by the animation module on first play; they are read here the same way, so
+  // a broken one stops the start instead of a character standing still.
+  const std::string file = path + ".json";
+  std::string problem;
+  std::optional<nlohmann::json> json = ReadJson(file, &problem);
+  if (!json) return problem;
+  std::string clipError;
+  if (!AnimationClip::FromJson(path.substr(6), *json, &clipError)) {
+    return (root_ / "Resources" / file).string() + ": " + clipError;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> ContentLibrary::ValidateAll() {
+  std::vector<std::string> errors = ValidateAllBut({});
+  bool done = false;
+  for (std::string& line : ValidateLater(later_.size(), &done)) errors.push_back(std::move(line));
+  return errors;
+}
+
+std::vector<std::string> ContentLibrary::ValidateLater(size_t most, bool* done) {
+  std::vector<std::string> errors;
+  for (; most > 0 && laterRead_ < later_.size(); --most) {
+    const std::string& path = later_[laterRead_++];
+    if (IsClip(path)) {
+      if (std::optional<std::string> fault = ClipFault(path)) errors.push_back(*fault);
+    } else if (LoadTemplate(path) == nullptr) {
+      // Read now, or earlier by whoever asked for it: its error was logged then, and is kept.
+      auto error = templateErrors_.find(path);
+      if (error != templateErrors_.end()) errors.push_back(error->second);
+    }
+  }
+  if (done != nullptr) *done = laterRead_ == later_.size();
+  return errors;
+}
+
+std::vector<std::string> ContentLibrary::ValidateAllBut(const std::vector<std::string>& later) {
+  later_.clear();
+  laterRead_ = 0;
   std::vector<std::string> errors;
   const int sink = Log::AddSink([&](const LogLine& line) {
     if (line.level == LogLevel::Error) errors.push_back(line.text);
@@ -232,22 +275,17 @@ std::vector<std::string> ContentLibrary::ValidateAll() {
       for (const auto& entry : fs::recursive_directory_iterator(resources, ec)) {
         if (!entry.is_regular_file(ec) || entry.path().extension() != ".json") continue;
         fs::path rel = fs::relative(entry.path(), resources, ec);
-        const std::string file = rel.generic_string();
         rel.replace_extension();
         const std::string path = rel.generic_string();
         // Config texts are read as text, not as templates.
         if (path.rfind("Config/", 0) == 0) continue;
-        // Clips are read by the animation module on first play; they are read here the same
-        // way, so a broken one stops the start instead of a character standing still.
-        if (path.rfind("Clips/", 0) == 0) {
-          std::string problem;
-          std::optional<nlohmann::json> json = ReadJson(file, &problem);
-          std::string clipError;
-          if (!json) {
-            errors.push_back(problem);
-          } else if (!AnimationClip::FromJson(path.substr(6), *json, &clipError)) {
-            errors.push_back(entry.path().string() + ": " + clipError);
-          }
+        if (std::any_of(later.begin(), later.end(),
+                        [&](const std::string& prefix) { return path.rfind(prefix, 0) == 0; })) {
+          later_.push_back(path);
+          continue;
+        }
+        if (IsClip(path)) {
+          if (std::optional<std::string> fault = ClipFault(path)) errors.push_back(*fault);
           continue;
         }
         LoadTemplate(path);

@@ -45,6 +45,14 @@ class ContentLibrary {
   // Reads every scene, template and clip; returns one line per broken file, and one per
   // build index that more than one scene file claims.
   std::vector<std::string> ValidateAll();
+  // The same, but the templates and clips whose resource paths start with one of `later`
+  // (such as "Levels/") are only listed, for ValidateLater: what a start needs before its first
+  // frame is checked first.
+  std::vector<std::string> ValidateAllBut(const std::vector<std::string>& later);
+  // Reads up to `most` of the files ValidateAllBut left, in its order; one line per broken
+  // one, whether it is read here or was asked for (and warned about) since. `*done` is true
+  // once none is left.
+  std::vector<std::string> ValidateLater(size_t most, bool* done);
 
   // Resource paths are relative, with no "..", no backslash and no empty segment, so that
   // content can never name a file outside the content folder.
@@ -57,8 +65,13 @@ class ContentLibrary {
  private:
   std::optional<std::filesystem::path> SceneFile(int buildIndex) const;
   std::vector<std::string> SceneIndicesTakenTwice() const;
+  // "Clips/<name>": read as a clip, not as a template.
+  static bool IsClip(std::string_view path);
+  // The line a broken clip is refused with; nothing for a sound one.
+  std::optional<std::string> ClipFault(const std::string& path) const;
   std::shared_ptr<const Template> ParseFile(const std::filesystem::path& file,
-                                            std::string sourceName, bool isScene);
+                                            std::string sourceName, bool isScene,
+                                            std::string* error);
 
   std::filesystem::path root_;
   const ComponentRegistry* registry_;
@@ -66,6 +79,11 @@ class ContentLibrary {
   std::map<int, std::shared_ptr<const Template>> scenes_;
   std::map<std::string, nlohmann::json, std::less<>> memoryTemplates_;
   std::map<int, nlohmann::json> memoryScenes_;
+  // The line each broken template was refused with (it is logged once, when first asked for).
+  std::map<std::string, std::string, std::less<>> templateErrors_;
+  // Templates ValidateAllBut left for ValidateLater, and how many of them it has read.
+  std::vector<std::string> later_;
+  size_t laterRead_ = 0;
 };
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "engine/content/Fields.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/ContentLibrary.h"
@@ -145,8 +146,13 @@ bool FieldTraits<TemplateRef>::Read(const nlohmann::json& j, BindContext& ctx, T
     if (!ctx.content->TemplateExists(path)) return ctx.Fail("no template \"" + path + "\"");
     return true;
   }
-  if (out != nullptr) *out = TemplateRef(path, ctx.content->LoadTemplate(path));
+  if (out != nullptr) *out = TemplateRef(path, ctx.content);
   return true;
+}
+
+const std::shared_ptr<const Template>& TemplateRef::Shared() const {
+  if (content_ != nullptr) template_ = std::exchange(content_, nullptr)->LoadTemplate(path_);
+  return template_;
 }
 
 }  // namespace pc

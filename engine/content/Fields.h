@@ -23,25 +23,31 @@ class SceneObject;
 class Template;
 struct TemplateNode;
 
-// A field that names another template by resource path ("Prefabs/Prop/Money"). Resolved
-// when the owning template is copied, so templates may name each other freely.
+// A field that names another template by resource path ("Prefabs/Prop/Money"). Read from
+// the content when first looked at, not when the owning template is copied: templates may
+// name each other freely, and a list of islands builds without reading every island in it.
 class TemplateRef {
  public:
   TemplateRef() = default;
   TemplateRef(std::string path, std::shared_ptr<const Template> tmpl)
       : path_(std::move(path)), template_(std::move(tmpl)) {}
+  // Read from `content` (which outlives it) when first looked at.
+  TemplateRef(std::string path, ContentLibrary* content)
+      : path_(std::move(path)), content_(content) {}
 
   const std::string& Path() const { return path_; }
-  const Template* Get() const { return template_.get(); }
-  const std::shared_ptr<const Template>& Shared() const { return template_; }
-  explicit operator bool() const { return template_ != nullptr; }
+  const Template* Get() const { return Shared().get(); }
+  const std::shared_ptr<const Template>& Shared() const;
+  explicit operator bool() const { return Shared() != nullptr; }
   friend bool operator==(const TemplateRef& a, const TemplateRef& b) {
-    return a.template_ == b.template_;
+    return a.Shared() == b.Shared();
   }
 
  private:
   std::string path_;
-  std::shared_ptr<const Template> template_;
+  // Set while the template is still to be read.
+  mutable ContentLibrary* content_ = nullptr;
+  mutable std::shared_ptr<const Template> template_;
 };
 
 // What a field reader needs: the template being read, and while copying, the objects built

@@ -74,7 +74,14 @@ bool FontAtlas::Load(const std::filesystem::path& file, std::string& error) {
     error = "cannot read font " + file.string();
     return false;
   }
-  const std::vector<unsigned char> ttf{std::istreambuf_iterator<char>(in), {}};
+  // Read at once at its size: a byte at a time through a stream iterator costs more than the
+  // bake itself in the page.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  std::vector<unsigned char> ttf(size > 0 ? static_cast<size_t>(size) : 0);
+  in.read(reinterpret_cast<char*>(ttf.data()), static_cast<std::streamsize>(ttf.size()));
+  ttf.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
   // stb_truetype trusts its input: only a file with a font header gets that far.
   constexpr size_t kHeaderSize = 12;
   const int offset = ttf.size() < kHeaderSize ? -1 : stbtt_GetFontOffsetForIndex(ttf.data(), 0);
@@ -127,33 +134,39 @@ void FontAtlas::BakeRims() {
   // where a point falls (inside the glyph's box or not, which texels, their weights) depends
   // on its column alone or on its row alone: worked out once a column and once a row, with
   // the very same arithmetic as a point on its own would use, so the bytes do not change.
+  // A point's two neighbouring texels along the axis, clamped to the atlas, and the weight of
+  // the second.
   struct Axis {
     bool inside = false;
-    int cell = 0;
+    int first = 0;
+    int second = 0;
     float weight = 0.0f;
   };
-  const auto axis = [](float at, int from, int to) {
+  const auto axis = [](float at, int from, int to, int size) {
     Axis a;
     a.inside = !(at < static_cast<float>(from) || at > static_cast<float>(to));
     const float f = at - 0.5f;
-    a.cell = static_cast<int>(std::floor(f));
-    a.weight = f - static_cast<float>(a.cell);
+    const int cell = static_cast<int>(std::floor(f));
+    a.weight = f - static_cast<float>(cell);
+    a.first = std::clamp(cell, 0, size - 1);
+    a.second = std::clamp(cell + 1, 0, size - 1);
     return a;
   };
   std::array<float, 256> unit{};
   for (int v = 0; v < 256; ++v) unit[static_cast<size_t>(v)] = static_cast<float>(v) / 255.0f;
-  const auto texel = [&](int px, int py) {
-    px = std::clamp(px, 0, kAtlasWidth - 1);
-    py = std::clamp(py, 0, kAtlasHeight - 1);
-    return unit[pixels_[static_cast<size_t>(py) * kAtlasWidth + px]];
-  };
   // The glyph's coverage filtered at a point in texels, nothing outside its own box (the
-  // padding around it is empty, and its neighbours' are theirs).
+  // padding around it is empty, and its neighbours' are theirs). Most points near a glyph's
+  // edge fall on empty texels only: their coverage is 0 without the filter's arithmetic (which
+  // would give exactly 0 for them too).
+  const uint8_t* glyphs = pixels_.data();
   const auto covered = [&](const Axis& x, const Axis& y) {
     if (!x.inside || !y.inside) return 0.0f;
-    const float top = texel(x.cell, y.cell) * (1.0f - x.weight) + texel(x.cell + 1, y.cell) * x.weight;
-    const float bottom =
-        texel(x.cell, y.cell + 1) * (1.0f - x.weight) + texel(x.cell + 1, y.cell + 1) * x.weight;
+    const uint8_t* upper = glyphs + static_cast<size_t>(y.first) * kAtlasWidth;
+    const uint8_t* lower = glyphs + static_cast<size_t>(y.second) * kAtlasWidth;
+    const uint8_t a = upper[x.first], b = upper[x.second], c = lower[x.first], d = lower[x.second];
+    if ((a | b | c | d) == 0) return 0.0f;
+    const float top = unit[a] * (1.0f - x.weight) + unit[b] * x.weight;
+    const float bottom = unit[c] * (1.0f - x.weight) + unit[d] * x.weight;
     return top * (1.0f - y.weight) + bottom * y.weight;
   };
   struct Column {
@@ -174,14 +187,14 @@ void FontAtlas::BakeRims() {
     columns.clear();
     for (int x = left; x < right; ++x) {
       const float cx = static_cast<float>(x) + 0.5f;
-      columns.push_back(
-          {axis(cx - reachX, g.x0, g.x1), axis(cx, g.x0, g.x1), axis(cx + reachX, g.x0, g.x1)});
+      columns.push_back({axis(cx - reachX, g.x0, g.x1, kAtlasWidth), axis(cx, g.x0, g.x1, kAtlasWidth),
+                         axis(cx + reachX, g.x0, g.x1, kAtlasWidth)});
     }
     rows.clear();
     for (int y = top; y < bottom; ++y) {
       const float cy = static_cast<float>(y) + 0.5f;
-      rows.push_back(
-          {axis(cy - reachY, g.y0, g.y1), axis(cy, g.y0, g.y1), axis(cy + reachY, g.y0, g.y1)});
+      rows.push_back({axis(cy - reachY, g.y0, g.y1, kAtlasHeight),
+                      axis(cy, g.y0, g.y1, kAtlasHeight), axis(cy + reachY, g.y0, g.y1, kAtlasHeight)});
     }
     for (int y = top; y < bottom; ++y) {
       const Row& row = rows[static_cast<size_t>(y - top)];

@@ -55,10 +55,6 @@ Shape Triangle(Vec2 a, Vec2 b, Vec2 c) {
   };
 }
 
-Shape Grown(Shape shape, float by) {
-  return [=](Vec2 p) { return shape(p) - by; };
-}
-
 struct Layer {
   Shape shape;
   Color color;
@@ -67,8 +63,8 @@ struct Layer {
 constexpr Color kOutline{0.08f, 0.12f, 0.2f, 1.0f};
 constexpr float kOutlineWidth = 0.045f;
 
-// The layers of an icon, back to front. Every icon starts with its outline: the union of its
-// shapes grown a little, in a dark ink.
+// The filled layers of an icon, back to front. Under them every icon has its outline: the union
+// of their shapes grown a little (kOutlineWidth), in a dark ink (laid in IconAtlas's maker).
 std::vector<Layer> LayersOf(Icon icon) {
   std::vector<Layer> fill;
   switch (icon) {
@@ -105,16 +101,7 @@ std::vector<Layer> LayersOf(Icon icon) {
     case Icon::None:
       return {};
   }
-  std::vector<Shape> shapes;
-  for (const Layer& layer : fill) shapes.push_back(layer.shape);
-  const Shape outline = [shapes](Vec2 p) {
-    float d = 1e9f;
-    for (const Shape& s : shapes) d = std::min(d, s(p));
-    return d;
-  };
-  std::vector<Layer> layers{{Grown(outline, kOutlineWidth), kOutline}};
-  layers.insert(layers.end(), fill.begin(), fill.end());
-  return layers;
+  return fill;
 }
 
 // A layer's colour laid over what is below, with the coverage of its edge.
@@ -138,17 +125,26 @@ IconAtlas::IconAtlas() : pixels_(static_cast<size_t>(kWidth) * kHeight * 4, 0) {
   constexpr std::array<Icon, kIcons> kOrder = {Icon::Fish, Icon::Insect, Icon::Coin};
   constexpr float kPixel = 1.0f / kCell;
   for (int index = 0; index < kIcons; ++index) {
-    const std::vector<Layer> layers = LayersOf(kOrder[index]);
+    const std::vector<Layer> fill = LayersOf(kOrder[index]);
+    // Each shape's distance is worked out once a pixel: for its own layer and for the outline.
+    std::vector<float> distance(fill.size());
     for (int y = 0; y < kCell; ++y) {
       for (int x = 0; x < kCell; ++x) {
         // The pixel's centre, y up.
         const Vec2 p{(static_cast<float>(x) + 0.5f) * kPixel,
                      1.0f - (static_cast<float>(y) + 0.5f) * kPixel};
-        Color c{0.0f, 0.0f, 0.0f, 0.0f};
-        for (const Layer& layer : layers) {
-          const float coverage = std::clamp(0.5f - layer.shape(p) / kPixel, 0.0f, 1.0f);
-          if (coverage > 0.0f) c = Over(c, layer.color, coverage);
+        float nearest = 1e9f;
+        for (size_t i = 0; i < fill.size(); ++i) {
+          distance[i] = fill[i].shape(p);
+          nearest = std::min(nearest, distance[i]);
         }
+        Color c{0.0f, 0.0f, 0.0f, 0.0f};
+        const auto lay = [&](float d, Color color) {
+          const float coverage = std::clamp(0.5f - d / kPixel, 0.0f, 1.0f);
+          if (coverage > 0.0f) c = Over(c, color, coverage);
+        };
+        if (!fill.empty()) lay(nearest - kOutlineWidth, kOutline);
+        for (size_t i = 0; i < fill.size(); ++i) lay(distance[i], fill[i].color);
         uint8_t* out = &pixels_[(static_cast<size_t>(y) * kWidth + index * kCell + x) * 4];
         out[0] = Byte(c.r);
         out[1] = Byte(c.g);

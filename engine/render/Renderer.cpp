@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "engine/core/Log.h"
+#include "engine/core/StartupTimes.h"
 #include "engine/input/Screen.h"
 #include "engine/render/DrawOrder.h"
 #include "engine/render/MeshRenderer.h"
@@ -440,6 +441,7 @@ Renderer::~Renderer() {
 bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   std::string fontError;
   if (!font_.Load(fontFile, fontError)) Log::Warning(fontError + "; texts are not drawn");
+  StartupTimes::Step("font atlas baked");
   const std::string shapeVertex = std::string(kShapeVertexHead) + "#define SHAPE_TEXTURE_WIDTH " +
                                   std::to_string(kShapeTextureWidth) + "\n" + kLookGlsl +
                                   kShapeVertexMain;
@@ -450,7 +452,9 @@ bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   seaSlots_ = {seaProgram_.Uniform("uModel"), seaProgram_.Uniform("uNormalMatrix"),
                seaProgram_.Uniform("uColor")};
   if (!skyProgram_.Build("sky", kSkyVertexShader, kSkyFragmentShader, error)) return false;
+  StartupTimes::Step("scene shaders built");
   if (!quads_.Init(font_, error)) return false;
+  StartupTimes::Step("quad batch set up");
   if (!target_.Init(error)) return false;
   // A window without depth answers the size query with an error (GL ES 3.0 and WebGL 2 alike).
   GLint depthBits = 0;

@@ -130,4 +130,40 @@ TEST_F(ContentLibraryTest, ReadJsonKeepsToTheContentFolderAndItsLimits) {
   EXPECT_EQ(Validate(), Lines{});
 }
 
+// What a first frame can do without ("Levels/") is left for later: a broken file there says
+// nothing before and is told after, once, in the words of its first warning, whether the later
+// check reads it or the game asked for it in between. Every other broken file is told before.
+TEST_F(ContentLibraryTest, TemplatesLeftForLaterAreToldAfterOnceEach) {
+  fs::create_directories(dir_.Path() / "Resources" / "Levels");
+  fs::create_directories(dir_.Path() / "Resources" / "Prefabs");
+  Write("Resources/Levels/Good.json", R"({"name": "Good"})");
+  const fs::path island = Write("Resources/Levels/Broken.json", R"({"name": )");
+  const fs::path prefab = Write("Resources/Prefabs/Broken.json", "[");
+  for (const bool askedBefore : {false, true}) {
+    SCOPED_TRACE(askedBefore ? "asked for in between" : "read by the later check");
+    pc::LogCapture log;
+    pc::ContentLibrary content(dir_.Path(), registry_);
+    EXPECT_EQ(content.ValidateAllBut({"Levels/"}), Lines{prefab.string() + ": not valid JSON"});
+    if (askedBefore) {
+      EXPECT_EQ(content.LoadTemplate("Levels/Broken"), nullptr);
+    }
+    Lines later;
+    bool done = false;
+    int calls = 0;
+    while (!done && calls < 5) {
+      for (std::string& line : content.ValidateLater(1, &done)) later.push_back(std::move(line));
+      ++calls;
+    }
+    EXPECT_EQ(calls, 2);  // a file a call
+    EXPECT_EQ(later, Lines{island.string() + ": not valid JSON"});
+    EXPECT_NE(content.LoadTemplate("Levels/Good"), nullptr);
+    Lines errors;
+    for (const pc::LogLine& line : log.Lines()) {
+      if (line.level == pc::LogLevel::Error) errors.push_back(line.text);
+    }
+    EXPECT_EQ(errors,
+              (Lines{prefab.string() + ": not valid JSON", island.string() + ": not valid JSON"}));
+  }
+}
+
 }  // namespace
