@@ -32,6 +32,7 @@ set(web_shell "${CMAKE_SOURCE_DIR}/web/shell.html")
 # The page as an app (web/app): its manifest, icons and offline worker.
 set(web_app "${CMAKE_SOURCE_DIR}/web/app")
 find_program(PEBBLECOVE_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(PEBBLECOVE_PNGQUANT pngquant REQUIRED)
 find_program(PEBBLECOVE_ZOPFLIPNG zopflipng REQUIRED)
 # The icons are drawn and packed once per change of their drawings, not at every link.
 set(web_icons "${CMAKE_BINARY_DIR}/icons")
@@ -41,7 +42,7 @@ foreach(size 192 512)
 endforeach()
 add_custom_command(OUTPUT ${web_icon_files}
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${web_app} -DOUT=${web_icons} -DRSVG=${PEBBLECOVE_RSVG_CONVERT}
-          -DZOPFLIPNG=${PEBBLECOVE_ZOPFLIPNG} -P ${CMAKE_SOURCE_DIR}/cmake/WebPageIcons.cmake
+          -DPNGQUANT=${PEBBLECOVE_PNGQUANT} -DZOPFLIPNG=${PEBBLECOVE_ZOPFLIPNG} -P ${CMAKE_SOURCE_DIR}/cmake/WebPageIcons.cmake
   DEPENDS "${web_app}/icon.svg" "${web_app}/icon-maskable.svg" "${CMAKE_SOURCE_DIR}/cmake/WebPageIcons.cmake"
   VERBATIM)
 add_custom_target(pebblecove_web_icons DEPENDS ${web_icon_files})

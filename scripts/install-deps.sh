@@ -77,8 +77,8 @@ set_packages() {
       # page in Chromium through Node, with playwright-core from npm.
       echo emscripten tcl xz-utils librsvg2-bin chromium nodejs
       # The page's font, cut to the glyphs its labels use (cmake/WebPage.cmake), and its
-      # icons packed smaller (zopflipng, cmake/WebPageIcons.cmake).
-      echo fonttools zopfli
+      # icons packed smaller (pngquant and zopflipng, cmake/WebPageIcons.cmake).
+      echo fonttools pngquant zopfli
       echo npm
       ;;
     fuzz)
