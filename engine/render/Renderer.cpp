@@ -905,16 +905,22 @@ int Renderer::HoledMeshFor(MeshRenderer& renderer, const MeshChoice& choice) {
   return holed_.back().good.empty() ? -1 : static_cast<int>(holed_.size() - 1);
 }
 
-int Renderer::HoledVariantFor(World& world, MeshRenderer& renderer, int entry, int& variant) {
+int Renderer::HoledVariantFor(MeshRenderer& renderer, int entry, int& variant) {
   HoledMesh& holed = holed_[static_cast<size_t>(entry)];
   // A named hole is cut only while its cover is drawn: where the cover is hidden (a pond
   // emptied, a meadow not yet unlocked) the ground under it shows, never the sea.
+  // A cover's path is from the island's root, the top's outermost parent.
+  const SceneObject* root = &renderer.Object();
+  while (root->Parent() != nullptr) root = root->Parent();
+  const auto coverOf = [&](const std::string& path) -> const MeshRenderer* {
+    const Transform* found = root->GetTransform().Find(path);
+    return found != nullptr ? found->Object().GetComponent<MeshRenderer>() : nullptr;
+  };
   uint32_t cut = 0;
   bool missing = false;
   for (size_t k = 0; k < holed.good.size(); ++k) {
     if ((holed.named & (1u << k)) == 0) continue;
-    const SceneObject* cover = world.FindByPath(holed.good[k].cover);
-    const MeshRenderer* drawn = cover != nullptr ? cover->GetComponent<MeshRenderer>() : nullptr;
+    const MeshRenderer* drawn = coverOf(holed.good[k].cover);
     if (drawn == nullptr) {
       missing = true;
     } else if (drawn->IsActiveAndEnabled()) {
@@ -925,8 +931,7 @@ int Renderer::HoledVariantFor(World& world, MeshRenderer& renderer, int entry, i
     renderer.warnedCovers = true;
     for (const MeshHole& hole : holed.good) {
       if (hole.cover.empty()) continue;
-      const SceneObject* cover = world.FindByPath(hole.cover);
-      if (cover == nullptr || cover->GetComponent<MeshRenderer>() == nullptr) {
+      if (coverOf(hole.cover) == nullptr) {
         Log::Warning("MeshRenderer on " + renderer.Object().Path() + ": hole's cover \"" +
                      hole.cover + "\" is no drawn object; that hole is never cut");
       }
@@ -1095,7 +1100,7 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
     // A coarse shape is a few pixels across: it keeps its whole top.
     if (!r->holes.empty() && item.detail == MeshDetail::Full) {
       item.holed = HoledMeshFor(*r, choice);
-      if (item.holed >= 0) item.holed = HoledVariantFor(world, *r, item.holed, item.variant);
+      if (item.holed >= 0) item.holed = HoledVariantFor(*r, item.holed, item.variant);
       if (item.holed >= 0) {
         const HoledVariant& cut =
             holed_[static_cast<size_t>(item.holed)].variants[static_cast<size_t>(item.variant)];

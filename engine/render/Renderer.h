@@ -146,10 +146,10 @@ class Renderer : public EngineSystem {
   ShapeMesh AddToShapeTexture(const MeshData& data, bool ring);
   // The entry in holed_ of a shape with holes, or -1 when it has none that are good.
   int HoledMeshFor(MeshRenderer& renderer, const MeshChoice& choice);
-  // The mesh of `entry` with its always-cut holes and those named ones whose cover is drawn
-  // now (made and added to the shape texture the first time that set is seen), or -1 when
-  // that leaves no hole. Sets `variant`.
-  int HoledVariantFor(World& world, MeshRenderer& renderer, int entry, int& variant);
+  // The mesh of `entry` with its always-cut holes and those named ones whose cover (a path
+  // from the top's outermost parent) is drawn now, made and added to the shape texture the
+  // first time that set is seen; -1 when that leaves no hole. Sets `variant`.
+  int HoledVariantFor(MeshRenderer& renderer, int entry, int& variant);
   void CutSeaUnderIsland(const Vec3& eye, float nearClip);
   void DrawSea(const Mat4& model, const Color& color);
   void DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewProjection);

@@ -773,8 +773,10 @@ TEST_P(RendererTest, AHoleUnderACoverThatComesAndGoesIsCutOnlyWhileTheCoverIsDra
   };
   const auto green = [](glm::ivec3 c) { return c.g > c.r + 40 && c.g > c.b + 40; };
   // 30 across, its top at 0: the pond's hole 3 wide about (0, 24); a hole about (-6, 33) names
-  // a cover that no object is.
-  pc::MeshRenderer& ground = AddBox("Ground", {0.0f, -0.5f, 30.0f}, {0.9f, 0.2f, 0.1f, 1.0f});
+  // a cover that no object is. Covers are named from the island's root.
+  pc::SceneObject& island = world_.CreateObject("Island");
+  pc::MeshRenderer& ground =
+      AddBox("Ground", {0.0f, -0.5f, 30.0f}, {0.9f, 0.2f, 0.1f, 1.0f}, &island);
   ground.mesh = "cylinder";
   ground.GetTransform().SetLocalScale({30.0f, 1.0f, 30.0f});
   pc::MeshHole pond;
@@ -786,7 +788,7 @@ TEST_P(RendererTest, AHoleUnderACoverThatComesAndGoesIsCutOnlyWhileTheCoverIsDra
   gone.radius = 0.1f;
   gone.cover = "Pond/Gone";
   ground.holes = {pond, gone};
-  pc::SceneObject& pondObject = world_.CreateObject("Pond");
+  pc::SceneObject& pondObject = world_.CreateObject("Pond", &island);
   pc::MeshRenderer& water =
       AddBox("Water", {0.0f, -0.1f, 24.0f}, {0.2f, 0.8f, 0.2f, 1.0f}, &pondObject);
   water.mesh = "cylinder";
@@ -809,8 +811,8 @@ TEST_P(RendererTest, AHoleUnderACoverThatComesAndGoesIsCutOnlyWhileTheCoverIsDra
   }
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(log.Lines()[0].text,
-            "MeshRenderer on Ground: hole's cover \"Pond/Gone\" is no drawn object; that hole is "
-            "never cut");
+            "MeshRenderer on Island/Ground: hole's cover \"Pond/Gone\" is no drawn object; that "
+            "hole is never cut");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, RendererTest, testing::Values(1.0f, 0.5f),
