@@ -775,6 +775,41 @@ def _covers(level):
     return found
 
 
+# The parts of an area that the game hides and shows but never moves: a pond's water (hidden
+# while the pond is emptied), a meadow (shown when its area is unlocked), the wharf's deck
+# (shown with the boat). A hole under one names it, and the renderer cuts it only while that
+# part is drawn.
+SOMETIMES_COVERS = ("Water/Surface", "Meadow", "Wharf/Deck")
+
+
+def _sometimes_covers(level):
+    """The SOMETIMES_COVERS under the areas, as _covers gives them, each with its path from
+    the island's root."""
+    found = []
+    areas = next((c for c in level["children"] if c["name"] == "Areas"), None)
+
+    def walk(node, offset, path):
+        t = node.get("transform", {})
+        if "rotation" in t:
+            return
+        at = t.get("position", [0, 0, 0])
+        here = [offset[0] + at[0], offset[1] + at[1], offset[2] + at[2]]
+        renderer = _renderer(node)
+        if any(path.endswith("/" + part) for part in SOMETIMES_COVERS) and renderer is not None \
+                and _opaque(renderer) and "scale" in t:
+            size = t["scale"]
+            kind = {"cylinder": "round", "ring": "round", "box": "square"}.get(renderer["mesh"])
+            if kind is not None:
+                found.append(((node, kind, (here[0], here[2]), (size[0] / 2, size[2] / 2),
+                               here[1] - size[1] / 2, here[1] + size[1] / 2), path))
+        for child in node.get("children", []):
+            walk(child, here, f"{path}/{child['name']}")
+
+    if areas is not None:
+        walk(areas, [0, 0, 0], "Areas")
+    return found
+
+
 def _hole_under(cover, target_at, target_half):
     """The hole a cover allows in a top centred at `target_at` with half sizes `target_half`,
     in the top's local units, or None when it is too small or off the top. A round cover's
@@ -810,6 +845,7 @@ def cut_holes(level):
             clear(child)
     clear(level)
     covers = _covers(level)
+    named = _sometimes_covers(level)
     # Every flat top of the scenery that always stands where it is (the sand, the meadows, a
     # lagoon's mud, a plateau's grass): a meadow let down under the wider one it reaches in
     # over is a ring whose hole is only the circle about its own middle, and the rest of what
@@ -823,7 +859,7 @@ def cut_holes(level):
         # The ring's own hole about the middle already leaves out what lies within it.
         inner = half[0] * renderer.get("innerRadius", 0) if renderer["mesh"] == "ring" else 0
         holes = []
-        for cover in covers:
+        for cover, path in [(c, None) for c in covers] + named:
             c_node, kind, (cx, cz), (hx, hz), foot, c_top = cover
             if c_node is node or foot > top + 1e-6 or c_top <= top + 1e-6:
                 continue
@@ -840,6 +876,8 @@ def cut_holes(level):
             far = math.hypot(hole.get("halfX", 0), hole.get("halfZ", 0)) if kind == "square" else hole["radius"]
             if off + far * size[0] <= inner * math.cos(math.pi / 12):
                 continue
+            if path is not None:
+                hole["cover"] = path
             holes.append(hole)
         if holes:
             renderer["holes"] = holes
