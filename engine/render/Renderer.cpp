@@ -909,12 +909,15 @@ int Renderer::HoledVariantFor(MeshRenderer& renderer, int entry, int& variant) {
   HoledMesh& holed = holed_[static_cast<size_t>(entry)];
   // A named hole is cut only while its cover is drawn: where the cover is hidden (a pond
   // emptied, a meadow not yet unlocked) the ground under it shows, never the sea.
-  // A cover's path is from the island's root, the top's outermost parent.
-  const SceneObject* root = &renderer.Object();
-  while (root->Parent() != nullptr) root = root->Parent();
+  // A cover's path is from the nearest of the top's parents that holds it: the island's root,
+  // wherever the island itself is placed.
   const auto coverOf = [&](const std::string& path) -> const MeshRenderer* {
-    const Transform* found = root->GetTransform().Find(path);
-    return found != nullptr ? found->Object().GetComponent<MeshRenderer>() : nullptr;
+    for (const SceneObject* at = renderer.Object().Parent(); at != nullptr; at = at->Parent()) {
+      if (const Transform* found = at->GetTransform().Find(path)) {
+        return found->Object().GetComponent<MeshRenderer>();
+      }
+    }
+    return nullptr;
   };
   uint32_t cut = 0;
   bool missing = false;

@@ -147,8 +147,8 @@ class Renderer : public EngineSystem {
   // The entry in holed_ of a shape with holes, or -1 when it has none that are good.
   int HoledMeshFor(MeshRenderer& renderer, const MeshChoice& choice);
   // The mesh of `entry` with its always-cut holes and those named ones whose cover (a path
-  // from the top's outermost parent) is drawn now, made and added to the shape texture the
-  // first time that set is seen; -1 when that leaves no hole. Sets `variant`.
+  // from the nearest of the top's parents that holds it) is drawn now, made and added to the shape
+  // texture the first time that set is seen; -1 when that leaves no hole. Sets `variant`.
   int HoledVariantFor(MeshRenderer& renderer, int entry, int& variant);
   void CutSeaUnderIsland(const Vec3& eye, float nearClip);
   void DrawSea(const Mat4& model, const Color& color);

@@ -773,8 +773,9 @@ TEST_P(RendererTest, AHoleUnderACoverThatComesAndGoesIsCutOnlyWhileTheCoverIsDra
   };
   const auto green = [](glm::ivec3 c) { return c.g > c.r + 40 && c.g > c.b + 40; };
   // 30 across, its top at 0: the pond's hole 3 wide about (0, 24); a hole about (-6, 33) names
-  // a cover that no object is. Covers are named from the island's root.
-  pc::SceneObject& island = world_.CreateObject("Island");
+  // a cover that no object is. Covers are named from the island's root,
+  // under a root of its own (as the game places its islands).
+  pc::SceneObject& island = world_.CreateObject("Island", &world_.CreateObject("Levels"));
   pc::MeshRenderer& ground =
       AddBox("Ground", {0.0f, -0.5f, 30.0f}, {0.9f, 0.2f, 0.1f, 1.0f}, &island);
   ground.mesh = "cylinder";
@@ -810,9 +811,10 @@ TEST_P(RendererTest, AHoleUnderACoverThatComesAndGoesIsCutOnlyWhileTheCoverIsDra
     EXPECT_TRUE(Reddish(pixel({-6.0f, 0.0f, 33.0f}))) << "the ground over the uncovered hole";
   }
   ASSERT_EQ(log.Lines().size(), 1u);
-  EXPECT_EQ(log.Lines()[0].text,
-            "MeshRenderer on Island/Ground: hole's cover \"Pond/Gone\" is no drawn object; that "
-            "hole is never cut");
+  EXPECT_EQ(
+      log.Lines()[0].text,
+      "MeshRenderer on Levels/Island/Ground: hole's cover \"Pond/Gone\" is no drawn object; that "
+      "hole is never cut");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, RendererTest, testing::Values(1.0f, 0.5f),

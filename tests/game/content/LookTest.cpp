@@ -97,12 +97,14 @@ class LookTest : public pctest::GameFixture {
           corners.emplace_back(world.x, world.z);
         }
         // A hole may name its cover, a part the game hides and shows (a pond's water): it must
-        // lie under that part, found from the island's root.
+        // lie under that part, found from the nearest parent that holds it (the island's root).
         const std::string& named = holed->holes[k].cover;
-        const pc::SceneObject* root = &holed->Object();
-        while (root->Parent() != nullptr) root = root->Parent();
-        const pc::Transform* namedCover =
-            named.empty() ? nullptr : root->GetTransform().Find(named);
+        const pc::Transform* namedCover = nullptr;
+        for (const pc::SceneObject* at = holed->Object().Parent(); !named.empty() && at != nullptr;
+             at = at->Parent()) {
+          namedCover = at->GetTransform().Find(named);
+          if (namedCover != nullptr) break;
+        }
         if (!named.empty()) {
           EXPECT_NE(namedCover, nullptr) << holed->Object().Path() << ": hole " << k << " names \""
                                          << named << "\", which is not there";
