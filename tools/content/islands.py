@@ -784,30 +784,49 @@ SOMETIMES_COVERS = ("Water/Surface", "Meadow", "Wharf/Deck")
 
 def _sometimes_covers(level):
     """The SOMETIMES_COVERS under the areas, as _covers gives them, each with its path from
-    the island's root."""
+    the island's root and its turn about +Y in degrees (a wharf stands at an angle)."""
     found = []
     areas = next((c for c in level["children"] if c["name"] == "Areas"), None)
 
-    def walk(node, offset, path):
+    def walk(node, offset, turn, path):
         t = node.get("transform", {})
-        if "rotation" in t:
+        rotation = t.get("rotation", [0, 0, 0])
+        if len(rotation) != 3 or rotation[0] != 0 or rotation[2] != 0:
             return
         at = t.get("position", [0, 0, 0])
-        here = [offset[0] + at[0], offset[1] + at[1], offset[2] + at[2]]
+        a = math.radians(turn)
+        # Turned about +Y: x goes to (cos, -sin) and z to (sin, cos) in (x, z).
+        here = [offset[0] + at[0] * math.cos(a) + at[2] * math.sin(a), offset[1] + at[1],
+                offset[2] - at[0] * math.sin(a) + at[2] * math.cos(a)]
+        turn = turn + rotation[1]
         renderer = _renderer(node)
         if any(path.endswith("/" + part) for part in SOMETIMES_COVERS) and renderer is not None \
                 and _opaque(renderer) and "scale" in t:
             size = t["scale"]
             kind = {"cylinder": "round", "ring": "round", "box": "square"}.get(renderer["mesh"])
-            if kind is not None:
+            if kind is not None and (kind == "square" or abs(turn) < 1e-9):
                 found.append(((node, kind, (here[0], here[2]), (size[0] / 2, size[2] / 2),
-                               here[1] - size[1] / 2, here[1] + size[1] / 2), path))
+                               here[1] - size[1] / 2, here[1] + size[1] / 2), path, turn))
         for child in node.get("children", []):
-            walk(child, here, f"{path}/{child['name']}")
+            walk(child, here, turn, f"{path}/{child['name']}")
 
     if areas is not None:
-        walk(areas, [0, 0, 0], "Areas")
+        walk(areas, [0, 0, 0], 0, "Areas")
     return found
+
+
+def _turned_hole_under(cover, turn, target_at, target_half):
+    """As _hole_under, for a box cover turned `turn` degrees about +Y, in a top as wide as it
+    is deep."""
+    _, _, (cx, cz), (hx, hz), _, _ = cover
+    ax, az = hx - HOLE_OVERLAP, hz - HOLE_OVERLAP
+    if min(ax, az) < MIN_HOLE_RADIUS or abs(target_half[0] - target_half[1]) > 1e-9 or \
+            math.hypot(cx - target_at[0], cz - target_at[1]) - math.hypot(ax, az) >= target_half[0]:
+        return None
+    x, z = (cx - target_at[0]) / target_half[0] / 2, (cz - target_at[1]) / target_half[1] / 2
+    return {"x": round(x, 5), "z": round(z, 5),
+            "halfX": math.floor(ax / target_half[0] / 2 * 1e5) / 1e5,
+            "halfZ": math.floor(az / target_half[1] / 2 * 1e5) / 1e5, "yaw": turn % 360}
 
 
 def _hole_under(cover, target_at, target_half):
@@ -859,14 +878,15 @@ def cut_holes(level):
         # The ring's own hole about the middle already leaves out what lies within it.
         inner = half[0] * renderer.get("innerRadius", 0) if renderer["mesh"] == "ring" else 0
         holes = []
-        for cover, path in [(c, None) for c in covers] + named:
+        for cover, path, turn in [(c, None, 0) for c in covers] + named:
             c_node, kind, (cx, cz), (hx, hz), foot, c_top = cover
             if c_node is node or foot > top + 1e-6 or c_top <= top + 1e-6:
                 continue
             # A round hole is round in the top's units: only in a top as wide as it is deep.
             if kind == "round" and abs(half[0] - half[1]) > 1e-9:
                 continue
-            hole = _hole_under(cover, centre, half)
+            hole = _turned_hole_under(cover, turn, centre, half) if turn % 360 else \
+                _hole_under(cover, centre, half)
             if hole is None:
                 continue
             # Within the ring's hole (a polygon at the same angles about the same middle).
