@@ -80,6 +80,9 @@ struct MeshHole {
   int sides = kRoundSegments;
   Vec2 half{0.0f};  // x, z
   float yaw = 0.0f;
+  // The path of what covers it when that is not always there (a pond's water, a meadow that
+  // appears on unlock): the hole is cut only while that object is drawn. Empty: always cut.
+  std::string cover;
   bool operator==(const MeshHole&) const = default;
 };
 inline constexpr size_t kMaxMeshHoles = 24;

@@ -33,6 +33,8 @@ class MeshRenderer : public Component {
   bool warnedUnknownMesh = false;
   // Set by the renderer once it has warned about a bad hole.
   bool warnedHoles = false;
+  // Set by the renderer once it has warned about a hole's cover that is not there.
+  bool warnedCovers = false;
 };
 
 }  // namespace pc

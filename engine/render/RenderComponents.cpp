@@ -5,7 +5,8 @@
 
 namespace pc {
 
-// {"x", "z", "radius", "sides"} or {"x", "z", "halfX", "halfZ", "yaw"}; whether the sizes are
+// {"x", "z", "radius", "sides"} or {"x", "z", "halfX", "halfZ", "yaw"}, and a "cover" path
+// where what covers it is not always there; whether the sizes are
 // good is the renderer's to say (it warns and leaves a bad one out).
 template <>
 struct FieldTraits<MeshHole> {
@@ -28,6 +29,10 @@ struct FieldTraits<MeshHole> {
     if (const auto sides = j.find("sides"); sides != j.end()) {
       if (!sides->is_number_integer()) return ctx.Fail("a hole's \"sides\" must be a whole number");
       hole.sides = sides->get<int>();
+    }
+    if (const auto cover = j.find("cover"); cover != j.end()) {
+      if (!cover->is_string()) return ctx.Fail("a hole's \"cover\" must be an object's path");
+      hole.cover = cover->get<std::string>();
     }
     if (out != nullptr) *out = hole;
     return true;

@@ -677,7 +677,9 @@ bool Renderer::HolesCovered(const DrawItem& open) const {
     }
     return coveredBy(corners.data(), static_cast<size_t>(segments));
   }
-  for (const std::vector<Vec2>& outline : holed_[static_cast<size_t>(open.holed)].outlines) {
+  const HoledMesh& holed = holed_[static_cast<size_t>(open.holed)];
+  for (const std::vector<Vec2>& outline :
+       holed.variants[static_cast<size_t>(open.variant)].outlines) {
     const size_t count = std::min(outline.size(), corners.size());
     for (size_t k = 0; k < count; ++k) {
       const Vec4 world = open.model * Vec4(outline[k].x, 0.0f, outline[k].y, 1.0f);
@@ -882,13 +884,12 @@ int Renderer::HoledMeshFor(MeshRenderer& renderer, const MeshChoice& choice) {
     const HoledMesh& known = holed_[k];
     if (known.shape == choice.shape && known.innerRadius == choice.innerRadius &&
         known.holes == renderer.holes) {
-      return known.outlines.empty() ? -1 : static_cast<int>(k);
+      return known.good.empty() ? -1 : static_cast<int>(k);
     }
   }
-  // First seen: made once, for every shape with the same holes.
-  HoledMesh made{choice.shape, choice.innerRadius, renderer.holes, {}, {}};
-  std::vector<MeshHole> good = renderer.holes;
-  const std::string warning = KeepGoodHoles(good);
+  // First seen: kept once, for every shape with the same holes.
+  HoledMesh made{choice.shape, choice.innerRadius, renderer.holes, renderer.holes, 0, {}};
+  const std::string warning = KeepGoodHoles(made.good);
   if (!warning.empty() && !renderer.warnedHoles) {
     renderer.warnedHoles = true;
     Log::Warning("MeshRenderer on " + renderer.Object().Path() + ": " + warning);
@@ -900,22 +901,86 @@ int Renderer::HoledMeshFor(MeshRenderer& renderer, const MeshChoice& choice) {
     Log::Warning("MeshRenderer on " + renderer.Object().Path() +
                  ": only a box's, cylinder's or ring's top takes holes; drawn whole");
   }
-  if (takesHoles && !good.empty()) {
-    made.mesh = AddToShapeTexture(GenerateHoled(choice.shape, choice.innerRadius, good), false);
-    UploadShapeTexture(shapeTexture_, texels_);
-    if (choice.shape == MeshShape::Ring && choice.innerRadius > 0.0f) {
-      std::vector<Vec2> inner;
-      for (int k = 0; k < kRoundSegments; ++k) {
-        const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) /
-                            static_cast<float>(kRoundSegments);
-        inner.push_back(0.5f * choice.innerRadius * Vec2(std::cos(angle), std::sin(angle)));
-      }
-      made.outlines.push_back(std::move(inner));
-    }
-    for (const MeshHole& hole : good) made.outlines.push_back(HoleOutline(hole));
+  if (!takesHoles) made.good.clear();
+  for (size_t k = 0; k < made.good.size(); ++k) {
+    if (!made.good[k].cover.empty()) made.named |= 1u << k;
   }
   holed_.push_back(std::move(made));
-  return holed_.back().outlines.empty() ? -1 : static_cast<int>(holed_.size() - 1);
+  return holed_.back().good.empty() ? -1 : static_cast<int>(holed_.size() - 1);
+}
+
+int Renderer::HoledVariantFor(MeshRenderer& renderer, int entry, int& variant) {
+  HoledMesh& holed = holed_[static_cast<size_t>(entry)];
+  // A named hole is cut only while its cover is drawn: where the cover is hidden (a pond
+  // emptied, a meadow not yet unlocked) the ground under it shows, never the sea.
+  // A cover's path is from the nearest of the top's parents that holds it: the island's root,
+  // wherever the island itself is placed.
+  const auto coverOf = [&](const std::string& path) -> const MeshRenderer* {
+    for (const SceneObject* at = renderer.Object().Parent(); at != nullptr; at = at->Parent()) {
+      if (const Transform* found = at->GetTransform().Find(path)) {
+        return found->Object().GetComponent<MeshRenderer>();
+      }
+    }
+    return nullptr;
+  };
+  uint32_t cut = 0;
+  bool missing = false;
+  for (size_t k = 0; k < holed.good.size(); ++k) {
+    if ((holed.named & (1u << k)) == 0) continue;
+    const MeshRenderer* drawn = coverOf(holed.good[k].cover);
+    if (drawn == nullptr) {
+      missing = true;
+    } else if (drawn->IsActiveAndEnabled()) {
+      cut |= 1u << k;
+    }
+  }
+  if (missing && !renderer.warnedCovers) {
+    renderer.warnedCovers = true;
+    for (const MeshHole& hole : holed.good) {
+      if (hole.cover.empty()) continue;
+      if (coverOf(hole.cover) == nullptr) {
+        Log::Warning("MeshRenderer on " + renderer.Object().Path() + ": hole's cover \"" +
+                     hole.cover + "\" is no drawn object; that hole is never cut");
+      }
+    }
+  }
+  const auto find = [&](uint32_t set) {
+    for (size_t v = 0; v < holed.variants.size(); ++v) {
+      if (holed.variants[v].cut == set) return static_cast<int>(v);
+    }
+    return -1;
+  };
+  int found = find(cut);
+  // Past a few sets, the holes without a cover alone: always safe to cut.
+  if (found < 0 && holed.variants.size() >= kMaxHoledVariants) {
+    cut = 0;
+    found = find(cut);
+  }
+  if (found < 0) {
+    HoledVariant made{cut, {}, {}};
+    std::vector<MeshHole> holes;
+    for (size_t k = 0; k < holed.good.size(); ++k) {
+      if ((holed.named & (1u << k)) == 0 || (cut & (1u << k)) != 0) holes.push_back(holed.good[k]);
+    }
+    if (!holes.empty()) {
+      made.mesh = AddToShapeTexture(GenerateHoled(holed.shape, holed.innerRadius, holes), false);
+      UploadShapeTexture(shapeTexture_, texels_);
+      if (holed.shape == MeshShape::Ring && holed.innerRadius > 0.0f) {
+        std::vector<Vec2> inner;
+        for (int k = 0; k < kRoundSegments; ++k) {
+          const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) /
+                              static_cast<float>(kRoundSegments);
+          inner.push_back(0.5f * holed.innerRadius * Vec2(std::cos(angle), std::sin(angle)));
+        }
+        made.outlines.push_back(std::move(inner));
+      }
+      for (const MeshHole& hole : holes) made.outlines.push_back(HoleOutline(hole));
+    }
+    holed.variants.push_back(std::move(made));
+    found = static_cast<int>(holed.variants.size() - 1);
+  }
+  variant = found;
+  return holed.variants[static_cast<size_t>(found)].outlines.empty() ? -1 : entry;
 }
 
 void Renderer::MakeShapeTexture() {
@@ -1042,9 +1107,12 @@ void Renderer::DrawScene(World& world, const Camera& camera, const Mat4& viewPro
     // A coarse shape is a few pixels across: it keeps its whole top.
     if (!r->holes.empty() && item.detail == MeshDetail::Full) {
       item.holed = HoledMeshFor(*r, choice);
+      if (item.holed >= 0) item.holed = HoledVariantFor(*r, item.holed, item.variant);
       if (item.holed >= 0) {
-        item.firstVertex = holed_[static_cast<size_t>(item.holed)].mesh.first;
-        item.vertexCount = holed_[static_cast<size_t>(item.holed)].mesh.count;
+        const HoledVariant& cut =
+            holed_[static_cast<size_t>(item.holed)].variants[static_cast<size_t>(item.variant)];
+        item.firstVertex = cut.mesh.first;
+        item.vertexCount = cut.mesh.count;
       }
     }
     items_.push_back(item);

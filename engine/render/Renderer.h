@@ -101,6 +101,7 @@ class Renderer : public EngineSystem {
     int firstVertex = 0;       // of its mesh in the shape texture
     int vertexCount = 0;
     int holed = -1;          // its entry in holed_, for a top with holes
+    int variant = 0;         // which of that entry's meshes, for the holes cut this frame
     bool closedTop = false;  // nothing under its top shows from above (see CutSeaUnderIsland)
   };
   // What one instance of a shape brings: the top three rows of its model matrix, its colour.
@@ -143,9 +144,12 @@ class Renderer : public EngineSystem {
   void MakeShapeTexture();
   // Lays a mesh's vertices into the shape texture's copy in texels_; where it starts.
   ShapeMesh AddToShapeTexture(const MeshData& data, bool ring);
-  // The entry in holed_ of a shape with holes (its own mesh, added to the shape texture the
-  // first time it is seen), or -1 when it has none that are good.
+  // The entry in holed_ of a shape with holes, or -1 when it has none that are good.
   int HoledMeshFor(MeshRenderer& renderer, const MeshChoice& choice);
+  // The mesh of `entry` with its always-cut holes and those named ones whose cover (a path
+  // from the nearest of the top's parents that holds it) is drawn now, made and added to the shape
+  // texture the first time that set is seen; -1 when that leaves no hole. Sets `variant`.
+  int HoledVariantFor(MeshRenderer& renderer, int entry, int& variant);
   void CutSeaUnderIsland(const Vec3& eye, float nearClip);
   void DrawSea(const Mat4& model, const Color& color);
   void DrawShadows(const std::array<Vec4, 6>& frustum, const Mat4& viewProjection);
@@ -186,14 +190,23 @@ class Renderer : public EngineSystem {
   // cover in rounds_.
   bool HolesCovered(const DrawItem& open) const;
   std::vector<RoundShape> rounds_;
-  // A top with holes: what it was made from, its mesh, and its holes' outlines (local x, z).
+  // One set of a top's holes cut: its mesh and the holes' outlines (local x, z).
+  struct HoledVariant {
+    uint32_t cut = 0;  // bit k: good hole k with a cover, cut in this mesh
+    ShapeMesh mesh;
+    std::vector<std::vector<Vec2>> outlines;  // of the holes cut, and a ring's own
+  };
+  // A top with holes: what it was made from and the meshes made of it so far, one per set of
+  // named holes whose covers were drawn (a few at most; past that the holes without a cover).
   struct HoledMesh {
     MeshShape shape = MeshShape::Box;
     float innerRadius = 0.0f;
     std::vector<MeshHole> holes;  // as content gave them
-    ShapeMesh mesh;
-    std::vector<std::vector<Vec2>> outlines;  // of the good ones, and a ring's own
+    std::vector<MeshHole> good;   // those it can take
+    uint32_t named = 0;           // bit k: good hole k has a cover
+    std::vector<HoledVariant> variants;
   };
+  static constexpr size_t kMaxHoledVariants = 4;
   std::vector<HoledMesh> holed_;
   std::vector<Vec4> texels_;  // the shape texture's contents
   std::vector<size_t> seeThrough_;

@@ -775,6 +775,60 @@ def _covers(level):
     return found
 
 
+# The parts of an area that the game hides and shows but never moves: a pond's water (hidden
+# while the pond is emptied), a meadow (shown when its area is unlocked), the wharf's deck
+# (shown with the boat). A hole under one names it, and the renderer cuts it only while that
+# part is drawn.
+SOMETIMES_COVERS = ("Water/Surface", "Meadow", "Wharf/Deck")
+
+
+def _sometimes_covers(level):
+    """The SOMETIMES_COVERS under the areas, as _covers gives them, each with its path from
+    the island's root and its turn about +Y in degrees (a wharf stands at an angle)."""
+    found = []
+    areas = next((c for c in level["children"] if c["name"] == "Areas"), None)
+
+    def walk(node, offset, turn, path):
+        t = node.get("transform", {})
+        rotation = t.get("rotation", [0, 0, 0])
+        if len(rotation) != 3 or rotation[0] != 0 or rotation[2] != 0:
+            return
+        at = t.get("position", [0, 0, 0])
+        a = math.radians(turn)
+        # Turned about +Y: x goes to (cos, -sin) and z to (sin, cos) in (x, z).
+        here = [offset[0] + at[0] * math.cos(a) + at[2] * math.sin(a), offset[1] + at[1],
+                offset[2] - at[0] * math.sin(a) + at[2] * math.cos(a)]
+        turn = turn + rotation[1]
+        renderer = _renderer(node)
+        if any(path.endswith("/" + part) for part in SOMETIMES_COVERS) and renderer is not None \
+                and _opaque(renderer) and "scale" in t:
+            size = t["scale"]
+            kind = {"cylinder": "round", "ring": "round", "box": "square"}.get(renderer["mesh"])
+            if kind is not None and (kind == "square" or abs(turn) < 1e-9):
+                found.append(((node, kind, (here[0], here[2]), (size[0] / 2, size[2] / 2),
+                               here[1] - size[1] / 2, here[1] + size[1] / 2), path, turn))
+        for child in node.get("children", []):
+            walk(child, here, turn, f"{path}/{child['name']}")
+
+    if areas is not None:
+        walk(areas, [0, 0, 0], 0, "Areas")
+    return found
+
+
+def _turned_hole_under(cover, turn, target_at, target_half):
+    """As _hole_under, for a box cover turned `turn` degrees about +Y, in a top as wide as it
+    is deep."""
+    _, _, (cx, cz), (hx, hz), _, _ = cover
+    ax, az = hx - HOLE_OVERLAP, hz - HOLE_OVERLAP
+    if min(ax, az) < MIN_HOLE_RADIUS or abs(target_half[0] - target_half[1]) > 1e-9 or \
+            math.hypot(cx - target_at[0], cz - target_at[1]) - math.hypot(ax, az) >= target_half[0]:
+        return None
+    x, z = (cx - target_at[0]) / target_half[0] / 2, (cz - target_at[1]) / target_half[1] / 2
+    return {"x": round(x, 5), "z": round(z, 5),
+            "halfX": math.floor(ax / target_half[0] / 2 * 1e5) / 1e5,
+            "halfZ": math.floor(az / target_half[1] / 2 * 1e5) / 1e5, "yaw": turn % 360}
+
+
 def _hole_under(cover, target_at, target_half):
     """The hole a cover allows in a top centred at `target_at` with half sizes `target_half`,
     in the top's local units, or None when it is too small or off the top. A round cover's
@@ -810,6 +864,7 @@ def cut_holes(level):
             clear(child)
     clear(level)
     covers = _covers(level)
+    named = _sometimes_covers(level)
     # Every flat top of the scenery that always stands where it is (the sand, the meadows, a
     # lagoon's mud, a plateau's grass): a meadow let down under the wider one it reaches in
     # over is a ring whose hole is only the circle about its own middle, and the rest of what
@@ -823,14 +878,15 @@ def cut_holes(level):
         # The ring's own hole about the middle already leaves out what lies within it.
         inner = half[0] * renderer.get("innerRadius", 0) if renderer["mesh"] == "ring" else 0
         holes = []
-        for cover in covers:
+        for cover, path, turn in [(c, None, 0) for c in covers] + named:
             c_node, kind, (cx, cz), (hx, hz), foot, c_top = cover
             if c_node is node or foot > top + 1e-6 or c_top <= top + 1e-6:
                 continue
             # A round hole is round in the top's units: only in a top as wide as it is deep.
             if kind == "round" and abs(half[0] - half[1]) > 1e-9:
                 continue
-            hole = _hole_under(cover, centre, half)
+            hole = _turned_hole_under(cover, turn, centre, half) if turn % 360 else \
+                _hole_under(cover, centre, half)
             if hole is None:
                 continue
             # Within the ring's hole (a polygon at the same angles about the same middle).
@@ -840,6 +896,8 @@ def cut_holes(level):
             far = math.hypot(hole.get("halfX", 0), hole.get("halfZ", 0)) if kind == "square" else hole["radius"]
             if off + far * size[0] <= inner * math.cos(math.pi / 12):
                 continue
+            if path is not None:
+                hole["cover"] = path
             holes.append(hole)
         if holes:
             renderer["holes"] = holes

@@ -749,6 +749,74 @@ TEST_P(RendererTest, AGroundsHolesShowWhatCoversThemAndTheSeaIsCutOnlyWhenAllAre
   }
 }
 
+// A ground's hole that names its cover (a pond's water) is cut only while that cover is drawn:
+// with the water hidden, by its renderer or by its parent, the ground shows there and never the
+// sea; shown again, the water. A hole naming a cover that is not there is never cut and warned
+// about once. The sea is cut under the ground in every step: each hole cut lies under its cover.
+TEST_P(RendererTest, AHoleUnderACoverThatComesAndGoesIsCutOnlyWhileTheCoverIsDrawn) {
+  struct Step {
+    const char* name;
+    bool waterOn;  // the water's renderer enabled
+    bool pondOn;   // its parent active
+  };
+  const Step steps[] = {
+      {"the water drawn", true, true}, {"its renderer off", false, true},
+      {"drawn again", true, true},     {"its pond inactive", true, false},
+      {"drawn once more", true, true},
+  };
+  pc::Transform& eye = world_.Find("Eye")->GetTransform();
+  eye.SetPosition({0.0f, 12.0f, 0.0f});
+  eye.LookAt({0.0f, 0.0f, 30.0f});
+  const auto pixel = [&](pc::Vec3 at) {
+    const pc::Vec3 v = pc::Camera::Main(world_)->WorldToViewport(at);
+    return PixelAt(v.x, v.y);
+  };
+  const auto green = [](glm::ivec3 c) { return c.g > c.r + 40 && c.g > c.b + 40; };
+  // 30 across, its top at 0: the pond's hole 3 wide about (0, 24); a hole about (-6, 33) names
+  // a cover that no object is. Covers are named from the island's root,
+  // under a root of its own (as the game places its islands).
+  pc::SceneObject& island = world_.CreateObject("Island", &world_.CreateObject("Levels"));
+  pc::MeshRenderer& ground =
+      AddBox("Ground", {0.0f, -0.5f, 30.0f}, {0.9f, 0.2f, 0.1f, 1.0f}, &island);
+  ground.mesh = "cylinder";
+  ground.GetTransform().SetLocalScale({30.0f, 1.0f, 30.0f});
+  pc::MeshHole pond;
+  pond.centre = {0.0f, -0.2f};
+  pond.radius = 0.1f;
+  pond.cover = "Pond/Water";
+  pc::MeshHole gone;
+  gone.centre = {-0.2f, 0.1f};
+  gone.radius = 0.1f;
+  gone.cover = "Pond/Gone";
+  ground.holes = {pond, gone};
+  pc::SceneObject& pondObject = world_.CreateObject("Pond", &island);
+  pc::MeshRenderer& water =
+      AddBox("Water", {0.0f, -0.1f, 24.0f}, {0.2f, 0.8f, 0.2f, 1.0f}, &pondObject);
+  water.mesh = "cylinder";
+  water.GetTransform().SetLocalScale({7.0f, 0.4f, 7.0f});
+  pc::LogCapture log;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    water.SetEnabled(step.waterOn);
+    pondObject.SetActive(step.pondOn);
+    world_.Frame(1.0f / 60.0f);
+    const bool drawn = step.waterOn && step.pondOn;
+    EXPECT_EQ(renderer_->LastFrame().seaHoleCorners, 12);
+    const glm::ivec3 middle = pixel({0.0f, drawn ? 0.1f : 0.0f, 24.0f});
+    if (drawn) {
+      EXPECT_TRUE(green(middle)) << "the water over the pond's hole";
+    } else {
+      EXPECT_TRUE(Reddish(middle)) << "the ground where the water would be";
+    }
+    EXPECT_TRUE(Reddish(pixel({-6.0f, 0.0f, 33.0f}))) << "the ground over the uncovered hole";
+  }
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(
+      log.Lines()[0].text,
+      "MeshRenderer on Levels/Island/Ground: hole's cover \"Pond/Gone\" is no drawn object; that "
+      "hole is never cut");
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, RendererTest, testing::Values(1.0f, 0.5f),
                          [](const auto& instance) {
                            return instance.param == 1.0f ? "Full" : "Half";

@@ -54,7 +54,8 @@ class LookTest : public pctest::GameFixture {
   // and a holed top's are checked in turn, and the tops rise, so the chain ends), a box, or a
   // plateau's cliff (whose open top ExpectEverySidesTopCovered checks). The cover must be
   // opaque scenery that is always there: nothing in the areas, the stages or the walls, which
-  // hide, show or move while the island is played.
+  // hide, show or move while the island is played; or the one the hole names, which the
+  // renderer cuts it under only while that is drawn.
   static void ExpectEveryHoleCovered(const std::vector<pc::MeshRenderer*>& renderers) {
     const auto alwaysThere = [](const pc::MeshRenderer* r) {
       const std::string path = r->Object().Path();
@@ -95,9 +96,27 @@ class LookTest : public pctest::GameFixture {
           const pc::Vec4 world = model * pc::Vec4(c.x, 0.5f, c.y, 1.0f);
           corners.emplace_back(world.x, world.z);
         }
+        // A hole may name its cover, a part the game hides and shows (a pond's water): it must
+        // lie under that part, found from the nearest parent that holds it (the island's root).
+        const std::string& named = holed->holes[k].cover;
+        const pc::Transform* namedCover = nullptr;
+        for (const pc::SceneObject* at = holed->Object().Parent(); !named.empty() && at != nullptr;
+             at = at->Parent()) {
+          namedCover = at->GetTransform().Find(named);
+          if (namedCover != nullptr) break;
+        }
+        if (!named.empty()) {
+          EXPECT_NE(namedCover, nullptr) << holed->Object().Path() << ": hole " << k << " names \""
+                                         << named << "\", which is not there";
+        }
         bool covered = false;
         for (const pc::MeshRenderer* cover : renderers) {
-          if (cover == holed || !alwaysThere(cover)) continue;
+          if (cover == holed) continue;
+          const bool candidate =
+              named.empty() ? alwaysThere(cover)
+                            : &cover->GetTransform() == namedCover && cover->color.a >= 1.0f &&
+                                  std::abs(cover->GetTransform().Up().y) >= 0.9999f;
+          if (!candidate) continue;
           if (cover->mesh != "cylinder" && cover->mesh != "ring" && cover->mesh != "box" &&
               cover->mesh != "sides") {
             continue;
