@@ -74,6 +74,19 @@ class RendererTest : public testing::TestWithParam<float> {
     return {p[0], p[1], p[2]};
   }
 
+  // The eye 12 above the ground's middle, looking out along +z, as the holed-ground cases see it.
+  void LookOutOverTheGround() {
+    pc::Transform& eye = world_.Find("Eye")->GetTransform();
+    eye.SetPosition({0.0f, 12.0f, 0.0f});
+    eye.LookAt({0.0f, 0.0f, 30.0f});
+  }
+
+  // The pixel a world point shows in a fresh frame.
+  glm::ivec3 PixelOf(pc::Vec3 at) {
+    const pc::Vec3 v = pc::Camera::Main(world_)->WorldToViewport(at);
+    return PixelAt(v.x, v.y);
+  }
+
   // Bright pixels in the middle third of the view: where texts are drawn.
   int BrightPixelsInTheMiddle() {
     renderer_->Draw(world_);
@@ -689,13 +702,7 @@ TEST_P(RendererTest, AGroundsHolesShowWhatCoversThemAndTheSeaIsCutOnlyWhenAllAre
       {"a bad round hole, the square one covered", -0.1f, true, 12,
        "MeshRenderer on Ground: hole 0 left out: its radius is not a positive number"},
   };
-  pc::Transform& eye = world_.Find("Eye")->GetTransform();
-  eye.SetPosition({0.0f, 12.0f, 0.0f});
-  eye.LookAt({0.0f, 0.0f, 30.0f});
-  const auto pixel = [&](pc::Vec3 at) {
-    const pc::Vec3 v = pc::Camera::Main(world_)->WorldToViewport(at);
-    return PixelAt(v.x, v.y);
-  };
+  LookOutOverTheGround();
   const auto yellow = [](glm::ivec3 c) { return c.r > c.b + 60 && c.g > c.b + 60; };
   const auto green = [](glm::ivec3 c) { return c.g > c.r + 40 && c.g > c.b + 40; };
   const auto sea = [](glm::ivec3 c) { return c.b > c.r + 40; };
@@ -724,17 +731,17 @@ TEST_P(RendererTest, AGroundsHolesShowWhatCoversThemAndTheSeaIsCutOnlyWhenAllAre
     pc::LogCapture log;
     world_.Frame(1.0f / 60.0f);
     EXPECT_EQ(renderer_->LastFrame().seaHoleCorners, c.corners);
-    EXPECT_TRUE(green(pixel({0.0f, 0.1f, 24.0f}))) << "the disc over the round hole";
+    EXPECT_TRUE(green(PixelOf({0.0f, 0.1f, 24.0f}))) << "the disc over the round hole";
     // Beside the disc, within where the round hole would be were the disc smaller: the
     // ground there is whole.
-    EXPECT_TRUE(Reddish(pixel({0.0f, 0.0f, 20.0f}))) << "the ground short of the disc";
+    EXPECT_TRUE(Reddish(PixelOf({0.0f, 0.0f, 20.0f}))) << "the ground short of the disc";
     if (c.boxCover) {
-      EXPECT_TRUE(yellow(pixel({6.0f, 0.3f, 33.0f}))) << "the box over the square hole";
+      EXPECT_TRUE(yellow(PixelOf({6.0f, 0.3f, 33.0f}))) << "the box over the square hole";
     } else {
-      EXPECT_TRUE(sea(pixel({6.0f, 0.0f, 32.0f}))) << "the sea through the open square hole";
+      EXPECT_TRUE(sea(PixelOf({6.0f, 0.0f, 32.0f}))) << "the sea through the open square hole";
     }
-    EXPECT_TRUE(Reddish(pixel({-8.0f, 0.0f, 33.0f}))) << "the ground beside the holes";
-    EXPECT_TRUE(sea(pixel({0.0f, -0.6f, 75.0f}))) << "the sea beyond";
+    EXPECT_TRUE(Reddish(PixelOf({-8.0f, 0.0f, 33.0f}))) << "the ground beside the holes";
+    EXPECT_TRUE(sea(PixelOf({0.0f, -0.6f, 75.0f}))) << "the sea beyond";
     world_.Frame(1.0f / 60.0f);
     if (*c.warning == '\0') {
       EXPECT_TRUE(log.Lines().empty());
@@ -764,13 +771,7 @@ TEST_P(RendererTest, AHoleUnderACoverThatComesAndGoesIsCutOnlyWhileTheCoverIsDra
       {"drawn again", true, true},     {"its pond inactive", true, false},
       {"drawn once more", true, true},
   };
-  pc::Transform& eye = world_.Find("Eye")->GetTransform();
-  eye.SetPosition({0.0f, 12.0f, 0.0f});
-  eye.LookAt({0.0f, 0.0f, 30.0f});
-  const auto pixel = [&](pc::Vec3 at) {
-    const pc::Vec3 v = pc::Camera::Main(world_)->WorldToViewport(at);
-    return PixelAt(v.x, v.y);
-  };
+  LookOutOverTheGround();
   const auto green = [](glm::ivec3 c) { return c.g > c.r + 40 && c.g > c.b + 40; };
   // 30 across, its top at 0: the pond's hole 3 wide about (0, 24); a hole about (-6, 33) names
   // a cover that no object is. Covers are named from the island's root,
@@ -802,13 +803,13 @@ TEST_P(RendererTest, AHoleUnderACoverThatComesAndGoesIsCutOnlyWhileTheCoverIsDra
     world_.Frame(1.0f / 60.0f);
     const bool drawn = step.waterOn && step.pondOn;
     EXPECT_EQ(renderer_->LastFrame().seaHoleCorners, 12);
-    const glm::ivec3 middle = pixel({0.0f, drawn ? 0.1f : 0.0f, 24.0f});
+    const glm::ivec3 middle = PixelOf({0.0f, drawn ? 0.1f : 0.0f, 24.0f});
     if (drawn) {
       EXPECT_TRUE(green(middle)) << "the water over the pond's hole";
     } else {
       EXPECT_TRUE(Reddish(middle)) << "the ground where the water would be";
     }
-    EXPECT_TRUE(Reddish(pixel({-6.0f, 0.0f, 33.0f}))) << "the ground over the uncovered hole";
+    EXPECT_TRUE(Reddish(PixelOf({-6.0f, 0.0f, 33.0f}))) << "the ground over the uncovered hole";
   }
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(
