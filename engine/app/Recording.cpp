@@ -34,22 +34,9 @@ void Mix(uint64_t& hash, std::string_view bytes) {
 std::string WithoutJsonSpacing(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  bool inString = false;
-  bool escaped = false;
+  JsonStringScan scan;
   for (const char c : bytes) {
-    if (inString) {
-      out.push_back(c);
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-      out.push_back(c);
-      inString = c == '"';
-    }
+    if (scan.InString(c) || (c != ' ' && c != '\t' && c != '\n' && c != '\r')) out.push_back(c);
   }
   return out;
 }

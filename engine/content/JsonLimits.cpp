@@ -9,22 +9,10 @@ namespace pc {
 int JsonDepth(std::string_view text, int limit) {
   int depth = 0;
   int deepest = 0;
-  bool inString = false;
-  bool escaped = false;
+  JsonStringScan scan;
   for (const char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
+    if (scan.InString(c)) continue;
+    if (c == '[' || c == '{') {
       if (++depth > deepest) deepest = depth;
       if (deepest > limit) return deepest;
     } else if ((c == ']' || c == '}') && depth > 0) {

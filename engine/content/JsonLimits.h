@@ -15,6 +15,30 @@ constexpr std::uintmax_t kMaxContentFileBytes = 16u << 20;
 constexpr std::uintmax_t kMaxScriptFileBytes = 1u << 20;
 constexpr int kMaxJsonDepth = 64;
 
+// Reads JSON text a character at a time and tells which characters belong to a string, its
+// quotes and escapes included; the rest is structure and spacing.
+class JsonStringScan {
+ public:
+  bool InString(char c) {
+    if (!inString_) {
+      inString_ = c == '"';
+      return inString_;
+    }
+    if (escaped_) {
+      escaped_ = false;
+    } else if (c == '\\') {
+      escaped_ = true;
+    } else if (c == '"') {
+      inString_ = false;
+    }
+    return true;
+  }
+
+ private:
+  bool inString_ = false;
+  bool escaped_ = false;
+};
+
 // The deepest nesting of arrays and objects in `text`, brackets inside strings not counted;
 // counting stops once past `limit`, so the answer is at most limit + 1.
 int JsonDepth(std::string_view text, int limit = kMaxJsonDepth);

@@ -4,6 +4,16 @@
 
 namespace pc {
 
+void SetMeshVertexLayout() {
+  constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+}
+
 MeshCache::~MeshCache() {
   for (GpuMesh& mesh : meshes_) {
     if (mesh.buffer != 0) glDeleteBuffers(1, &mesh.buffer);
@@ -22,13 +32,7 @@ const GpuMesh& MeshCache::Get(MeshShape shape, MeshDetail detail) {
   glBindBuffer(GL_ARRAY_BUFFER, mesh.buffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                data.vertices.data(), GL_STATIC_DRAW);
-  constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshVertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  SetMeshVertexLayout();
   glBindVertexArray(0);
   mesh.vertexCount = static_cast<GLsizei>(data.vertices.size());
   return mesh;

@@ -15,6 +15,10 @@ struct GpuMesh {
   GLsizei vertexCount = 0;
 };
 
+// Points locations 0 (positions) and 1 (normals) of the bound vertex array at the bound
+// buffer's MeshVertex list.
+void SetMeshVertexLayout();
+
 // How finely a shape is drawn: coarse ones are a few pixels across (see kCoarseRoundSegments).
 enum class MeshDetail { Full, Coarse };
 

@@ -471,13 +471,7 @@ bool Renderer::Init(std::string& error, const std::filesystem::path& fontFile) {
   glGenBuffers(1, &seaBuffer_);
   glBindVertexArray(seaArray_);
   glBindBuffer(GL_ARRAY_BUFFER, seaBuffer_);
-  constexpr auto kSeaStride = static_cast<GLsizei>(sizeof(MeshVertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kSeaStride,
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kSeaStride,
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  SetMeshVertexLayout();
   glBindVertexArray(0);
   sceneProgram_.Use();
   glUniform1i(sceneProgram_.Uniform("uShapes"), 0);
@@ -785,8 +779,7 @@ void Renderer::CutSeaUnderIsland(const Vec3& eye, float nearClip) {
     }
   } else {
     // The corners of the mesh drawn (every coarse corner is one of the full mesh's).
-    const int segments =
-        widest->detail == MeshDetail::Coarse ? kCoarseRoundSegments : kRoundSegments;
+    const int segments = SegmentsOf(widest->detail);
     for (int k = 0; k < segments; ++k) {
       const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) /
                           static_cast<float>(segments);
