@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/render/Mesh.h"
 
 namespace pc {
@@ -33,8 +34,11 @@ class MeshRenderer : public Component {
   bool warnedUnknownMesh = false;
   // Set by the renderer once it has warned about a bad hole.
   bool warnedHoles = false;
-  // Set by the renderer once it has warned about a hole's cover that is not there.
-  bool warnedCovers = false;
+  // The cover of each of its good holes that names one, found by the renderer the first time
+  // it draws this top with those holes (a hole whose cover is not there is warned about then,
+  // and never cut); `coversFor` is the renderer's entry they were found for.
+  std::vector<Ref<const MeshRenderer>> covers;
+  int coversFor = -1;
 };
 
 }  // namespace pc

@@ -908,34 +908,29 @@ int Renderer::HoledVariantFor(MeshRenderer& renderer, int entry, int& variant) {
   // emptied, a meadow not yet unlocked) the ground under it shows, never the sea.
   // A cover's path is from the nearest of the top's parents that holds it: the island's root,
   // wherever the island itself is placed.
-  const auto coverOf = [&](const std::string& path) -> const MeshRenderer* {
-    for (const SceneObject* at = renderer.Object().Parent(); at != nullptr; at = at->Parent()) {
-      if (const Transform* found = at->GetTransform().Find(path)) {
-        return found->Object().GetComponent<MeshRenderer>();
+  if (renderer.coversFor != entry) {
+    renderer.coversFor = entry;
+    renderer.covers.assign(holed.good.size(), nullptr);
+    for (size_t k = 0; k < holed.good.size(); ++k) {
+      if ((holed.named & (1u << k)) == 0) continue;
+      const std::string& path = holed.good[k].cover;
+      for (const SceneObject* at = renderer.Object().Parent(); at != nullptr; at = at->Parent()) {
+        if (const Transform* found = at->GetTransform().Find(path)) {
+          renderer.covers[k] = found->Object().GetComponent<MeshRenderer>();
+          break;
+        }
       }
-    }
-    return nullptr;
-  };
-  uint32_t cut = 0;
-  bool missing = false;
-  for (size_t k = 0; k < holed.good.size(); ++k) {
-    if ((holed.named & (1u << k)) == 0) continue;
-    const MeshRenderer* drawn = coverOf(holed.good[k].cover);
-    if (drawn == nullptr) {
-      missing = true;
-    } else if (drawn->IsActiveAndEnabled()) {
-      cut |= 1u << k;
+      if (!renderer.covers[k]) {
+        Log::Warning("MeshRenderer on " + renderer.Object().Path() + ": hole's cover \"" + path +
+                     "\" is no drawn object; that hole is never cut");
+      }
     }
   }
-  if (missing && !renderer.warnedCovers) {
-    renderer.warnedCovers = true;
-    for (const MeshHole& hole : holed.good) {
-      if (hole.cover.empty()) continue;
-      if (coverOf(hole.cover) == nullptr) {
-        Log::Warning("MeshRenderer on " + renderer.Object().Path() + ": hole's cover \"" +
-                     hole.cover + "\" is no drawn object; that hole is never cut");
-      }
-    }
+  uint32_t cut = 0;
+  for (size_t k = 0; k < holed.good.size(); ++k) {
+    // A cover destroyed since reads as empty: not drawn, so its hole is not cut.
+    const MeshRenderer* drawn = renderer.covers[k].Get();
+    if (drawn != nullptr && drawn->IsActiveAndEnabled()) cut |= 1u << k;
   }
   const auto find = [&](uint32_t set) {
     for (size_t v = 0; v < holed.variants.size(); ++v) {
